@@ -1,0 +1,61 @@
+// Nubo's entry point: picks the real implementations and runs the program.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/audio/engine.h"
+#include "engine/gfx/soft_graphics.h"
+#include "engine/ui/window_dialogs.h"
+#include "platform/files.h"
+#include "platform/scripted_platform.h"
+#include "platform/sdl/sdl_platform.h"
+#include "startup/command_line.h"
+#include "startup/program.h"
+#include "startup/start_sequence.h"
+
+using namespace nubo;
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine cmd = ParseCommandLine(args);
+    if (cmd.Help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (!cmd.Error.empty()) {
+        std::fprintf(stderr, "nubo: %s\n", cmd.Error.c_str());
+        return 2;
+    }
+
+    SdlPlatform sdl(cmd.Windowed, cmd.ScreenW, cmd.ScreenH);
+    std::string error;
+    if (!sdl.Init(error)) {
+        std::fprintf(stderr, "nubo: %s\n", error.c_str());
+        return 1;
+    }
+    Engine engine(PrivateRuntimeDir());
+    SoftGraphics gfx;
+
+    // Test hooks: scripted events once the main screen is up, scripted message-box answers.
+    Program* program = nullptr;
+    ScriptedPlatform platform(sdl, [&] { return program && program->start.ActivationComplete; });
+    if (const char* ev = std::getenv("NUBO_TEST_EVENTS")) platform.Script = ScriptedPlatform::Parse(ev);
+    WindowDialogs dialogs(platform);
+    if (const char* answers = std::getenv("NUBO_TEST_ANSWERS")) {
+        std::string a = answers;
+        for (size_t i = 0; i < a.size();) {
+            size_t j = a.find(',', i);
+            std::string w = a.substr(i, j == std::string::npos ? std::string::npos : j - i);
+            dialogs.ScriptedAnswers.push_back(w == "yes" ? IdYes : w == "no" ? IdNo : w == "cancel" ? IdCancel : IdOk);
+            if (j == std::string::npos) break;
+            i = j + 1;
+        }
+    }
+
+    Program p(platform, engine, gfx, dialogs);
+    program = &p;
+    p.start.StartCommand = cmd.StartCommand;
+    p.start.Windowed = cmd.Windowed;
+    return Main(p);
+}

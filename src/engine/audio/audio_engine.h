@@ -1,0 +1,107 @@
+#pragma once
+// The audio engine as the program's logic calls it: one routine per call of the old engine
+// library, under the same names. Positions and lengths count bytes of 44.1 kHz 16-bit stereo
+// output (one bar = 302400); volumes run 0-32767; gain 256 is unity.
+//
+// Engine is the real implementation (engine.h); tests use a recording fake of this interface.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+
+namespace nubo {
+
+class MappedFile;
+
+// One bitmap as ALoad fills it. The handle indexes the engine's picture table.
+struct PictureRecord {
+    int Handle = -1;
+    int Width = 0;
+    int Height = 0;
+    int Value1 = 0, Value2 = 0;  // passed on to the graphics library unread
+    std::string FileName;       // path of the picture file
+};
+
+// The arguments of APlay, in the engine's order.
+struct PlayRequest {
+    int SampleNo = 0;
+    const MappedFile* Archive = nullptr;       // open archive of the sample (sources 2-6, 9) or null
+    const MappedFile* SourceArchive = nullptr; // the same for source 1, or null
+    int64_t ByteLength = 0;                    // 0 with Offset 0 for a wave file (source 99)
+    int64_t Offset = 0;
+    int Source = 0;                            // the sample's source code
+    std::string FileName;                      // wave file for source 99
+    int Track = 0;                             // 0-16
+    int64_t zeitpos = 0;                       // output position
+    int64_t Dauer = 0;                         // bytes to play
+    int64_t sprung = 0;                        // bytes skipped into the sample
+    int Gain = 256;                            // 256 = unity
+    int Flags = 0;                             // 256: the intro music, played from FileName
+};
+
+class AudioEngine {
+public:
+    virtual ~AudioEngine() = default;
+
+    // Start-up.
+    virtual void ATyp(int mode) = 0;
+    virtual int ADevice(int n) = 0;
+    virtual int AInit() = 0;                        // status bits 1 (no device: ask), 0x20 (warn)
+    virtual std::string AGetString(int k) = 0;      // working-file path for k = 0, 1, 2, 14
+    virtual void ASelectMic() = 0;
+    virtual void ASetPfad(std::string& dir) = 0;    // may rewrite dir
+    virtual int32_t ANummer() = 0;                  // build number
+    virtual void AFenster() = 0;
+    virtual int DStart(int n) = 0;                  // status; bit 2 = start failed
+    virtual int AMemory() = 0;
+
+    // Shutdown, in this order.
+    virtual void AStop() = 0;
+    virtual void ADSoff() = 0;
+    virtual void AExit() = 0;
+    virtual void AEnd() = 0;
+
+    // Pictures.
+    virtual bool ALoad(PictureRecord& rec) = 0;
+    virtual void AClose(int handle) = 0;
+    virtual const Image* PictureOf(int handle) const = 0;  // the pixels behind a handle, or null
+
+    // Transport.
+    virtual bool APlay(const PlayRequest& r) = 0;   // false: the piece cannot play (reported)
+    virtual void AStart(int64_t limit) = 0;
+    virtual void APos(int64_t limit) = 0;
+    virtual void ASetFader(int a, int b) = 0;
+    virtual int64_t AGetTime(int k) = 0;            // 0: ms since AStart; 4: of the studio player
+    virtual void RTimer() = 0;
+    virtual void DPlayUpdate() = 0;
+    virtual void ASetCur(int n) = 0;
+
+    // Mix settings; they act at once.
+    virtual void RWaveParam(int n, int v) = 0;      // 50: mode; 60 + track: volume
+    virtual void AMitte(int track, int mode) = 0;   // 0 both, 1 left only, 2 right only, 3 silent
+    virtual void ASetPitch(int p) = 0;              // 315 x (tempo - 120)
+    virtual int ALautGet(int n) = 0;                // master volume
+    virtual void ALautSet(int v) = 0;
+
+    // Recording.
+    virtual int ARecTimer() = 0;                    // status; bit 0x10 = take cut short
+    virtual int AGetInput() = 0;
+    virtual int ARecPegel() = 0;                    // output level for the meters
+
+    // Files.
+    virtual bool AExport(const std::string& file, int64_t bytes) = 0;  // ("", 0) closes
+    virtual int64_t AWaveDauer(const std::string& file) = 0;           // bytes of a wave file
+    virtual int64_t BWaveDauer(const MappedFile* archive, int64_t offset) = 0;
+    virtual int64_t AGetFree(const std::string& path) = 0;             // free MB
+
+    // Sorting: after ASortStart and a second ASortInit, each ASortOut gives the 0-based
+    // insertion index of the next key.
+    virtual void ASortInit() = 0;
+    virtual void ASortIn(const std::string& key) = 0;
+    virtual void ASortStart() = 0;   // ascending text order
+    virtual void ASortStart2() = 0;  // harmonic order
+    virtual int ASortOut() = 0;
+};
+
+}  // namespace nubo

@@ -1,0 +1,44 @@
+#pragma once
+// Our graphics library: sample blocks, volume meters, cross-fades and the intro, drawn into
+// pictures in memory. The logic reaches it through this interface so tests can record calls.
+#include <cstdint>
+#include <string>
+
+#include "platform/image.h"
+
+namespace nubo {
+
+class Graphics {
+public:
+    virtual ~Graphics() = default;
+
+    virtual void GFX_SetActiveWindow(Image* window) = 0;
+
+    // Sample blocks: an off-screen surface 2560 pixels wide and one track high.
+    virtual Image* GFX_SampleInit(int trackHeight, int width, int v4, int v5, int v6,
+                                  const std::string& fontName, int fontSize) = 0;
+    virtual int GFX_SampleAddTexturePair(const std::string& texture, const std::string& texture2,
+                                         const std::string& palette, int count, int a, int b) = 0;
+    virtual void GFX_SampleZeichne(int textureSet, int group, int pixelWidth, const std::string& name,
+                                   const std::string& name2, int a, int b) = 0;
+    virtual void GFX_SampleZeichneSel(int textureSet, int group, int pixelWidth, const std::string& name,
+                                      const std::string& name2, int a, int b) = 0;
+    virtual void GFX_SampleClose() = 0;
+
+    // Volume meters.
+    virtual int GFX_VolBarInit(int x, int y, int w, int h) = 0;
+    virtual void GFX_VolBarDraw(int meter, int level, Image& dst) = 0;
+    virtual void GFX_VolBarClose() = 0;
+
+    // Cross-fade of two looks at a percentage, through a work area.
+    virtual int GFX_AnimationSwapInit(int w, int h) = 0;
+    virtual void GFX_AnimationPhase(Image& dst, const Image& picture, int x, int y, int w, int h,
+                                    int targetX, int targetY, int fromX, int fromY, int percent) = 0;
+
+    // The intro.
+    virtual void GFX_IntroSetKey(const std::string& key, int x, int y, const int values[8]) = 0;
+    virtual int GFX_IntroRefresh(int64_t time) = 0;  // non-zero while the intro runs
+    virtual void GFX_IntroClose() = 0;
+};
+
+}  // namespace nubo

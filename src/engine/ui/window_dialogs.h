@@ -1,0 +1,24 @@
+#pragma once
+// Message boxes drawn into the window's picture, answered with the pointer or the keyboard.
+#include "engine/ui/dialogs.h"
+#include "platform/platform.h"
+
+namespace nubo {
+
+class WindowDialogs : public Dialogs {
+public:
+    explicit WindowDialogs(Platform& platform) : platform_(platform) {}
+
+protected:
+    int ShowMsgBox(const std::string& text, const std::string& title, MsgButtons buttons,
+                   MsgIcon icon) override;
+
+private:
+    Platform& platform_;
+};
+
+// Breaks text into lines no wider than maxWidth (CR LF and LF break too).
+std::vector<std::string> WrapText(Platform& platform, const std::string& text, const FontSpec& font,
+                                  int maxWidth);
+
+}  // namespace nubo

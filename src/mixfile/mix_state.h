@@ -1,0 +1,11 @@
+#pragma once
+// Mix settings and the current mix file.
+#include <string>
+
+namespace nubo {
+
+struct MixState {
+    std::string LastDialogPath;  // the file the next LoadMixFile reads
+};
+
+}  // namespace nubo

@@ -1,0 +1,8 @@
+// Entry points whose behaviour arrives with later work: they do nothing yet.
+#include "mixfile/mix_commands.h"
+
+namespace nubo {
+
+void LoadMixFile(Program&, std::string_view) {}
+
+}  // namespace nubo

@@ -1,0 +1,162 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace nubo {
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes) {
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return false;
+    }
+    out.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    out.resize(got);
+    return true;
+}
+
+bool ReadTextFile(const std::string& path, std::string& out) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+static bool writeAll(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& target, const void* data, size_t size) {
+    fs::path t(target);
+    fs::path dir = t.parent_path().empty() ? fs::path(".") : t.parent_path();
+    std::random_device rd;
+    std::string name = ".";
+    name += t.filename().string();
+    name += ".tmp";
+    name += std::to_string(rd());
+    std::string tmp = (dir / name).string();
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirExists(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(const std::string& path) {
+    if (::unlink(path.c_str()) == 0) return true;
+    return errno == ENOENT;
+}
+
+std::string WithSlash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string ToNativePath(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+std::string ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "./";
+    return WithSlash(exe.parent_path().string());
+}
+
+// A folder we own, mode 0700, not a symlink: anything else in its place is refused.
+static bool ownPrivateDir(const std::string& dir) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st{};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    if ((st.st_mode & 0077) != 0 && ::chmod(dir.c_str(), 0700) != 0) return false;
+    return true;
+}
+
+std::string PrivateRuntimeDir() {
+    if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x && DirExists(x)) {
+        std::string dir = WithSlash(x) + "nubo";
+        if (ownPrivateDir(dir)) return dir + "/";
+    }
+    std::string dir = "/tmp/nubo-" + std::to_string(::getuid());
+    if (ownPrivateDir(dir)) return dir + "/";
+    return "";
+}
+
+std::string ConfigDir() {
+    std::string dir;
+    if (const char* n = std::getenv("NUBO_CONFIG_DIR"); n && *n) {
+        dir = n;
+    } else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) {
+        dir = WithSlash(x) + "nubo";
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+        dir = WithSlash(h) + ".config/nubo";
+    } else {
+        return "";
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return WithSlash(dir);
+}
+
+int64_t FreeMegabytes(const std::string& path) {
+    struct statvfs s{};
+    fs::path p(path);
+    std::error_code ec;
+    while (!p.empty() && !fs::exists(p, ec)) p = p.parent_path();
+    if (p.empty()) p = ".";
+    if (::statvfs(p.c_str(), &s) != 0) return -1;
+    return int64_t(s.f_bavail) * int64_t(s.f_frsize) / (1024 * 1024);
+}
+
+}  // namespace nubo

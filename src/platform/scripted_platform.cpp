@@ -1,0 +1,40 @@
+#include "platform/scripted_platform.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace nubo {
+
+std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
+    std::deque<InputEvent> out;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        InputEvent e;
+        if (item.rfind("key:", 0) == 0) {
+            e.kind = InputEvent::KeyDown;
+            e.key = std::atoi(item.c_str() + 4);
+            out.push_back(e);
+            if (e.key == 13 || e.key == 27) {
+                e.kind = InputEvent::KeyPress;
+                out.push_back(e);
+            }
+        } else if (item.rfind("click:", 0) == 0) {
+            int x = 0, y = 0;
+            if (std::sscanf(item.c_str() + 6, "%d:%d", &x, &y) != 2) continue;
+            e.button = 1;
+            e.x = x;
+            e.y = y;
+            e.kind = InputEvent::MouseDown;
+            out.push_back(e);
+            e.kind = InputEvent::MouseUp;
+            out.push_back(e);
+        } else if (item == "close") {
+            e.kind = InputEvent::Close;
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+}  // namespace nubo

@@ -1,0 +1,526 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/vkeys.h"
+
+extern char** environ;
+
+namespace nubo {
+
+uint32_t SdlClock::Now() { return SDL_GetTicks(); }
+void SdlClock::Sleep(uint32_t ms) { SDL_Delay(ms); }
+
+int VirtualKeyOf(int k) {
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return vk::F1 + (k - SDLK_F1);
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 97 + (k - SDLK_KP_1);
+    switch (k) {
+        case SDLK_BACKSPACE: return vk::Back;
+        case SDLK_TAB: return vk::Tab;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return vk::Return;
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return vk::Shift;
+        case SDLK_LCTRL: case SDLK_RCTRL: return vk::Control;
+        case SDLK_LALT: case SDLK_RALT: return vk::Menu;
+        case SDLK_ESCAPE: return vk::Escape;
+        case SDLK_SPACE: return vk::Space;
+        case SDLK_PAGEUP: return vk::Prior;
+        case SDLK_PAGEDOWN: return vk::Next;
+        case SDLK_END: return vk::End;
+        case SDLK_HOME: return vk::Home;
+        case SDLK_LEFT: return vk::Left;
+        case SDLK_UP: return vk::Up;
+        case SDLK_RIGHT: return vk::Right;
+        case SDLK_DOWN: return vk::Down;
+        case SDLK_INSERT: return vk::Insert;
+        case SDLK_DELETE: return vk::Delete;
+        case SDLK_KP_0: return 96;
+        case SDLK_KP_PLUS: return 107;
+        case SDLK_KP_MINUS: return 109;
+        case SDLK_PLUS: return 187;
+        case SDLK_MINUS: return 189;
+        default: return 0;
+    }
+}
+
+static int sdlKeyOfVirtual(int v) {
+    for (int k : {SDLK_BACKSPACE, SDLK_TAB, SDLK_RETURN, SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT, SDLK_ESCAPE,
+                  SDLK_SPACE, SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_END, SDLK_HOME, SDLK_LEFT, SDLK_UP, SDLK_RIGHT,
+                  SDLK_DOWN, SDLK_INSERT, SDLK_DELETE})
+        if (VirtualKeyOf(k) == v) return k;
+    if (v >= 'A' && v <= 'Z') return SDLK_a + (v - 'A');
+    if (v >= '0' && v <= '9') return SDLK_0 + (v - '0');
+    if (v >= vk::F1 && v <= vk::F12) return SDLK_F1 + (v - vk::F1);
+    return 0;
+}
+
+static int shiftBits(uint16_t mod) {
+    return ((mod & KMOD_SHIFT) ? kShift : 0) | ((mod & KMOD_CTRL) ? kCtrl : 0) | ((mod & KMOD_ALT) ? kAlt : 0);
+}
+
+static int buttonBit(uint8_t b) {
+    switch (b) {
+        case SDL_BUTTON_LEFT: return kLeftButton;
+        case SDL_BUTTON_RIGHT: return kRightButton;
+        case SDL_BUTTON_MIDDLE: return kMiddleButton;
+        default: return 0;
+    }
+}
+
+SdlPlatform::SdlPlatform(bool windowed, int forcedW, int forcedH)
+    : windowed_(windowed), forcedW_(forcedW), forcedH_(forcedH) {}
+
+SdlPlatform::~SdlPlatform() {
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [k, c] : cursors_) SDL_FreeCursor(c);
+    CloseWindow();
+    if (TTF_WasInit()) TTF_Quit();
+    if (videoUp_) SDL_Quit();
+}
+
+bool SdlPlatform::Init(std::string& error) {
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open the display: ") + SDL_GetError();
+        return false;
+    }
+    videoUp_ = true;
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start the font renderer: ") + TTF_GetError();
+        return false;
+    }
+    return true;
+}
+
+void SdlPlatform::ScreenSize(int& w, int& h) {
+    if (forcedW_ > 0) {
+        w = forcedW_;
+        h = forcedH_;
+        return;
+    }
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0) {
+        w = 1280;
+        h = 960;
+        return;
+    }
+    if (windowed_) {
+        // The largest layout that fits nine tenths of the desktop, as the window's size.
+        static const int sizes[][2] = {{1280, 960}, {1152, 864}, {1024, 768}, {800, 600}, {640, 480}};
+        for (auto& s : sizes) {
+            if (s[0] <= mode.w * 9 / 10 && s[1] <= mode.h * 9 / 10) {
+                w = s[0];
+                h = s[1];
+                return;
+            }
+        }
+        w = 640;
+        h = 480;
+        return;
+    }
+    // A desktop much larger than the largest layout is seen at the scale where that layout fills
+    // it; the picture is then presented scaled up.
+    if (mode.w > 1400 || mode.h > 1100) {
+        double s = std::min(mode.w / 1280.0, mode.h / 960.0);
+        w = int(mode.w / s + 0.5);
+        h = int(mode.h / s + 0.5);
+    } else {
+        w = mode.w;
+        h = mode.h;
+    }
+}
+
+bool SdlPlatform::OpenWindow(const std::string& title, int w, int h) {
+    picture_ = Image(w, h, 0xFF000000u);
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!windowed_ && forcedW_ == 0) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    else flags |= SDL_WINDOW_RESIZABLE;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return false;
+    SDL_RenderSetLogicalSize(renderer_, w, h);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!texture_) return false;
+    dirty_ = picture_.bounds();
+    SDL_StartTextInput();
+    return true;
+}
+
+void SdlPlatform::ShowWindow() {
+    if (window_) SDL_ShowWindow(window_);
+}
+
+void SdlPlatform::RaiseWindow() {
+    if (!window_) return;
+    SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+void SdlPlatform::MinimiseWindow() {
+    if (window_) SDL_MinimizeWindow(window_);
+}
+
+void SdlPlatform::CloseWindow() {
+    if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    overlayTexture_ = texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+}
+
+void SdlPlatform::Invalidate(const Rect& r) { dirty_ = dirty_.unite(r.intersect(picture_.bounds())); }
+
+void SdlPlatform::SetOverlay(std::function<void(Image&)> overlay) {
+    overlay_ = std::move(overlay);
+    dirty_ = dirty_.unite(Rect{0, 0, 1, 1});  // present once more to show or remove it
+}
+
+void SdlPlatform::Present() {
+    if (!renderer_ || !texture_) return;
+    bool overlayNow = bool(overlay_);
+    if (dirty_.empty() && !overlayNow && !overlayShown_) return;
+    uint32_t now = SDL_GetTicks();
+    // An overlay alone redraws at most at 60 Hz.
+    if (dirty_.empty() && overlayNow && now - lastPresent_ < 16) return;
+    lastPresent_ = now;
+    if (!dirty_.empty()) {
+        SDL_Rect r{dirty_.x, dirty_.y, dirty_.w, dirty_.h};
+        SDL_UpdateTexture(texture_, &r, &picture_.px[size_t(dirty_.y) * picture_.w + dirty_.x], picture_.w * 4);
+        dirty_ = {};
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    if (overlayNow) {
+        if (!overlayTexture_) {
+            overlayTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                picture_.w, picture_.h);
+            SDL_SetTextureBlendMode(overlayTexture_, SDL_BLENDMODE_BLEND);
+        }
+        if (overlayLayer_.w != picture_.w || overlayLayer_.h != picture_.h) overlayLayer_ = Image(picture_.w, picture_.h, 0);
+        std::fill(overlayLayer_.px.begin(), overlayLayer_.px.end(), 0u);
+        overlay_(overlayLayer_);
+        if (overlayTexture_) {
+            SDL_UpdateTexture(overlayTexture_, nullptr, overlayLayer_.px.data(), overlayLayer_.w * 4);
+            SDL_RenderCopy(renderer_, overlayTexture_, nullptr, nullptr);
+        }
+    }
+    overlayShown_ = overlayNow;
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::toPicture(int wx, int wy, int& px, int& py) {
+    // Mouse events arrive already in the renderer's logical (picture) coordinates.
+    px = wx;
+    py = wy;
+}
+
+bool SdlPlatform::PollEvent(InputEvent& out) {
+    if (single_.RaiseRequested()) {
+        out = {};
+        out.kind = InputEvent::Raise;
+        return true;
+    }
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        out = {};
+        switch (ev.type) {
+            case SDL_QUIT:
+                out.kind = InputEvent::Close;
+                return true;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    dirty_ = picture_.bounds();
+                    out.kind = InputEvent::Exposed;
+                    return true;
+                }
+                break;
+            case SDL_KEYDOWN: {
+                int v = VirtualKeyOf(ev.key.keysym.sym);
+                if (!v) break;
+                if (v < 256) pressed_[v] = true;
+                out.kind = InputEvent::KeyDown;
+                out.key = v;
+                out.shift = shiftBits(ev.key.keysym.mod);
+                // Keys that give a character without text input: Ctrl+letter (1-26), Return,
+                // Backspace, Escape. The key-press event follows the key-down.
+                int ch = 0;
+                if ((out.shift & kCtrl) && v >= 'A' && v <= 'Z') ch = v - 'A' + 1;
+                else if (v == vk::Return || v == vk::Back || v == vk::Escape) ch = v;
+                if (ch) {
+                    SDL_Event press{};
+                    press.type = SDL_USEREVENT;
+                    press.user.code = ch;
+                    SDL_PushEvent(&press);
+                }
+                return true;
+            }
+            case SDL_KEYUP: {
+                int v = VirtualKeyOf(ev.key.keysym.sym);
+                if (!v) break;
+                out.kind = InputEvent::KeyUp;
+                out.key = v;
+                out.shift = shiftBits(ev.key.keysym.mod);
+                return true;
+            }
+            case SDL_USEREVENT:
+                out.kind = InputEvent::KeyPress;
+                out.key = ev.user.code;
+                return true;
+            case SDL_TEXTINPUT: {
+                // One event per character; characters beyond Latin-1 are dropped.
+                const unsigned char* t = reinterpret_cast<const unsigned char*>(ev.text.text);
+                int ch = t[0];
+                if (ch >= 0xC0 && ch < 0xE0 && t[1]) ch = ((ch & 0x1F) << 6) | (t[1] & 0x3F);
+                if (ch == 0 || ch > 255) break;
+                if (SDL_GetModState() & KMOD_CTRL) break;  // handled at key-down
+                out.kind = InputEvent::KeyPress;
+                out.key = ch;
+                return true;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int b = buttonBit(ev.button.button);
+                if (!b) break;
+                bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+                if (down) {
+                    heldButtons_ |= b;
+                    if (b == kLeftButton) pressed_[vk::LButton] = true;
+                    if (b == kRightButton) pressed_[vk::RButton] = true;
+                } else {
+                    heldButtons_ &= ~b;
+                }
+                out.kind = down ? InputEvent::MouseDown : InputEvent::MouseUp;
+                out.button = b;
+                out.shift = shiftBits(SDL_GetModState());
+                toPicture(ev.button.x, ev.button.y, out.x, out.y);
+                // The second press of a double click also reports the double click, as the
+                // window system did: down, up, double click, up.
+                if (down && ev.button.clicks == 2 && b == kLeftButton) {
+                    SDL_Event dbl{};
+                    dbl.type = SDL_USEREVENT + 1;
+                    SDL_PushEvent(&dbl);
+                }
+                return true;
+            }
+            case SDL_MOUSEMOTION:
+                out.kind = InputEvent::MouseMove;
+                out.button = heldButtons_;
+                out.shift = shiftBits(SDL_GetModState());
+                toPicture(ev.motion.x, ev.motion.y, out.x, out.y);
+                return true;
+            default:
+                if (ev.type == SDL_USEREVENT + 1) {
+                    out.kind = InputEvent::DblClick;
+                    return true;
+                }
+                break;
+        }
+    }
+    return false;
+}
+
+void SdlPlatform::WaitForEvent(uint32_t ms) {
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    SDL_WaitEventTimeout(nullptr, int(ms));
+}
+
+bool SdlPlatform::KeyDown(int v) {
+    if (v == vk::LButton) return SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_LEFT);
+    if (v == vk::RButton) return SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_RIGHT);
+    if (v == vk::Shift) return SDL_GetModState() & KMOD_SHIFT;
+    if (v == vk::Control) return SDL_GetModState() & KMOD_CTRL;
+    if (v == vk::Menu) return SDL_GetModState() & KMOD_ALT;
+    int k = sdlKeyOfVirtual(v);
+    if (!k) return false;
+    const Uint8* state = SDL_GetKeyboardState(nullptr);
+    return state[SDL_GetScancodeFromKey(k)] != 0;
+}
+
+bool SdlPlatform::KeyPressedSinceLastAsk(int v) {
+    if (v < 0 || v >= 256) return false;
+    SDL_PumpEvents();
+    bool was = pressed_[v] || KeyDown(v);
+    pressed_[v] = false;
+    return was;
+}
+
+int SdlPlatform::ShiftState() { return shiftBits(SDL_GetModState()); }
+
+void SdlPlatform::PointerPosition(int& x, int& y) {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&wx, &wy);
+    if (!renderer_) {
+        x = wx;
+        y = wy;
+        return;
+    }
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
+    x = int(lx);
+    y = int(ly);
+}
+
+void SdlPlatform::SetPointerPosition(int x, int y) {
+    if (!window_ || !renderer_) return;
+    int wx = 0, wy = 0;
+    SDL_RenderLogicalToWindow(renderer_, float(x), float(y), &wx, &wy);
+    SDL_WarpMouseInWindow(window_, wx, wy);
+}
+
+// Old font names map to the faces Debian ships; fontconfig finds the file.
+static std::string fontFile(const FontSpec& spec) {
+    std::string family = spec.name;
+    std::string lower = family;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "arial" || lower.empty()) family = "Liberation Sans";
+    else if (lower == "ms sans serif" || lower == "tahoma" || lower == "verdana") family = "DejaVu Sans";
+    else if (lower == "courier new" || lower == "courier") family = "Liberation Mono";
+    else if (lower == "times new roman") family = "Liberation Serif";
+    std::string result;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (!pat) return result;
+    FcPatternAddInteger(pat, FC_WEIGHT, spec.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    if (match) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) result = reinterpret_cast<char*>(file);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return result;
+}
+
+TTF_Font* SdlPlatform::font(const FontSpec& spec) {
+    int size = std::clamp(spec.size, 4, 200);
+    auto key = std::make_tuple(spec.name, size, spec.bold, spec.italic);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = nullptr;
+    std::string file = fontFile(spec);
+    if (!file.empty()) f = TTF_OpenFont(file.c_str(), size);
+    fonts_[key] = f;
+    return f;
+}
+
+static bool validUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (n < 0 || i + size_t(n) >= s.size() + (n == 0 ? 1 : 0)) return false;
+        for (int k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + size_t(k)]) >> 6) != 2) return false;
+        i += size_t(n) + 1;
+    }
+    return true;
+}
+
+// Texts are 8-bit; valid UTF-8 passes, anything else is read as Latin-1.
+static std::string toUtf8(const std::string& s) {
+    if (validUtf8(s)) return s;
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+int SdlPlatform::DrawText(Image& dst, int x, int y, const std::string& text, const FontSpec& spec, uint32_t colour,
+                          const Rect* clip) {
+    if (text.empty()) return 0;
+    TTF_Font* f = font(spec);
+    if (!f) return 0;
+    SDL_Color c{Uint8(colour >> 16), Uint8(colour >> 8), Uint8(colour), 255};
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, toUtf8(text).c_str(), c);
+    if (!s) return 0;
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    if (!conv) return 0;
+    Rect area = Rect{x, y, conv->w, conv->h}.intersect(dst.bounds());
+    if (clip) area = area.intersect(*clip);
+    SDL_LockSurface(conv);
+    for (int yy = area.y; yy < area.y + area.h; ++yy) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + size_t(yy - y) * conv->pitch);
+        for (int xx = area.x; xx < area.x + area.w; ++xx) {
+            uint32_t s2 = row[xx - x];
+            uint32_t a = s2 >> 24;
+            if (a == 0) continue;
+            uint32_t& d = dst.at(xx, yy);
+            auto mix = [&](int shift) {
+                uint32_t sc = (s2 >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+                return ((sc * a + dc * (255 - a) + 127) / 255) << shift;
+            };
+            d = 0xFF000000u | mix(16) | mix(8) | mix(0);
+        }
+    }
+    SDL_UnlockSurface(conv);
+    int w = conv->w;
+    SDL_FreeSurface(conv);
+    return w;
+}
+
+int SdlPlatform::MeasureText(const std::string& text, const FontSpec& spec, int* height) {
+    TTF_Font* f = font(spec);
+    int w = 0, h = 0;
+    if (f) {
+        if (text.empty()) h = TTF_FontHeight(f);
+        else TTF_SizeUTF8(f, toUtf8(text).c_str(), &w, &h);
+    }
+    if (height) *height = h;
+    return w;
+}
+
+void SdlPlatform::SetCursor(CursorKind kind) {
+    if (!window_) return;
+    auto it = cursors_.find(kind);
+    if (it == cursors_.end()) {
+        SDL_Cursor* c = nullptr;
+        switch (kind) {
+            case CursorKind::Default: c = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW); break;
+            case CursorKind::Wait: c = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT); break;
+            case CursorKind::Erase: c = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR); break;
+            case CursorKind::Null: c = nullptr; break;
+        }
+        it = cursors_.emplace(kind, c).first;
+    }
+    // The null cursor hides the pointer unless a picture was loaded for it.
+    if (kind == CursorKind::Null && !it->second) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    if (it->second) SDL_SetCursor(it->second);
+}
+
+bool SdlPlatform::LoadCursor(CursorKind, const std::string&) { return false; }
+
+bool SdlPlatform::OpenWithDesktop(const std::string& path) {
+    // An argument vector, never a shell: the path cannot become a command.
+    const char* argv[] = {"xdg-open", path.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+    return true;
+}
+
+}  // namespace nubo

@@ -1,0 +1,95 @@
+#pragma once
+// The desktop through SDL2: window, persistent picture presented scaled to the window, events
+// translated to the Windows key numbers the input code compares with, text through SDL2_ttf and
+// fontconfig, cursors, the clock.
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "platform/platform.h"
+#include "platform/single_copy.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Cursor;
+typedef struct _TTF_Font TTF_Font;
+
+namespace nubo {
+
+class SdlClock : public Clock {
+public:
+    uint32_t Now() override;
+    void Sleep(uint32_t ms) override;
+};
+
+class SdlPlatform : public Platform {
+public:
+    // windowed: a window instead of the full screen; forcedW/H: pretend the screen has that size.
+    SdlPlatform(bool windowed, int forcedW, int forcedH);
+    ~SdlPlatform() override;
+    // Starts SDL's video; false with a reason when there is no display.
+    bool Init(std::string& error);
+
+    void ScreenSize(int& w, int& h) override;
+    bool OpenWindow(const std::string& title, int w, int h) override;
+    void ShowWindow() override;
+    void RaiseWindow() override;
+    void MinimiseWindow() override;
+    void CloseWindow() override;
+
+    Image& Picture() override { return picture_; }
+    void Invalidate(const Rect& r) override;
+    void SetOverlay(std::function<void(Image&)> overlay) override;
+    void Present() override;
+
+    bool PollEvent(InputEvent& e) override;
+    void WaitForEvent(uint32_t ms) override;
+    bool KeyDown(int vk) override;
+    bool KeyPressedSinceLastAsk(int vk) override;
+    int ShiftState() override;
+    void PointerPosition(int& x, int& y) override;
+    void SetPointerPosition(int x, int y) override;
+
+    int DrawText(Image& dst, int x, int y, const std::string& text, const FontSpec& font, uint32_t colour,
+                 const Rect* clip) override;
+    int MeasureText(const std::string& text, const FontSpec& font, int* height) override;
+
+    void SetCursor(CursorKind kind) override;
+    bool LoadCursor(CursorKind kind, const std::string& path) override;
+
+    Clock& GetClock() override { return clock_; }
+    bool ClaimSingleCopy(const std::string& runtimeDir) override { return single_.Claim(runtimeDir); }
+    bool OpenWithDesktop(const std::string& path) override;
+
+private:
+    TTF_Font* font(const FontSpec& spec);
+    void toPicture(int wx, int wy, int& px, int& py);
+
+    bool windowed_;
+    int forcedW_, forcedH_;
+    bool videoUp_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    SDL_Texture* overlayTexture_ = nullptr;
+    Image picture_;
+    Image overlayLayer_;
+    Rect dirty_;
+    std::function<void(Image&)> overlay_;
+    bool overlayShown_ = false;
+    uint32_t lastPresent_ = 0;
+    SdlClock clock_;
+    SingleCopy single_;
+    std::map<std::tuple<std::string, int, bool, bool>, TTF_Font*> fonts_;
+    std::map<CursorKind, SDL_Cursor*> cursors_;
+    bool pressed_[256] = {};  // since last asked, by virtual key
+    int heldButtons_ = 0;
+    int lastDownButton_ = 0;
+};
+
+// Windows virtual key number of an SDL key, 0 when it has none.
+int VirtualKeyOf(int sdlKeycode);
+
+}  // namespace nubo

@@ -1,0 +1,17 @@
+// Entry points whose behaviour arrives with later work: they do nothing yet.
+#include "playback/pointer_aids.h"
+#include "playback/transport.h"
+#include "playback/timer.h"
+#include "startup/program.h"
+
+namespace nubo {
+
+void PlayUpdate(Program&, int) {}
+void AllStop(Program& p, std::string_view) {
+    p.transport.Playing = false;
+    p.transport.Recording = false;
+}
+void TimerUpdate(Program&) {}
+void StopScrollRepeat(Program&) {}
+
+}  // namespace nubo

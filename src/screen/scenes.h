@@ -1,0 +1,12 @@
+#pragma once
+// Scenes: which objects and pictures the screen shows.
+#include <string>
+#include <string_view>
+
+namespace nubo {
+
+struct Program;
+
+void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand);  // activate a scene
+
+}  // namespace nubo

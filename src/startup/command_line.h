@@ -1,0 +1,30 @@
+#pragma once
+// The command line: the program's own positional word (a trailing "d" skips logo and intro; a
+// program folder may stand before it) and this port's options.
+#include <string>
+#include <vector>
+
+namespace nubo {
+
+struct CommandLine {
+    std::string StartCommand;  // the positional part, as the old command line
+    bool Windowed = false;
+    int ScreenW = 0, ScreenH = 0;  // --size WxH: pretend the screen has this size
+    bool Help = false;
+    std::string RenderIn, RenderOut;  // --render IN.mix OUT.wav
+    std::string Error;                // a one-line complaint about the arguments
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// Applies the program-folder rule: when "/nubo" (or "\nubo") occurs past position 2, everything
+// but the last character names the program folder, and the last character stays the command.
+// Returns the folder (with "/") or "" when the rule does not apply; command is updated.
+std::string ProgramDirFromCommand(std::string& command);
+
+// True when the command asks to skip logo and intro (its last character is "d", any case).
+bool SkipsIntro(const std::string& command);
+
+std::string UsageText();
+
+}  // namespace nubo

@@ -1,0 +1,45 @@
+#pragma once
+// Everything the running program knows, reached explicitly: a test builds a Program, drives it
+// and throws it away.
+#include "arrangement/arrangement_state.h"
+#include "controls/controls_state.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/gfx/graphics.h"
+#include "engine/ui/dialogs.h"
+#include "library/library_state.h"
+#include "mixfile/mix_state.h"
+#include "platform/platform.h"
+#include "playback/transport_state.h"
+#include "screen/screen_state.h"
+#include "startup/startup_state.h"
+#include "studios/studios_state.h"
+
+namespace nubo {
+
+struct Program {
+    Program(Platform& platform, AudioEngine& engine, Graphics& gfx, Dialogs& dialogs)
+        : platform(platform), engine(engine), gfx(gfx), dialogs(dialogs) {}
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    Platform& platform;
+    AudioEngine& engine;
+    Graphics& gfx;
+    Dialogs& dialogs;
+
+    Startup start;            // directories, texts, layout, flags
+    Screen screen;            // objects, scenes, fades
+    Library library;          // sample table, archives, sort lists
+    Arrangement arrangement;  // tracks, editing state, view
+    Transport transport;      // playing, red bar, loop range
+    MixState mix;             // mix settings and the current mix file
+    Controls controls;        // sliders, LED matrix, keyboard, sample editor
+    Studios studios;          // effects, hyper generator, time stretch, recording
+
+    const std::string& Text(int n) const {
+        static const std::string none;
+        return n >= 0 && n < kTextCount ? start.Texts[size_t(n)] : none;
+    }
+};
+
+}  // namespace nubo

@@ -1,0 +1,54 @@
+#include "startup/shutdown.h"
+
+#include "library/archives.h"
+#include "library/library_file.h"
+#include "platform/files.h"
+#include "playback/pointer_aids.h"
+#include "playback/transport.h"
+#include "screen/fades.h"
+#include "startup/program.h"
+#include "startup/start_sequence.h"
+#include "studios/effects.h"
+
+namespace nubo {
+
+void EndeMeldung(Program& p, int button) {
+    AllStop(p, "Normal");
+    int answer = p.dialogs.MsgBox(p.Text(176) + "\r\r" + p.Text(61), p.Text(2), MsgButtons::YesNo);
+    if (answer == IdYes) {
+        Schluss(p);
+    } else if (button > 0) {
+        FadeOut(p, button);
+        p.screen.SetState(button, 0);
+    }
+}
+
+void Schluss(Program& p) {
+    WaitCursor(p);
+    if (p.start.EngineReady == 1) {
+        Effektstop(p, "immer");
+        p.gfx.GFX_SampleClose();
+        p.gfx.GFX_VolBarClose();
+        p.engine.AStop();
+        p.engine.ADSoff();
+        CloseArchives(p);
+        p.engine.AExit();
+        if (p.start.LibraryChanged) WriteLibraryFile(p, p.start.WindowsDir + "l_demo20.inf");
+        KillTemps(p);
+        p.engine.AEnd();
+        p.start.EngineReady = 0;
+    }
+    StopScrollRepeat(p);
+    p.start.ShuttingDown = true;
+    p.start.FallbackEngineLoaded = false;  // our engine is built in: nothing to release
+    RequestQuit(p);
+}
+
+void KillTemps(Program& p) {
+    const Startup& s = p.start;
+    for (const std::string* name : {&s.EngineTempFile0, &s.EngineTempFile1, &s.EngineTempFile14, &s.EngineTempFile2})
+        if (!name->empty() && FileExists(*name)) RemoveFile(*name);
+    if (!s.TempDir.empty() && FileExists(s.TempDir + "NBUNDO.TMP")) RemoveFile(s.TempDir + "NBUNDO.TMP");
+}
+
+}  // namespace nubo

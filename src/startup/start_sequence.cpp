@@ -1,0 +1,327 @@
+#include "startup/start_sequence.h"
+
+#include "arrangement/tracks.h"
+#include "arrangement/view.h"
+#include "library/browser.h"
+#include "studios/effects.h"
+#include "controls/sliders.h"
+#include "library/archives.h"
+#include "library/library_file.h"
+#include "library/sorting.h"
+#include "mixfile/mix_commands.h"
+#include "platform/files.h"
+#include "platform/vkeys.h"
+#include "screen/commands.h"
+#include "screen/fades.h"
+#include "screen/page_files.h"
+#include "screen/scenes.h"
+#include "startup/command_line.h"
+#include "startup/layout.h"
+#include "startup/main_loop.h"
+#include "startup/program.h"
+#include "startup/shutdown.h"
+#include "startup/texts.h"
+
+namespace nubo {
+
+namespace {
+
+// The logo pictures, kept from ShowLogo until they are closed before the page files load.
+struct Logo {
+    PictureRecord mask, picture;
+};
+
+void drawLogo(Program& p, Logo& logo) {
+    Image& pic = p.platform.Picture();
+    logo.mask.FileName = p.start.PictureDir + "nubo35" + p.start.PictureSetLetter;
+    logo.picture.FileName = p.start.PictureDir + "nubo34" + p.start.PictureSetLetter;
+    p.engine.ALoad(logo.mask);
+    p.engine.ALoad(logo.picture);
+    p.start.LogoShownTime = p.platform.GetClock().Now();
+    for (auto [rec, rop] : {std::pair{&logo.mask, Rop::And}, std::pair{&logo.picture, Rop::Or}}) {
+        const Image* img = p.engine.PictureOf(rec->Handle);
+        if (!img) continue;  // a missing picture leaves the window black
+        int x = RoundHalfEven((p.start.ScreenWidthPx - img->w) / 2.0);
+        int y = RoundHalfEven((p.start.ScreenHeightPx - img->h) / 2.0);
+        Blit(pic, x, y, img->w, img->h, *img, 0, 0, rop);
+    }
+    p.platform.Invalidate(pic.bounds());
+}
+
+// The intro: music and the intro scene's animation. Reports whether it played.
+bool PlayIntro(Program& p) {
+    Startup& s = p.start;
+    WaitCursor(p);
+    InitEngine(p);
+    NullCursor(p);
+    s.MasterVolume = p.engine.ALautGet(0);
+    if (s.MasterVolume > 32767) s.MasterVolume = 32767;
+    if (s.MasterVolume < 6000) {
+        s.MasterVolume = 6000;
+        p.engine.ALautSet(6000);
+    }
+    if (p.platform.ShiftState() & kShift) return false;
+    DoEvents(p);
+    DoEvents(p);
+    p.engine.ASetFader(0, 0);
+    // Without its music there is no intro to play.
+    if (s.SkipIntro || !FileExists(s.ProgramDir + "dintro.zeb")) s.IntroRunning = false;
+    Clock& clock = p.platform.GetClock();
+    while (s.IntroRunning && clock.Now() - s.LogoShownTime < 3900) {
+        DoEvents(p);
+        p.platform.WaitForEvent(10);
+    }
+    if (s.DirectXMode) {
+        p.engine.AFenster();
+        s.EngineStatus = p.engine.DStart(0);
+        if (s.EngineStatus & 2) {
+            p.dialogs.MsgBox(p.Text(219), p.Text(220), MsgButtons::Ok, MsgIcon::Warning);
+            s.IntroRunning = false;
+            return false;
+        }
+    }
+    if (!s.IntroRunning) return false;
+    p.engine.AStart(10584000);
+    DoEvents(p);
+    uint32_t started = clock.Now();
+    for (int pass = 0; s.IntroRunning; ++pass) {
+        int64_t t = p.engine.AGetTime(0);
+        // The clock guard ends the intro even when no sound device advances the engine's time.
+        if (t > 24600 || clock.Now() - started > 26000) break;
+        if (pass % 4 == 0) p.engine.RTimer();
+        p.gfx.GFX_IntroRefresh(t);
+        p.platform.Present();
+        DoEvents(p);
+        p.platform.WaitForEvent(5);
+        if (!s.IntroRunning) {
+            p.engine.AStop();
+            break;
+        }
+    }
+    return true;
+}
+
+void ShowMainScene(Program& p) {
+    Startup& s = p.start;
+    SzeneAktivieren(p, "Hauptbild", 0);
+    SetSliderAndState(p, 61, s.MasterVolume);
+    SetSliderAndState(p, 660, s.MasterVolume);
+    SetSliderAndState(p, 287, p.engine.AGetInput());
+    p.platform.Invalidate(p.platform.Picture().bounds());
+    const int meterObjects[3] = {288, 699, 371};
+    for (int i = 0; i < 3; ++i) {
+        const auto& c = p.screen.Objects[size_t(meterObjects[i])].Coords;
+        p.transport.VolBar[i] = p.gfx.GFX_VolBarInit(c[0] + s.OriginX, c[1] + s.OriginY, c[8], c[9]);
+    }
+    LoadSliderPicture(p);
+    ResetView(p);
+}
+
+}  // namespace
+
+void WaitCursor(Program& p) { p.platform.SetCursor(CursorKind::Wait); }
+void DefaultCursor(Program& p) { p.platform.SetCursor(CursorKind::Default); }
+void NullCursor(Program& p) { p.platform.SetCursor(CursorKind::Null); }
+void EraseCursor(Program& p) { p.platform.SetCursor(CursorKind::Erase); }
+void RequestQuit(Program& p) { p.start.QuitRequested = true; }
+
+bool CheckIntroKeys(Program& p) {
+    Startup& s = p.start;
+    Platform& pf = p.platform;
+    // Take pending events so the asynchronous key state is current.
+    InputEvent e;
+    while (pf.PollEvent(e)) {
+        if (e.kind == InputEvent::Close) {
+            s.IntroRunning = false;
+            return true;
+        }
+    }
+    if (pf.KeyPressedSinceLastAsk(vk::LButton) | pf.KeyPressedSinceLastAsk(vk::Return) |
+        pf.KeyPressedSinceLastAsk(vk::Space)) {
+        WaitCursor(p);
+        s.IntroRunning = false;
+    }
+    if (pf.KeyPressedSinceLastAsk(vk::Escape)) {
+        s.IntroRunning = false;
+        DefaultCursor(p);
+        int answer = p.dialogs.MsgBox(p.Text(176) + "\r\r" + p.Text(61), p.Text(2), MsgButtons::YesNo);
+        if (answer == IdYes) {
+            WaitCursor(p);
+            return true;
+        }
+        NullCursor(p);
+    }
+    return false;
+}
+
+void FLoad1(Program& p) {
+    Startup& s = p.start;
+    s.StartDir = s.ProgramDir = WithSlash(s.StartDir.empty() ? ExecutableDir() : s.StartDir);
+    std::string dir = ProgramDirFromCommand(s.StartCommand);
+    if (!dir.empty()) s.ProgramDir = dir;
+    LoadTextTable(p);
+    s.BaseDir = s.ProgramDir.size() > 10 ? s.ProgramDir.substr(0, s.ProgramDir.size() - 10) : "";
+    s.RootDir = s.BaseDir + "nubo/";
+    // Our engine is the capable build, and its sound and drawing need nothing more.
+    if (p.engine.ANummer() == kCapableEngineBuild) {
+        s.DirectXMode = true;
+        p.engine.ATyp(201);
+    } else {
+        p.dialogs.MsgBox(p.Text(181), p.Text(182), MsgButtons::Ok, MsgIcon::Warning);
+        p.engine.ATyp(200);
+    }
+    s.ColourClass = 32000;  // every display here is true colour
+    s.LargeFonts = 0;
+    p.platform.ScreenSize(s.ScreenWidthPx, s.ScreenHeightPx);
+    ApplyLayout(p);
+}
+
+void FLoad2(Program& p) {
+    p.gfx.GFX_SetActiveWindow(&p.platform.Picture());
+    Laden(p);
+}
+
+void ZeigeWindow(Program& p) {
+    p.platform.ShowWindow();
+    p.platform.RaiseWindow();
+    p.platform.Invalidate(p.platform.Picture().bounds());
+    p.platform.Present();
+}
+
+void InitEngine(Program& p) {
+    Startup& s = p.start;
+    if (s.EngineReady) return;
+    p.engine.ATyp(3);
+    p.engine.ADevice(0);
+    s.EngineStatus = p.engine.AInit();
+    p.gfx.GFX_AnimationSwapInit(400, 400);
+    s.EngineTempFile0 = p.engine.AGetString(0);
+    s.EngineTempFile1 = p.engine.AGetString(1);
+    s.EngineTempFile14 = p.engine.AGetString(14);
+    s.EngineTempFile2 = p.engine.AGetString(2);
+    p.engine.ASelectMic();
+    if (s.EngineStatus & 1) {
+        if (p.dialogs.MsgBox(p.Text(24), p.Text(25), MsgButtons::YesNo, MsgIcon::Warning) != IdNo) {
+            s.QuitRequested = true;  // any answer but no ends the program
+            return;
+        }
+    }
+    if (s.EngineStatus & 0x20) {
+        DefaultCursor(p);
+        p.dialogs.MsgBox(p.Text(150), p.Text(151), MsgButtons::Ok, MsgIcon::Warning);
+        WaitCursor(p);
+    }
+    p.engine.ASetPfad(s.SampleDir);
+    p.engine.AStop();
+    p.engine.AMitte(0, 0);
+    p.engine.RWaveParam(60, 26214);
+    p.engine.ASetFader(0, 0);
+    PlayRequest intro;
+    intro.Track = 0;
+    intro.Gain = 99;
+    intro.FileName = s.ProgramDir + "dintro.zeb";
+    intro.Source = 99;
+    intro.Flags = 256;
+    p.engine.APlay(intro);
+    InitSampleBlocks(p);
+    s.EngineReady = 1;
+}
+
+void Activate(Program& p, std::string_view mode) {
+    Startup& s = p.start;
+    WaitCursor(p);
+    ResetBrowserList(p);
+    SetSliderAndState(p, 5, 32767);
+    SetSoundGroupAndSortMode(p, 0, 1);
+    ShowMainScene(p);
+    RedrawBarDisplay(p);
+    ClearArrangement(p);
+    SetNumberRanges(p);
+    if (mode != "setup") {
+        LoadZEBs(p, "aktiv");
+        sorting(p, false);
+        SetPixelWidths(p);
+        OpenArchives(p, s.RootDir + "zeb/l_demo20", "");
+        SetNumberRanges(p);
+    }
+    s.MixPath = s.BaseDir + p.Text(78);
+    p.mix.LastDialogPath = s.MixPath;
+    LoadMixFile(p, "start");
+    s.ActivationComplete = true;
+    DefaultCursor(p);
+}
+
+void FActivate(Program& p) {
+    Startup& s = p.start;
+    if (!s.FirstActivation) return;
+    s.FirstActivation = false;
+    WaitCursor(p);
+    s.SampleDir = s.RootDir + "zeb/";
+    p.engine.ASetPfad(s.SampleDir);
+    bool played = PlayIntro(p);
+    if (s.QuitRequested) return;
+    if (played && s.EngineReady) {
+        p.gfx.GFX_IntroRefresh(-1);
+        for (int i = 0; i < 950 && p.gfx.GFX_IntroRefresh(-1) != 0; ++i) {}
+        p.gfx.GFX_IntroClose();
+    }
+    p.engine.AStop();
+    if (s.EngineReady) {
+        s.IntroRunning = false;
+        WaitCursor(p);
+        Activate(p, "aktiviere");
+        WaitCursor(p);
+        OKlick(p, 94, 1, 0, 0, 0);
+        for (int obj : {675, 677, 345, 312}) p.screen.SetState(obj, 1);
+        RestoreStudioLoopChoices(p);
+        ShowActive(p, 94);
+        p.screen.SetState(94, 1);
+        ZeigeWindow(p);
+    }
+    DefaultCursor(p);
+}
+
+int Main(Program& p) {
+    Startup& s = p.start;
+    Platform& pf = p.platform;
+    s.IntroRunning = true;
+    for (int key : {int(vk::LButton), vk::Return, vk::Space, vk::Escape}) pf.KeyPressedSinceLastAsk(key);
+    s.WindowsDir = ConfigDir();
+    s.TempDir = PrivateRuntimeDir();
+    s.FirstActivation = true;
+
+    FLoad1(p);
+    if (!pf.ClaimSingleCopy(s.TempDir)) return 0;  // the running copy comes to the front
+    if (!pf.OpenWindow(p.Text(2), s.ScreenWidthPx, s.ScreenHeightPx)) return 1;
+
+    auto finish = [&] {
+        pf.CloseWindow();
+        pf.GetClock().Sleep(40);
+        return 0;
+    };
+    if (CheckIntroKeys(p)) return finish();
+
+    if ((pf.ShiftState() & kShift) || SkipsIntro(s.StartCommand)) {
+        s.SkipIntro = true;
+        s.IntroRunning = false;
+        pf.ShowWindow();
+        FLoad2(p);
+        if (CheckIntroKeys(p)) return finish();
+        FActivate(p);
+    } else {
+        Logo logo;
+        drawLogo(p, logo);
+        ZeigeWindow(p);
+        if (CheckIntroKeys(p)) return finish();
+        p.engine.AClose(logo.mask.Handle);
+        p.engine.AClose(logo.picture.Handle);
+        FLoad2(p);
+        if (CheckIntroKeys(p)) return finish();
+        ZeigeWindow(p);
+        FActivate(p);
+    }
+    if (!s.QuitRequested) RunMainLoop(p);
+    return finish();
+}
+
+}  // namespace nubo

@@ -1,0 +1,44 @@
+#include "support/fakes.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace nubo::test {
+
+bool RecordingEngine::Called(const std::string& prefix) const { return IndexOf(prefix) != std::string::npos; }
+
+size_t RecordingEngine::IndexOf(const std::string& prefix) const {
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].rfind(prefix, 0) == 0) return i;
+    return std::string::npos;
+}
+
+std::string MakeTempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "nubo-test-XXXXXX").string();
+    char* made = ::mkdtemp(tmpl.data());
+    return made ? std::string(made) + "/" : std::string();
+}
+
+void RemoveTree(const std::string& dir) {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+TestProgram::TestProgram() : dir(MakeTempDir()) {
+    p = std::make_unique<Program>(platform, engine, gfx, dialogs);
+    engine.tempDir = dir + "tmp/";
+    std::filesystem::create_directories(engine.tempDir);
+}
+
+TestProgram::~TestProgram() {
+    p.reset();
+    RemoveTree(dir);
+}
+
+}  // namespace nubo::test

@@ -1,0 +1,204 @@
+#pragma once
+// Fakes for program tests: a platform with a manual clock and a scripted event queue, an audio
+// engine and a graphics library that record the calls they get, and a Program built on them.
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/gfx/graphics.h"
+#include "engine/ui/dialogs.h"
+#include "platform/platform.h"
+#include "startup/program.h"
+
+namespace nubo::test {
+
+class ManualClock : public Clock {
+public:
+    uint32_t now = 1000;
+    uint32_t Now() override { return now; }
+    void Sleep(uint32_t ms) override { now += ms; }
+};
+
+// Text is drawn as solid boxes 7 pixels per character, 12 high: measurable and visible in pixels.
+class FakePlatform : public Platform {
+public:
+    int screenW = 1280, screenH = 960;
+    Image picture;
+    std::deque<InputEvent> events;
+    ManualClock clock;
+    bool windowOpen = false, shown = false;
+    int raised = 0;
+    CursorKind cursor = CursorKind::Default;
+    std::vector<CursorKind> cursorHistory;
+    bool otherCopyRunning = false;
+    int shiftState = 0;
+    bool keysDown[256] = {};
+    bool keysPressed[256] = {};
+    std::vector<std::string> opened;
+    uint32_t waitStep = 5;  // WaitForEvent advances the manual clock by this much
+
+    void ScreenSize(int& w, int& h) override { w = screenW; h = screenH; }
+    bool OpenWindow(const std::string&, int w, int h) override {
+        picture = Image(w, h);
+        windowOpen = true;
+        return true;
+    }
+    void ShowWindow() override { shown = true; }
+    void RaiseWindow() override { ++raised; }
+    void MinimiseWindow() override {}
+    void CloseWindow() override { windowOpen = false; }
+    Image& Picture() override { return picture; }
+    void Invalidate(const Rect&) override {}
+    void SetOverlay(std::function<void(Image&)>) override {}
+    void Present() override {}
+    bool PollEvent(InputEvent& e) override {
+        if (events.empty()) return false;
+        e = events.front();
+        events.pop_front();
+        return true;
+    }
+    void WaitForEvent(uint32_t ms) override { clock.now += std::min(ms, waitStep); }
+    bool KeyDown(int v) override { return v >= 0 && v < 256 && keysDown[v]; }
+    bool KeyPressedSinceLastAsk(int v) override {
+        if (v < 0 || v >= 256) return false;
+        bool was = keysPressed[v] || keysDown[v];
+        keysPressed[v] = false;
+        return was;
+    }
+    int ShiftState() override { return shiftState; }
+    void PointerPosition(int& x, int& y) override { x = pointerX; y = pointerY; }
+    void SetPointerPosition(int x, int y) override { pointerX = x; pointerY = y; }
+    int DrawText(Image& dst, int x, int y, const std::string& t, const FontSpec&, uint32_t c, const Rect* clip) override {
+        int w = 7 * int(t.size());
+        Fill(dst, {x, y, w, 12}, c, clip);
+        return w;
+    }
+    int MeasureText(const std::string& t, const FontSpec&, int* h) override {
+        if (h) *h = 12;
+        return 7 * int(t.size());
+    }
+    void SetCursor(CursorKind k) override { cursor = k; cursorHistory.push_back(k); }
+    bool LoadCursor(CursorKind, const std::string&) override { return true; }
+    Clock& GetClock() override { return clock; }
+    bool ClaimSingleCopy(const std::string&) override { return !otherCopyRunning; }
+    bool OpenWithDesktop(const std::string& p) override { opened.push_back(p); return true; }
+
+    int pointerX = 0, pointerY = 0;
+};
+
+// Records every call as a line "Name(args)"; returns configurable values.
+class RecordingEngine : public AudioEngine {
+public:
+    std::vector<std::string> calls;
+    std::vector<PlayRequest> played;
+    int initStatus = 0;
+    int masterVolume = 26214;
+    int recStatus = 0;
+    int64_t time = 0;
+    std::string tempDir;  // AGetString names files here when set
+
+    bool Called(const std::string& prefix) const;
+    size_t IndexOf(const std::string& prefix) const;  // first call starting so; npos if none
+
+    void ATyp(int m) override { log("ATyp(" + std::to_string(m) + ")"); }
+    int ADevice(int) override { log("ADevice"); return 0; }
+    int AInit() override { log("AInit"); return initStatus; }
+    std::string AGetString(int k) override {
+        log("AGetString(" + std::to_string(k) + ")");
+        return tempDir.empty() ? "" : tempDir + "eng" + std::to_string(k) + ".tmp";
+    }
+    void ASelectMic() override { log("ASelectMic"); }
+    void ASetPfad(std::string& d) override { log("ASetPfad(" + d + ")"); }
+    int32_t ANummer() override { return 0x4E55424F; }
+    void AFenster() override { log("AFenster"); }
+    int DStart(int) override { log("DStart"); return 0; }
+    int AMemory() override { return 0; }
+    void AStop() override { log("AStop"); }
+    void ADSoff() override { log("ADSoff"); }
+    void AExit() override { log("AExit"); }
+    void AEnd() override { log("AEnd"); }
+    bool ALoad(PictureRecord& r) override { log("ALoad(" + r.FileName + ")"); return false; }
+    void AClose(int h) override { log("AClose(" + std::to_string(h) + ")"); }
+    const Image* PictureOf(int) const override { return nullptr; }
+    bool APlay(const PlayRequest& r) override { played.push_back(r); log("APlay(" + std::to_string(r.SampleNo) + ")"); return true; }
+    void AStart(int64_t l) override { log("AStart(" + std::to_string(l) + ")"); }
+    void APos(int64_t l) override { log("APos(" + std::to_string(l) + ")"); }
+    void ASetFader(int, int) override { log("ASetFader"); }
+    int64_t AGetTime(int) override { return time; }
+    void RTimer() override {}
+    void DPlayUpdate() override {}
+    void ASetCur(int) override {}
+    void RWaveParam(int n, int v) override { log("RWaveParam(" + std::to_string(n) + "," + std::to_string(v) + ")"); }
+    void AMitte(int t, int m) override { log("AMitte(" + std::to_string(t) + "," + std::to_string(m) + ")"); }
+    void ASetPitch(int p) override { log("ASetPitch(" + std::to_string(p) + ")"); }
+    int ALautGet(int) override { return masterVolume; }
+    void ALautSet(int v) override { log("ALautSet(" + std::to_string(v) + ")"); }
+    int ARecTimer() override { return recStatus; }
+    int AGetInput() override { return 16000; }
+    int ARecPegel() override { return 1; }
+    bool AExport(const std::string& f, int64_t b) override { log("AExport(" + f + "," + std::to_string(b) + ")"); return true; }
+    int64_t AWaveDauer(const std::string&) override { return 0; }
+    int64_t BWaveDauer(const MappedFile*, int64_t) override { return 0; }
+    int64_t AGetFree(const std::string&) override { return 100000; }
+    void ASortInit() override {}
+    void ASortIn(const std::string&) override {}
+    void ASortStart() override {}
+    void ASortStart2() override {}
+    int ASortOut() override { return 0; }
+
+private:
+    void log(std::string s) { calls.push_back(std::move(s)); }
+};
+
+class RecordingGraphics : public Graphics {
+public:
+    std::vector<std::string> calls;
+    int introFrames = 0;  // GFX_IntroRefresh returns non-zero this many times
+    Image sampleSurface;
+
+    void GFX_SetActiveWindow(Image*) override { calls.push_back("GFX_SetActiveWindow"); }
+    Image* GFX_SampleInit(int th, int w, int, int, int, const std::string&, int) override {
+        calls.push_back("GFX_SampleInit");
+        sampleSurface = Image(w, th);
+        return &sampleSurface;
+    }
+    int GFX_SampleAddTexturePair(const std::string&, const std::string&, const std::string&, int, int, int) override {
+        calls.push_back("GFX_SampleAddTexturePair");
+        return 0;
+    }
+    void GFX_SampleZeichne(int, int, int, const std::string&, const std::string&, int, int) override {}
+    void GFX_SampleZeichneSel(int, int, int, const std::string&, const std::string&, int, int) override {}
+    void GFX_SampleClose() override { calls.push_back("GFX_SampleClose"); }
+    int GFX_VolBarInit(int, int, int, int) override { calls.push_back("GFX_VolBarInit"); return 0; }
+    void GFX_VolBarDraw(int, int, Image&) override {}
+    void GFX_VolBarClose() override { calls.push_back("GFX_VolBarClose"); }
+    int GFX_AnimationSwapInit(int, int) override { calls.push_back("GFX_AnimationSwapInit"); return 1; }
+    void GFX_AnimationPhase(Image&, const Image&, int, int, int, int, int, int, int, int, int) override {}
+    void GFX_IntroSetKey(const std::string&, int, int, const int[8]) override {}
+    int GFX_IntroRefresh(int64_t) override { return introFrames > 0 ? introFrames-- : 0; }
+    void GFX_IntroClose() override { calls.push_back("GFX_IntroClose"); }
+};
+
+// A Program over the fakes, with its own temporary folders removed at the end of the test.
+struct TestProgram {
+    FakePlatform platform;
+    RecordingEngine engine;
+    RecordingGraphics gfx;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<Program> p;
+    std::string dir;  // a fresh folder for this test
+
+    TestProgram();
+    ~TestProgram();
+    Program& operator*() { return *p; }
+    Program* operator->() { return p.get(); }
+};
+
+// A fresh empty folder under the system's temporary folder, ending with "/".
+std::string MakeTempDir();
+void RemoveTree(const std::string& dir);
+void WriteFile(const std::string& path, const std::string& content);
+
+}  // namespace nubo::test
