@@ -55,6 +55,10 @@ TEST(Mixing, APieceLandsAtItsByteAndLastsDauer) {
                     ASSERT_LE(std::abs(L(out, f)), std::abs(L(s, src))) << what << " frame " << f;
                     ASSERT_LE(std::abs(R(out, f)), std::abs(R(s, src))) << what << " frame " << f;
                 }
+                // The ramps reach (nearly) silence at the cut.
+                if ((c.fadeIn && f == c.first) || (c.fadeOut && f == c.end - 1)) {
+                    ASSERT_LE(std::abs(L(out, f)), std::abs(L(s, src)) / kRamp + 1) << what << " frame " << f;
+                }
             }
         }
 }

@@ -20,7 +20,7 @@ namespace nubo {
 struct Command {
     enum Kind : uint8_t {
         Play,          // a piece: data, frames, channels, track, start, end, from, gain
-        Start,         // limit: the timeline starts at 0 and plays up to the limit
+        Start,         // limit, value = serial: the timeline starts at 0 and plays up to the limit
         Pos,           // limit: raise the play limit
         Stop,          // generation: fade out, drop every piece, wait
         TrackVolume,   // track, value (0-32767)

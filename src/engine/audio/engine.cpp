@@ -92,7 +92,11 @@ bool Engine::push(const Command& c) {
     return mixer_.Push(c);
 }
 
-void Engine::RenderOutput(float* out, int frames) { mixer_.Render(out, frames, Mixer::Mode::Live); }
+// The device's thread; the UI thread only when the device has none of its own.
+void Engine::RenderOutput(float* out, int frames) {
+    assert((!device_->Realtime() || std::this_thread::get_id() != uiThread_) && "realtime device rendering on the UI thread");
+    mixer_.Render(out, frames, Mixer::Mode::Live);
+}
 
 void Engine::Render(float* out, int frames) {
     assertUi();
@@ -195,6 +199,7 @@ void Engine::AStart(int64_t limit) {
     wantedLimit_ = std::max(wantedLimit_, framesOf(limit));
     Command c;
     c.kind = Command::Start;
+    c.value = ++startSerial_;
     bool capped = exportState_ == ExportState::Armed;
     c.start = capped ? std::min(wantedLimit_, exportEnd_) : wantedLimit_;
     push(c);
@@ -229,6 +234,8 @@ int64_t Engine::AGetTime(int k) {
     assertUi();
     if (k != 0) return 0;  // 4: the studio voice's clock, which this engine does not have yet
     pump();
+    // Until the mixer has taken the last AStart, the time is that start's 0, not the old run's.
+    if (mixer_.StartSerial() != startSerial_) return 0;
     return mixer_.TimelineFrames() * 10 / 441;  // frames / 44.1 = bytes / 176.4
 }
 

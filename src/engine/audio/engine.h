@@ -109,6 +109,7 @@ private:
     WaveCache cache_;
     int64_t generation_ = 0;     // counts AStop calls: pieces of older generations are gone once cleared
     int64_t pushedPieces_ = 0;
+    int32_t startSerial_ = 0;    // counts AStart calls; the time reads 0 until the mixer has taken the last
     int64_t wantedLimit_ = 0;    // the play limit the program asked for since the last AStop (frames)
 
     ExportWriter export_;

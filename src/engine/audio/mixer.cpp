@@ -62,6 +62,7 @@ void Mixer::SetOutputRate(int rate) {
 void Mixer::Reset() {
     clearAll();
     timeline_.store(pos_, std::memory_order_release);
+    startSerial_.store(appliedStart_, std::memory_order_release);
 }
 
 void Mixer::updateRatio() {
@@ -149,6 +150,7 @@ void Mixer::apply(const Command& c) {
             return;
         }
         case Command::Start:
+            appliedStart_ = c.value;
             running_ = true;
             pos_ = 0;
             outPos_ = 0;
@@ -213,6 +215,8 @@ bool Mixer::applyCommands() {
 void Mixer::ApplyPending() {
     RenderGuard guard(busy_);
     applyCommands();
+    timeline_.store(pos_, std::memory_order_release);
+    startSerial_.store(appliedStart_, std::memory_order_release);
     retired_.store(retiredCount_, std::memory_order_release);
 }
 
@@ -348,6 +352,7 @@ int Mixer::Render(float* out, int frames, Mode mode) {
         if (stalled) break;
     }
     timeline_.store(pos_, std::memory_order_release);
+    startSerial_.store(appliedStart_, std::memory_order_release);
     retired_.store(retiredCount_, std::memory_order_release);
     waiting_.store(running_ && pos_ >= limit_, std::memory_order_release);
     return done;

@@ -27,6 +27,8 @@ public:
     // --- UI thread -------------------------------------------------------------------------
     bool Push(const Command& c) { return queue_.Push(c); }
     int64_t TimelineFrames() const { return timeline_.load(std::memory_order_acquire); }
+    // Serial of the last Start that TimelineFrames already counts from.
+    int32_t StartSerial() const { return startSerial_.load(std::memory_order_acquire); }
     int64_t RetiredPieces() const { return retired_.load(std::memory_order_acquire); }
     int64_t ClearedGeneration() const { return cleared_.load(std::memory_order_acquire); }
     bool Waiting() const { return waiting_.load(std::memory_order_acquire); }
@@ -82,6 +84,8 @@ private:
 
     SpscQueue<Command> queue_;
     std::atomic<int64_t> timeline_{0};
+    std::atomic<int32_t> startSerial_{0};
+    int32_t appliedStart_ = 0;
     std::atomic<int64_t> retired_{0};
     std::atomic<int64_t> cleared_{0};
     std::atomic<bool> waiting_{false};
