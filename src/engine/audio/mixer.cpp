@@ -10,22 +10,34 @@ namespace {
 
 constexpr float kSampleScale = 1.0f / 32768.0f;
 
-// The hot loop: one stretch of a piece at constant gains. Built for AVX2 too where the CPU has it.
-__attribute__((target_clones("avx2", "default")))
+// The hot loop: one stretch of a piece at constant gains, eight samples (four frames) a step so
+// that the left/right gain pattern fills a vector. Built for AVX2 and FMA too where the CPU has it.
+__attribute__((target_clones("arch=haswell", "default")))
 void mixStereo(float* __restrict out, const int16_t* __restrict src, int64_t frames, float gl, float gr) {
-    for (int64_t i = 0; i < frames; ++i) {
-        out[2 * i] += float(src[2 * i]) * gl;
-        out[2 * i + 1] += float(src[2 * i + 1]) * gr;
-    }
+    const float g[8] = {gl, gr, gl, gr, gl, gr, gl, gr};
+    int64_t n = frames * 2, j = 0;
+    for (; j + 8 <= n; j += 8)
+        for (int k = 0; k < 8; ++k) out[j + k] += float(src[j + k]) * g[k];
+    for (; j < n; ++j) out[j] += float(src[j]) * g[j & 1];
 }
 
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("arch=haswell", "default")))
 void mixMono(float* __restrict out, const int16_t* __restrict src, int64_t frames, float gl, float gr) {
     for (int64_t i = 0; i < frames; ++i) {
         float s = float(src[i]);
         out[2 * i] += s * gl;
         out[2 * i + 1] += s * gr;
     }
+}
+
+__attribute__((target_clones("arch=haswell", "default")))
+float peakOf(const float* x, int64_t n) {
+    float p = 0.0f;
+    for (int64_t i = 0; i < n; ++i) {
+        float a = std::fabs(x[i]);
+        p = a > p ? a : p;  // not fmax: that is a library call, this is one vector instruction
+    }
+    return p;
 }
 
 }  // namespace
@@ -319,9 +331,8 @@ void Mixer::finish(float* out, int frames) {
             out[2 * k] *= g;
             out[2 * k + 1] *= g;
         }
-    limiter_.Process(out, frames);
-    float peak = 0.0f;
-    for (int j = 0; j < 2 * frames; ++j) peak = std::fmax(peak, std::fabs(out[j]));
+    float peak = peakOf(out, int64_t(frames) * 2);
+    limiter_.Process(out, frames, peak);
     int level = int(std::min(peak, 1.0f) * 32767.0f);
     if (level > peak_.load(std::memory_order_relaxed)) peak_.store(level, std::memory_order_relaxed);
     outPos_ += frames;

@@ -12,7 +12,7 @@ namespace nubo {
 
 class TempoStage {
 public:
-    static constexpr int kMaxInput = 256;   // timeline frames per Process call
+    static constexpr int kMaxInput = 512;   // timeline frames per Process call
     static constexpr double kMaxRatio = 16.0;
 
     TempoStage();
