@@ -132,6 +132,11 @@ void sorting(Program& p, bool redraw) {
     DefaultCursor(p);
 }
 
+void SetSoundGroupAndSortMode(Program& p, int group, int sortMode) {
+    p.library.BrowserGroup = group;
+    p.library.SortMode = sortMode;
+}
+
 void ChooseSortMode(Program& p, int mode) {
     p.library.SortMode = mode;
     sorting(p, true);
