@@ -64,6 +64,10 @@ std::vector<int16_t> RenderLoop(Renderer& r, const Loop& loop) {
     Score score = Compose(loop, frames, uint32_t(loop.number));
     Stereo s = r.Render(score, frames + int64_t(loop.tail * kRate));
     Fold(s, frames);
+    RemoveDc(s);
+    int chorus = 0;
+    for (const Part& p : loop.parts) chorus = std::max(chorus, p.chorus);
+    Chorus(s, 0.6 * chorus / 127.0);
     if (!loop.sweep.empty()) Sweep(s, loop.sweep == "up");
     Gate(s, loop.gatePattern);
     Echo(s, loop.echo);
@@ -198,6 +202,7 @@ int main(int argc, char** argv) {
             const Hyper& h = hypers[i];
             Score score = ComposeHyper(h);
             Stereo s = r.Render(score, score.frames);
+            BlockDc(s);
             TrimSilence(s, size_t(h.hold * kRate));
             FadeOut(s, kRate / 100);
             Normalise(s, 100, -3.0);
@@ -220,6 +225,7 @@ int main(int argc, char** argv) {
             int64_t frames = int64_t(o.seconds * kRate);
             Score score = Compose(o.body, std::max<int64_t>(frames, kBarFrames), 1);
             Stereo s = r.Render(score, frames);
+            BlockDc(s);
             FadeOut(s, std::min<int64_t>(frames / 4, kRate / 2));
             Normalise(s, 100, -2.0);
             shotPcm[i] = ToPcm(s);

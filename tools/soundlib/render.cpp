@@ -18,7 +18,9 @@ Renderer::Renderer(const std::string& soundfont) {
     fluid_settings_setint(settings_, "synth.polyphony", 512);
     fluid_settings_setnum(settings_, "synth.gain", 0.5);
     fluid_settings_setint(settings_, "synth.reverb.active", 1);
-    fluid_settings_setint(settings_, "synth.chorus.active", 1);
+    // The synthesizer's own chorus comes out nearly in anti-phase between the channels (the loops
+    // would vanish summed to mono); Chorus() below widens instead.
+    fluid_settings_setint(settings_, "synth.chorus.active", 0);
     fluid_settings_setnum(settings_, "synth.reverb.room-size", 0.6);
     fluid_settings_setnum(settings_, "synth.reverb.damp", 0.35);
     fluid_settings_setnum(settings_, "synth.reverb.width", 0.9);
@@ -123,6 +125,54 @@ void Gate(Stereo& s, const std::string& pattern) {
                 s.r[i] = float(s.r[i] * env);
             }
         }
+    }
+}
+
+void RemoveDc(Stereo& s) {
+    if (s.size() == 0) return;
+    double ml = 0, mr = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        ml += s.l[i];
+        mr += s.r[i];
+    }
+    ml /= double(s.size());
+    mr /= double(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        s.l[i] = float(s.l[i] - ml);
+        s.r[i] = float(s.r[i] - mr);
+    }
+}
+
+void BlockDc(Stereo& s) {
+    const double r = 1.0 - 2 * M_PI * 10.0 / kRate;
+    for (std::vector<float>* ch : {&s.l, &s.r}) {
+        double x1 = 0, y1 = 0;
+        for (float& v : *ch) {
+            double y = v - x1 + r * y1;
+            x1 = v;
+            y1 = y;
+            v = float(y);
+        }
+    }
+}
+
+void Chorus(Stereo& s, double level) {
+    const size_t n = s.size();
+    if (level <= 0 || n < size_t(kBarFrames)) return;
+    std::vector<float> mono(n);
+    for (size_t i = 0; i < n; ++i) mono[i] = 0.5f * (s.l[i] + s.r[i]);
+    const double cycles = double(n) / double(kBarFrames);  // one sweep a bar: whole cycles round the loop
+    const double base = 0.015 * kRate, depth = 0.004 * kRate;
+    auto tap = [&](double at) {
+        double pos = std::fmod(at + double(n) * 4, double(n));
+        size_t a = size_t(pos);
+        double f = pos - double(a);
+        return mono[a % n] * (1 - f) + mono[(a + 1) % n] * f;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        double ph = 2 * M_PI * cycles * double(i) / double(n);
+        s.l[i] = float(s.l[i] + level * tap(double(i) - base - depth * std::sin(ph)));
+        s.r[i] = float(s.r[i] + level * tap(double(i) - base - depth * std::sin(ph + M_PI / 2)));
     }
 }
 

@@ -42,6 +42,12 @@ void Sweep(Stereo& s, bool up);
 // A rhythmic gate over each bar ('x' open, '.' nearly closed) with short ramps.
 void Gate(Stereo& s, const std::string& pattern);
 void Reverse(Stereo& s);
+// Takes away what a loop holds of direct current (some patches carry an offset).
+void RemoveDc(Stereo& s);
+// A first-order high-pass at about 10 Hz for one-shots, which do not loop.
+void BlockDc(Stereo& s);
+// Two copies through slowly swept delays, one per side, round the loop: width that stays in phase.
+void Chorus(Stereo& s, double level);
 // A ping-pong echo of a dotted eighth, round the loop.
 void Echo(Stereo& s, double level);
 
