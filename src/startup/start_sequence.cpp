@@ -239,6 +239,7 @@ void Activate(Program& p, std::string_view mode) {
     SetNumberRanges(p);
     if (mode != "setup") {
         LoadZEBs(p, "aktiv");
+        RebuildImportOrder(p);
         sorting(p, false);
         SetPixelWidths(p);
         OpenArchives(p, s.RootDir + "zeb/l_demo20", "");
