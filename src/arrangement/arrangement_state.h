@@ -1,8 +1,36 @@
 #pragma once
-// The arrangement: 17 tracks of placed samples, editing state, view.
+// The arrangement: 17 tracks of placed samples (0-15 the rows, 16 the special track), their
+// dirty flags and the modified flag.
+#include <array>
+#include <cstdint>
+#include <vector>
+
 namespace nubo {
 
+constexpr int kTrackCount = 17;
+constexpr int kSpecialTrack = 16;
+constexpr int kMaxPlaced = 2500;       // placed samples per track
+constexpr int kTicksPerBar = 128;
+constexpr int kLastPlaceableTick = 127872;
+
+struct PlacedSample {
+    int32_t Position = -1;  // first tick; -1 marks the end of the list
+    int16_t SampleNo = 0;
+    int32_t CutStart = 0;   // ticks cut from the beginning
+    int32_t CutEnd = 0;     // ticks cut from the end
+    int16_t Volume = 0;     // offset; gain = (Volume + 16384) / 64, so 0 is unity
+    int16_t Selected = 0;   // -1 selected; never stored
+};
+
+struct Track {
+    int32_t Count = 0;
+    std::vector<PlacedSample> Events = std::vector<PlacedSample>(kMaxPlaced + 1);  // allocated once
+};
+
 struct Arrangement {
+    std::array<Track, kTrackCount> Tracks;
+    std::array<bool, kTrackCount> TrackDirty{};
+    bool Modified = false;
 };
 
 }  // namespace nubo

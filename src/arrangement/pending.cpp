@@ -4,7 +4,6 @@
 
 namespace nubo {
 
-void ClearArrangement(Program&) {}
 void InitSampleBlocks(Program&) {}
 void ResetView(Program&) {}
 void RedrawBarDisplay(Program&) {}
