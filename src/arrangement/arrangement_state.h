@@ -27,10 +27,27 @@ struct Track {
     std::vector<PlacedSample> Events = std::vector<PlacedSample>(kMaxPlaced + 1);  // allocated once
 };
 
+// What the arrangement view shows and where (set when a scene with the arrangement is shown).
+struct ViewGeometry {
+    double OriginTick = 0;   // tick at the view's left edge
+    int ViewX = 0, ViewY = 0;  // screen position of the track area (object 73 plus the origin)
+    int TrackHeight = 32, TrackGap = 3, PixelsPerBar = 50;
+};
+
 struct Arrangement {
     std::array<Track, kTrackCount> Tracks;
     std::array<bool, kTrackCount> TrackDirty{};
     bool Modified = false;
+
+    // The view.
+    ViewGeometry View;
+    int FirstVisibleBar = 0;    // 0 .. BarCount - VisibleBars
+    int VisibleBars = 22;
+    int BarCount = 999;
+    int LastDrawnFirstBar = -1;
+    int RedBarColumn = 0;       // RedBar - FirstVisibleBar as last highlighted in the ruler
+    int RulerColumn = 0;        // 1-based column last clicked in the ruler; 0 = none
+    int RequestedFirstBar = 0;  // asked for by the scroll slider
 };
 
 }  // namespace nubo

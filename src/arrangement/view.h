@@ -7,5 +7,9 @@ struct Program;
 void InitSampleBlocks(Program& p);   // the graphics library's block surface and textures
 void ResetView(Program& p);          // FirstVisibleBar, RedBar and play positions to their start
 void RedrawBarDisplay(Program& p);   // the bar ruler
+void SetFirstVisibleBar(Program& p, int bar);  // scroll the view there and redraw it
+void DrawRulerColumn(Program& p, int column, bool highlighted);  // a bar number of the ruler
+void UpdateRuler(Program& p);  // clamp the scroll position, redraw the ruler
+void ZSpuren(Program& p);  // redraw the dirty tracks
 
 }  // namespace nubo

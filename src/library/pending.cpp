@@ -15,5 +15,8 @@ void sorting(Program&, bool) {}
 void SetPixelWidths(Program&) {}
 void ResetBrowserList(Program&) {}
 void SetSoundGroupAndSortMode(Program&, int, int) {}
+int CurrentSample(const Program&) { return 0; }
+void PreListenCuts(const Program&, int& cutStart, int& cutEnd) { cutStart = cutEnd = 0; }
+bool ApplyPendingBrowserRow(Program&) { return false; }
 
 }  // namespace nubo

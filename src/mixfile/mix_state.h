@@ -1,10 +1,27 @@
 #pragma once
 // Mix settings and the current mix file.
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace nubo {
 
+// The mix-wide settings stored with the arrangement.
+struct MixSettings {
+    int32_t Tempo = 140;                   // beats per minute, 120..160
+    std::array<int16_t, 18> Pan{};         // per track: 0 both, 1 left only, 2 right only, 3 silent
+    std::array<int16_t, 18> TrackVolume{}; // per track, 0..32767
+    std::string Composer, SongName;
+    MixSettings() {
+        Pan[14] = 1;
+        Pan[15] = 2;
+        TrackVolume.fill(26800);
+    }
+};
+
 struct MixState {
+    MixSettings Settings;
+    std::string MixName;              // shown in the "Mix" field
     std::string LastDialogPath;  // the file the next LoadMixFile reads
 };
 

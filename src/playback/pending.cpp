@@ -6,12 +6,9 @@
 
 namespace nubo {
 
-void PlayUpdate(Program&, int) {}
-void AllStop(Program& p, std::string_view) {
-    p.transport.Playing = false;
-    p.transport.Recording = false;
-}
-void TimerUpdate(Program&) {}
 void StopScrollRepeat(Program&) {}
+void SoundGroupBlink(Program&) {}
+int RepeatKind(const Program&) { return 0; }
+void PointerAidsStep(Program&) {}
 
 }  // namespace nubo

@@ -5,5 +5,8 @@ namespace nubo {
 struct Program;
 
 void StopScrollRepeat(Program& p);  // stop the auto-repeat of held scroll buttons
+void SoundGroupBlink(Program& p);
+int RepeatKind(const Program& p);  // 0 when no repeat scrolling runs
+void PointerAidsStep(Program& p);  // repeat countdown, edge zones, drag following, help, drop target
 
 }  // namespace nubo

@@ -8,5 +8,6 @@ namespace nubo {
 struct Program;
 
 void OKlick(Program& p, int onr, int button, int shift, int x, int y);  // object onr pressed
+void SofortAus(Program& p, std::string_view mode);  // stop previews at once
 
 }  // namespace nubo

@@ -5,5 +5,11 @@ namespace nubo {
 
 void Effektstop(Program&, std::string_view) {}
 void RestoreStudioLoopChoices(Program&) {}
+bool EffectPlaying(const Program&) { return false; }
+void EffektPlay(Program&, std::string_view) {}
+bool StretchLoaded(const Program&) { return false; }
+void SequencerStepLights(Program&) {}
+void PrepareMetronome(Program&) {}
+void PollStretchConversion(Program&) {}
 
 }  // namespace nubo
