@@ -19,10 +19,20 @@ struct MixSettings {
     }
 };
 
+// Ten records carried through mix files; only the mix file itself reads or writes them.
+struct MixExtraRecord {
+    std::string TextA;
+    int16_t ValueA = 0;
+    std::string TextB;
+    int16_t C = 0, D = 0, E = 0, F = 0;
+};
+
 struct MixState {
     MixSettings Settings;
     std::string MixName;              // shown in the "Mix" field
-    std::string LastDialogPath;  // the file the next LoadMixFile reads
+    std::string LastDialogPath;       // the file the next LoadMixFile reads
+    std::array<MixExtraRecord, 10> MixExtraTable;
+    std::array<uint8_t, 18> DrumEffectSwitches{};  // 16-bit switches at 0, 6 and 12
 };
 
 }  // namespace nubo
