@@ -34,6 +34,19 @@ struct ViewGeometry {
     int TrackHeight = 32, TrackGap = 3, PixelsPerBar = 50;
 };
 
+// Editing with the pointer: what was pressed and what is being dragged.
+struct EditingState {
+    int DragState = 0;  // 0 idle, 1 moving, 2 click handled, 3 rubber band, 4 erasing
+    int PressPointX = 0, PressPointY = 0;
+    int PressTick = 0;
+    int PressedTrack = -1, PressedIndex = -1;
+    PlacedSample PressedSample;
+    int BandX = 0, BandY = 0, BandWidth = 0, BandHeight = 0;
+    bool DropToDelete = false;
+    bool PositionShown = false;
+    int ClipTopTrack = 0;  // lowest track of the last copied selection
+};
+
 struct Arrangement {
     std::array<Track, kTrackCount> Tracks;
     std::array<bool, kTrackCount> TrackDirty{};
@@ -48,6 +61,8 @@ struct Arrangement {
     int RedBarColumn = 0;       // RedBar - FirstVisibleBar as last highlighted in the ruler
     int RulerColumn = 0;        // 1-based column last clicked in the ruler; 0 = none
     int RequestedFirstBar = 0;  // asked for by the scroll slider
+
+    EditingState Edit;
 };
 
 }  // namespace nubo
