@@ -13,5 +13,6 @@ void DrawRulerColumn(Program&, int, bool) {}
 void UpdateRuler(Program&) {}
 void ZSpuren(Program&) {}
 void EndBrowserDrag(Program&) {}
+void TaktAufNull(Program&) {}
 
 }  // namespace nubo

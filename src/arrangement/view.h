@@ -11,5 +11,6 @@ void SetFirstVisibleBar(Program& p, int bar);  // scroll the view there and redr
 void DrawRulerColumn(Program& p, int column, bool highlighted);  // a bar number of the ruler
 void UpdateRuler(Program& p);  // clamp the scroll position, redraw the ruler
 void ZSpuren(Program& p);  // redraw the dirty tracks
+void TaktAufNull(Program& p);  // back to bar 1
 
 }  // namespace nubo

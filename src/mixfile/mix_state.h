@@ -31,6 +31,8 @@ struct MixState {
     MixSettings Settings;
     std::string MixName;              // shown in the "Mix" field
     std::string LastDialogPath;       // the file the next LoadMixFile reads
+    std::string LastLoadDir, LastSaveDir, LastExportDir;  // where the dialogs open
+    int ExportBars = 0;
     std::array<MixExtraRecord, 10> MixExtraTable;
     std::array<uint8_t, 18> DrumEffectSwitches{};  // 16-bit switches at 0, 6 and 12
 };

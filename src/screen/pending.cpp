@@ -19,5 +19,6 @@ void BlendFertig(Program&) {}
 bool SceneVisible(const Program&, int sceneBit) { return sceneBit == 1; }
 void Textanzeige(Program&, std::string_view, const std::string&) {}
 void SofortAus(Program&, std::string_view) {}
+void ApplyTrackSettings(Program&) {}
 
 }  // namespace nubo

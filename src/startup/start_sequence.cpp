@@ -244,9 +244,7 @@ void Activate(Program& p, std::string_view mode) {
         OpenArchives(p, s.RootDir + "zeb/l_demo20", "");
         SetNumberRanges(p);
     }
-    s.MixPath = s.BaseDir + p.Text(78);
-    p.mix.LastDialogPath = s.MixPath;
-    LoadMixFile(p, "start");
+    StartMix(p);
     s.ActivationComplete = true;
     DefaultCursor(p);
 }

@@ -1,5 +1,6 @@
 // Entry points whose behaviour arrives with later work: they do nothing yet.
 #include "studios/effects.h"
+#include "studios/user_samples.h"
 
 namespace nubo {
 
@@ -11,5 +12,6 @@ bool StretchLoaded(const Program&) { return false; }
 void SequencerStepLights(Program&) {}
 void PrepareMetronome(Program&) {}
 void PollStretchConversion(Program&) {}
+void WaveImportCommand(Program&) {}
 
 }  // namespace nubo

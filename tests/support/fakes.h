@@ -148,7 +148,8 @@ public:
     // A wave file's length: its size less a 44-byte header; 0 when it is missing.
     int64_t AWaveDauer(const std::string& f) override;
     int64_t BWaveDauer(const MappedFile*, int64_t) override { return 0; }
-    int64_t AGetFree(const std::string&) override { return 100000; }
+    int64_t freeMb = 100000;
+    int64_t AGetFree(const std::string&) override { return freeMb; }
     void ASortInit() override {}
     void ASortIn(const std::string&) override {}
     void ASortStart() override {}
