@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/image.h"
+
 namespace nubo {
 
 constexpr int kTrackCount = 17;
@@ -34,6 +36,18 @@ struct ViewGeometry {
     int TrackHeight = 32, TrackGap = 3, PixelsPerBar = 50;
 };
 
+// The picture that follows the pointer while a sample is dragged ("Sampi"), and the frame of a
+// rubber band or of a dragged selection. Both are drawn over the picture, never into it.
+struct DragPictureState {
+    bool Shown = false;
+    int X = 0, Y = 0, W = 0, H = 0;  // screen pixels
+    Image Picture;
+};
+struct DragFrameState {
+    bool Shown = false;
+    int X = 0, Y = 0, W = 0, H = 0;
+};
+
 // Editing with the pointer: what was pressed and what is being dragged.
 struct EditingState {
     int DragState = 0;  // 0 idle, 1 moving, 2 click handled, 3 rubber band, 4 erasing
@@ -45,6 +59,11 @@ struct EditingState {
     bool DropToDelete = false;
     bool PositionShown = false;
     int ClipTopTrack = 0;  // lowest track of the last copied selection
+    DragPictureState DragPicture;
+    DragFrameState DragFrame;
+    int DragLeft = 0;                  // screen x of the dragged block's left edge, not limited
+    int DragLastX = -1, DragLastY = -1;  // pointer at the last move; -1: no move armed
+    int BandAnchorX = -1, BandAnchorY = -1, BandAnchorScroll = 0;
 };
 
 struct Arrangement {

@@ -14,5 +14,6 @@ void UpdateRuler(Program&) {}
 void ZSpuren(Program&) {}
 void EndBrowserDrag(Program&) {}
 void TaktAufNull(Program&) {}
+void AnpasseLpos(Program&) {}
 
 }  // namespace nubo

@@ -12,5 +12,6 @@ void DrawRulerColumn(Program& p, int column, bool highlighted);  // a bar number
 void UpdateRuler(Program& p);  // clamp the scroll position, redraw the ruler
 void ZSpuren(Program& p);  // redraw the dirty tracks
 void TaktAufNull(Program& p);  // back to bar 1
+void AnpasseLpos(Program& p);  // scroll so that the red bar is visible
 
 }  // namespace nubo

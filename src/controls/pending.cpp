@@ -7,5 +7,6 @@ namespace nubo {
 void SetSliderAndState(Program&, int, int) {}
 void LoadSliderPicture(Program&) {}
 void OpenSampleEditor(Program&) {}
+void RedrawSampleEditorOverlay(Program&) {}
 
 }  // namespace nubo

@@ -7,5 +7,6 @@ namespace nubo {
 
 struct Program;
 void OpenSampleEditor(Program& p);  // on the clicked placed sample
+void RedrawSampleEditorOverlay(Program& p);  // after the balloon covered it
 
 }  // namespace nubo

@@ -18,5 +18,11 @@ void SetSoundGroupAndSortMode(Program&, int, int) {}
 int CurrentSample(const Program&) { return 0; }
 void PreListenCuts(const Program&, int& cutStart, int& cutEnd) { cutStart = cutEnd = 0; }
 bool ApplyPendingBrowserRow(Program&) { return false; }
+bool BrowserDragRunning(const Program&) { return false; }
+int DraggedSample(const Program&) { return 0; }
+std::string BrowserHelpText(Program&, int, int) { return ""; }
+void BrowserRowStep(Program&, int) {}
+void MoveBrowserDrag(Program&) {}
+void ReselectLastGroup(Program&) {}
 
 }  // namespace nubo

@@ -25,24 +25,11 @@ namespace {
 
 constexpr uint32_t kStepMs = 20;
 
-// The cursor line is drawn over the picture, never into it: the overlay shows it while the
-// transport has a column for it.
-void installCursorOverlay(Program& p) {
-    p.platform.SetOverlay([&p](Image& frame) {
-        const Transport& t = p.transport;
-        const ViewGeometry& v = p.arrangement.View;
-        if (!t.Playing || t.CursorX <= 0) return;
-        int pitch = v.TrackHeight + v.TrackGap;
-        Fill(frame, {v.ViewX + t.CursorX, v.ViewY, 1, pitch * 15 + v.TrackHeight}, 0xFFFFFFFFu);
-    });
-}
-
 int64_t roundDiv(int64_t a, int64_t b) { return Round(MulDiv(FromInt(a), 1, b)); }
 
 }  // namespace
 
 void ClearPlayCursor(Program& p) {
-    p.platform.SetOverlay(nullptr);
     const ViewGeometry& v = p.arrangement.View;
     if (p.transport.CursorX > 0) {
         int pitch = v.TrackHeight + v.TrackGap;
@@ -81,7 +68,6 @@ void PlotFaden(Program& p) {
     if (t.PointerResetPending) {
         DefaultCursor(p);
         t.PointerResetPending = false;
-        installCursorOverlay(p);
     }
 
     bool range = t.LoopOn && t.LoopFirstBar > 0 && t.LoopLastBar > 0;
@@ -131,7 +117,7 @@ void PlotFaden(Program& p) {
     if (x != t.CursorX || limited) {
         int column;
         if (t.CursorBar == 0 && a.FirstVisibleBar != 0) column = x;
-        else if (SceneVisible(p, 1)) column = x;  // the overlay draws the line at this column
+        else if (IsSceneVisible(p, 1)) column = x;  // the overlay draws the line at this column
         else column = 0;
         t.CursorX = column;  // the overlay moves the line; the picture under it is untouched
 
@@ -179,16 +165,16 @@ void VolBars(Program& p) {
     };
     const Transport& t = p.transport;
     bool voice = EffectPlaying(p);
-    if (SceneVisible(p, 32)) draw(t.VolBar[1], 699, voice ? std::abs(p.engine.ARecPegel()) : 1);
-    if (SceneVisible(p, 8)) draw(t.VolBar[0], 288, t.RecordMode ? p.engine.ARecPegel() : 0);
-    if (SceneVisible(p, 64) && !StretchLoaded(p)) draw(t.VolBar[2], 371, voice ? std::abs(p.engine.ARecPegel()) : 1);
+    if (IsSceneVisible(p, 32)) draw(t.VolBar[1], 699, voice ? std::abs(p.engine.ARecPegel()) : 1);
+    if (IsSceneVisible(p, 8)) draw(t.VolBar[0], 288, t.RecordMode ? p.engine.ARecPegel() : 0);
+    if (IsSceneVisible(p, 64) && !StretchLoaded(p)) draw(t.VolBar[2], 371, voice ? std::abs(p.engine.ARecPegel()) : 1);
 }
 
 void TimerUpdate(Program& p) {
     Transport& t = p.transport;
     Arrangement& a = p.arrangement;
     SoundGroupBlink(p);
-    if (SceneVisible(p, 32) && EffectPlaying(p)) SequencerStepLights(p);
+    if (IsSceneVisible(p, 32) && EffectPlaying(p)) SequencerStepLights(p);
 
     uint32_t now = p.platform.GetClock().Now();
     if (now - t.LastStepTime < kStepMs) return;

@@ -142,7 +142,7 @@ void PlayInit(Program& p, std::string_view mode) {
     t.PassWrite = 1;
     t.PassStart.fill(0);
 
-    if (SceneVisible(p, 32) && p.screen.Objects[345].State) FadeOut(p, 345);
+    if (IsSceneVisible(p, 32) && p.screen.Objects[345].State) FadeOut(p, 345);
     p.screen.SetState(345, 0);
 
     PlayUpdate(p, 1);
@@ -274,7 +274,7 @@ void StopTransport(Program& p, std::string_view mode) {
     BlendFertig(p);
     t.Playing = false;
     if (t.RestartCountdown < 1000) {
-        if (!SceneVisible(p, 32)) {
+        if (!IsSceneVisible(p, 32)) {
             ShowPassive(p, 37);
             ShowPassive(p, 29);
         }
@@ -318,7 +318,7 @@ void AllStop(Program& p, std::string_view mode) {
     }
     const std::pair<int, int> leds[] = {{16, 312}, {64, 378}, {32, 671}};
     for (auto [scene, obj] : leds) {
-        if (!SceneVisible(p, scene)) continue;
+        if (!IsSceneVisible(p, scene)) continue;
         p.screen.SetState(obj, 0);
         ShowPassive(p, obj);
     }

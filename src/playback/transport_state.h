@@ -2,10 +2,32 @@
 // Transport and timer state: playing, recording, red bar, loop range, the pass ring, the clock.
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace nubo {
 
 constexpr int kPassRing = 100;
+
+// The pointer aids: balloon, repeat stepping, edge zones, drag following, group blink.
+struct PointerAids {
+    uint32_t GroupBlinkBase = 0;
+    int LitGroup = 0;
+    int DragOverGroup = 99;
+    int PointerX = 0, PointerY = 0;
+    int HoverX = -1, HoverY = -1;
+    uint32_t LastKeyTime = 0;
+    int EdgeZone = 0;
+    uint32_t EdgeZoneSince = 0;
+    int RepeatKind = 0;  // 1 view left, 2 view right, 3 browser up, 4 browser down
+    int RepeatCount = 0;
+    int RepeatInterval = 0, RepeatWait = 0;  // milliseconds, 20 off per timer step
+    bool StepMovesRedBar = false;
+    int LastPointerX = -1, LastPointerY = -1, LastOriginTick = -1;
+    // The help balloon.
+    bool BalloonShown = false;
+    int BalloonX = 0, BalloonY = 0, BalloonW = 0, BalloonH = 0;
+    std::string BalloonText;
+};
 
 struct Transport {
     bool Playing = false;
@@ -46,6 +68,8 @@ struct Transport {
     uint32_t TimeDisplayHold = 0;
 
     int VolBar[3] = {-1, -1, -1};  // meter handles of objects 288, 699, 371
+
+    PointerAids Aids;
 };
 
 }  // namespace nubo

@@ -16,7 +16,7 @@ void Blender(Program&) {}
 void OKlick(Program&, int, int, int, int, int) {}
 void FadeIn(Program&, int) {}
 void BlendFertig(Program&) {}
-bool SceneVisible(const Program&, int sceneBit) { return sceneBit == 1; }
+bool IsSceneVisible(const Program&, int sceneBit) { return sceneBit == 1; }
 void Textanzeige(Program&, std::string_view, const std::string&) {}
 void SofortAus(Program&, std::string_view) {}
 void ApplyTrackSettings(Program&) {}

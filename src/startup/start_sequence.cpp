@@ -11,6 +11,7 @@
 #include "mixfile/mix_commands.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
+#include "playback/pointer_aids.h"
 #include "screen/commands.h"
 #include "screen/fades.h"
 #include "screen/page_files.h"
@@ -115,6 +116,7 @@ void ShowMainScene(Program& p) {
     }
     LoadSliderPicture(p);
     ResetView(p);
+    InstallOverlay(p);
 }
 
 }  // namespace
