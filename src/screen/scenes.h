@@ -8,5 +8,6 @@ namespace nubo {
 struct Program;
 
 void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand);  // activate a scene
+bool IsSceneVisible(const Program& p, int sceneBit);  // is this scene shown
 
 }  // namespace nubo

@@ -146,9 +146,11 @@ public:
     int AGetInput() override { return 16000; }
     int ARecPegel() override { return 1; }
     bool AExport(const std::string& f, int64_t b) override { log("AExport(" + f + "," + std::to_string(b) + ")"); return true; }
-    int64_t AWaveDauer(const std::string&) override { return 0; }
+    // A wave file's length: its size less a 44-byte header; 0 when it is missing.
+    int64_t AWaveDauer(const std::string& f) override;
     int64_t BWaveDauer(const MappedFile*, int64_t) override { return 0; }
-    int64_t AGetFree(const std::string&) override { return 100000; }
+    int64_t freeMb = 100000;
+    int64_t AGetFree(const std::string&) override { return freeMb; }
     // Sorting is the engine's real sorter: the program's lists depend on its answers.
     Sorter sorter;
     void ASortInit() override { sorter.Init(); }

@@ -1,8 +1,0 @@
-// Entry points whose behaviour arrives with later work: they do nothing yet.
-#include "mixfile/mix_commands.h"
-
-namespace nubo {
-
-void LoadMixFile(Program&, std::string_view) {}
-
-}  // namespace nubo
