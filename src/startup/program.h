@@ -18,7 +18,9 @@ namespace nubo {
 
 struct Program {
     Program(Platform& platform, AudioEngine& engine, Graphics& gfx, Dialogs& dialogs)
-        : platform(platform), engine(engine), gfx(gfx), dialogs(dialogs) {}
+        : platform(platform), engine(engine), gfx(gfx), dialogs(dialogs) {
+        start.Texts[2] = "Nubo";  // the product title, before any text file is read
+    }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 

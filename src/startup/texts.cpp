@@ -45,8 +45,14 @@ std::vector<std::string> inputItems(const std::string& s) {
             item = trim(s.substr(i, end - i));
             i = end;
         }
-        if (i < s.size() && s[i] == ',') ++i;
         items.push_back(item);
+        if (i < s.size() && s[i] == ',') {
+            ++i;
+            // A comma that ends its line leaves an empty item behind it.
+            size_t j = i;
+            while (j < s.size() && (s[j] == ' ' || s[j] == '\t')) ++j;
+            if (j >= s.size() || s[j] == '\r' || s[j] == '\n') items.emplace_back();
+        }
     }
     return items;
 }

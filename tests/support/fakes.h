@@ -1,7 +1,9 @@
 #pragma once
 // Fakes for program tests: a platform with a manual clock and a scripted event queue, an audio
 // engine and a graphics library that record the calls they get, and a Program built on them.
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +61,11 @@ public:
         events.pop_front();
         return true;
     }
-    void WaitForEvent(uint32_t ms) override { clock.now += std::min(ms, waitStep); }
+    std::function<void()> onWait;  // called at every WaitForEvent: once per main-loop pass
+    void WaitForEvent(uint32_t ms) override {
+        clock.now += std::min(ms, waitStep);
+        if (onWait) onWait();
+    }
     bool KeyDown(int v) override { return v >= 0 && v < 256 && keysDown[v]; }
     bool KeyPressedSinceLastAsk(int v) override {
         if (v < 0 || v >= 256) return false;

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "startup/command_line.h"
+#include "startup/program.h"
+#include "startup/start_sequence.h"
+#include "support/fakes.h"
+
+namespace nubo {
+namespace {
+
+TEST(CommandLine, TrailingDSkipsTheIntro) {
+    for (auto [cmd, skips] : {std::pair{"d", true}, {"D", true}, {"", false}, {"x", false}, {"/opt/nubo/nubod", true}})
+        EXPECT_EQ(SkipsIntro(cmd), skips) << cmd;
+}
+
+TEST(CommandLine, AFolderWithNuboBeforeTheLetterNamesTheProgramFolder) {
+    std::string cmd = "/opt/x/nubo/nubo/d";
+    EXPECT_EQ(ProgramDirFromCommand(cmd), "/opt/x/nubo/nubo/");
+    EXPECT_EQ(cmd, "d");
+    std::string win = "c:\\apps\\nubo\\nubod";
+    EXPECT_EQ(ProgramDirFromCommand(win), "c:/apps/nubo/nubo/");
+    EXPECT_EQ(win, "d");
+    std::string plain = "d";
+    EXPECT_EQ(ProgramDirFromCommand(plain), "");
+    std::string early = "/nubod";  // at position 0: not a folder
+    EXPECT_EQ(ProgramDirFromCommand(early), "");
+}
+
+TEST(CommandLine, Options) {
+    CommandLine c = ParseCommandLine({"--windowed", "--size", "800x600", "d"});
+    EXPECT_TRUE(c.Windowed);
+    EXPECT_EQ(c.ScreenW, 800);
+    EXPECT_EQ(c.ScreenH, 600);
+    EXPECT_EQ(c.StartCommand, "d");
+    EXPECT_TRUE(c.Error.empty());
+    EXPECT_FALSE(ParseCommandLine({"--size", "huge"}).Error.empty());
+    EXPECT_FALSE(ParseCommandLine({"--frobnicate"}).Error.empty());
+    EXPECT_FALSE(ParseCommandLine({"--render", "a.mix"}).Error.empty());
+    CommandLine r = ParseCommandLine({"--render", "a.mix", "b.wav"});
+    EXPECT_EQ(r.RenderIn, "a.mix");
+    EXPECT_EQ(r.RenderOut, "b.wav");
+}
+
+TEST(Directories, FollowTheProgramFolder) {
+    test::TestProgram t;
+    std::string prog = t.dir + "base/nubo/nubo/";
+    t->start.StartDir = prog;
+    FLoad1(*t);
+    EXPECT_EQ(t->start.ProgramDir, prog);
+    EXPECT_EQ(t->start.BaseDir, t.dir + "base/");
+    EXPECT_EQ(t->start.RootDir, t.dir + "base/nubo/");
+    EXPECT_TRUE(t->start.DirectXMode);
+    EXPECT_TRUE(t.engine.Called("ATyp(201)"));
+    EXPECT_EQ(t->start.LayoutWidth, 800);  // no picture sets at all: 800x600 on a big screen
+}
+
+}  // namespace
+}  // namespace nubo

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/vkeys.h"
+#include "screen/input.h"
+#include "startup/main_loop.h"
+#include "startup/program.h"
+#include "startup/shutdown.h"
+#include "support/fakes.h"
+
+namespace nubo {
+namespace {
+
+InputEvent Key(int key, int shift = 0) {
+    InputEvent e;
+    e.kind = InputEvent::KeyDown;
+    e.key = key;
+    e.shift = shift;
+    return e;
+}
+
+TEST(MainLoop, EngineNotReadyMeansEventsOnly) {
+    test::TestProgram t;
+    t->transport.Recording = true;
+    t.engine.recStatus = 0x10;
+    MainLoopStep(*t);
+    EXPECT_TRUE(t.dialogs.Shown.empty());
+    EXPECT_TRUE(t->transport.Recording);
+}
+
+TEST(MainLoop, RecorderOverflowStopsEverythingAndTellsOnce) {
+    test::TestProgram t;
+    t->start.EngineReady = 1;
+    t->start.Texts[14] = "cut short";
+    t->transport.Recording = true;
+    t->transport.Playing = true;
+    t.engine.recStatus = 0x10;
+    MainLoopStep(*t);
+    MainLoopStep(*t);
+    ASSERT_EQ(t.dialogs.Shown.size(), 1u);
+    EXPECT_EQ(t.dialogs.Shown[0].text, "cut short");
+    EXPECT_FALSE(t->transport.Recording);
+    EXPECT_FALSE(t->transport.Playing);
+}
+
+TEST(MainLoop, QuitFromAKeyEndsTheLoopBeforeTheNextStep) {
+    test::TestProgram t;
+    t->start.EngineReady = 1;
+    t->start.ActivationComplete = true;
+    t.dialogs.ScriptedAnswers = {IdYes};
+    t.platform.events.push_back(Key(vk::Escape));
+    RunMainLoop(*t);  // returns: the quit question was answered yes
+    EXPECT_TRUE(t->start.QuitRequested);
+    EXPECT_EQ(t->start.EngineReady, 0);
+    ASSERT_EQ(t.dialogs.Shown.size(), 1u);
+    EXPECT_EQ(t.dialogs.Shown[0].buttons, MsgButtons::YesNo);
+}
+
+TEST(MainLoop, WaitCursorStaysForTheFirst199Passes) {
+    test::TestProgram t;
+    t->start.ActivationComplete = true;
+    t.dialogs.ScriptedAnswers = {IdYes};
+    int passes = 0;
+    t.platform.onWait = [&] {
+        ++passes;
+        if (passes == 199) {
+            EXPECT_EQ(t.platform.cursor, CursorKind::Wait);
+        }
+        if (passes == 200) {
+            EXPECT_EQ(t.platform.cursor, CursorKind::Default);
+            InputEvent close;
+            close.kind = InputEvent::Close;
+            t.platform.events.push_back(close);
+        }
+    };
+    RunMainLoop(*t);
+    EXPECT_EQ(passes, 200);
+    EXPECT_TRUE(t->start.QuitRequested);
+}
+
+TEST(Quit, AltF4AsksAndNoGoesBack) {
+    test::TestProgram t;
+    t->start.ActivationComplete = true;
+    t->start.Texts[176] = "Unsaved changes are lost.";
+    t->start.Texts[61] = "Quit?";
+    t.dialogs.ScriptedAnswers = {IdNo};
+    DispatchEvent(*t, Key(vk::F4, kAlt));
+    ASSERT_EQ(t.dialogs.Shown.size(), 1u);
+    EXPECT_EQ(t.dialogs.Shown[0].text, "Unsaved changes are lost.\r\rQuit?");
+    EXPECT_EQ(t.dialogs.Shown[0].title, "Nubo");
+    EXPECT_FALSE(t->start.QuitRequested);
+    DispatchEvent(*t, Key(vk::F4));  // F4 alone does nothing
+    EXPECT_EQ(t.dialogs.Shown.size(), 1u);
+}
+
+TEST(Quit, NoFromAButtonSetsItBack) {
+    test::TestProgram t;
+    t->screen.SetState(69, 1);
+    t.dialogs.ScriptedAnswers = {IdNo};
+    EndeMeldung(*t, 69);
+    EXPECT_EQ(t->screen.Objects[69].State, 0);
+}
+
+TEST(Shutdown, RunsTheEngineCallsInOrderAndRemovesTemporaryFiles) {
+    test::TestProgram t;
+    Startup& s = t->start;
+    s.EngineReady = 1;
+    s.TempDir = t.dir + "tmp/";
+    s.EngineTempFile0 = t.engine.AGetString(0);
+    s.EngineTempFile1 = t.engine.AGetString(1);
+    s.EngineTempFile14 = "";
+    s.EngineTempFile2 = t.engine.AGetString(2);
+    for (auto* f : {&s.EngineTempFile0, &s.EngineTempFile2}) test::WriteFile(*f, "x");
+    test::WriteFile(s.TempDir + "NBUNDO.TMP", "undo");
+    t.engine.calls.clear();
+    Schluss(*t);
+    std::vector<std::string> want = {"AStop", "ADSoff", "AExit", "AEnd"};
+    std::vector<std::string> got;
+    for (auto& c : t.engine.calls)
+        if (std::find(want.begin(), want.end(), c) != want.end()) got.push_back(c);
+    EXPECT_EQ(got, want);
+    EXPECT_LT(std::find(t.gfx.calls.begin(), t.gfx.calls.end(), "GFX_SampleClose"), t.gfx.calls.end());
+    EXPECT_FALSE(std::filesystem::exists(s.EngineTempFile0));
+    EXPECT_FALSE(std::filesystem::exists(s.EngineTempFile2));
+    EXPECT_FALSE(std::filesystem::exists(s.TempDir + "NBUNDO.TMP"));
+    EXPECT_EQ(s.EngineReady, 0);
+    EXPECT_TRUE(s.ShuttingDown);
+    EXPECT_TRUE(s.QuitRequested);
+}
+
+TEST(Shutdown, BeforeTheEngineWasReadySkipsEngineCallsButStillQuits) {
+    test::TestProgram t;
+    Schluss(*t);
+    EXPECT_FALSE(t.engine.Called("AExit"));
+    EXPECT_TRUE(t.gfx.calls.empty());
+    EXPECT_TRUE(t->start.QuitRequested);
+}
+
+TEST(Shutdown, InputWhileShuttingDownOnlyRepeatsTheQuitRequest) {
+    test::TestProgram t;
+    t->start.ShuttingDown = true;
+    t->start.ActivationComplete = true;
+    InputEvent dbl;
+    dbl.kind = InputEvent::DblClick;
+    for (const InputEvent& e : {Key(vk::Escape), dbl}) {
+        t->start.QuitRequested = false;
+        DispatchEvent(*t, e);
+        EXPECT_TRUE(t->start.QuitRequested);
+    }
+    EXPECT_TRUE(t.dialogs.Shown.empty());
+}
+
+}  // namespace
+}  // namespace nubo
