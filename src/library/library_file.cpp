@@ -191,13 +191,9 @@ bool WriteLibraryFile(Program& p, const std::string& path) {
     return WriteFileAtomically(path, LibraryFileText(p));
 }
 
-int PixelsPerBar(const Program& p) {
-    return p.start.LayoutDivisor > 0 ? 1000 / p.start.LayoutDivisor : 50;
-}
-
 void SetPixelWidths(Program& p) {
     SampleTable& t = p.library.Samples;
-    int ppb = PixelsPerBar(p);
+    int ppb = p.start.LayoutDivisor > 0 ? 1000 / p.start.LayoutDivisor : 50;
     for (size_t i = 0; i < size_t(kSampleSlots); ++i)
         t.PixelWidth[i] = int32_t(std::min<int64_t>(int64_t(t.Bars[i]) * ppb, std::numeric_limits<int32_t>::max()));
 }

@@ -19,7 +19,7 @@ void ReadLibraryText(Program& p, std::string_view text);
 std::string LibraryFileText(Program& p);
 // Writes it atomically; false when the file could not be written.
 bool WriteLibraryFile(Program& p, const std::string& path);
-int PixelsPerBar(const Program& p);  // 25, 31, 40, 45 or 50 by layout
-void SetPixelWidths(Program& p);     // PixelWidth = Bars x PixelsPerBar for every sample
+// PixelWidth = Bars x PixelsPerBar (1000 / LayoutDivisor: 25, 31, 40, 45, 50) for every sample.
+void SetPixelWidths(Program& p);
 
 }  // namespace nubo

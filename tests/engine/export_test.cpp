@@ -86,6 +86,29 @@ TEST(Export, TheFileEqualsTheOfflineRenderSampleForSample) {
     }
 }
 
+TEST(Export, AnExportShorterThanTheSongEndsAtItsLengthWhileTheTimeRunsOn) {
+    Mix m;
+    std::string dir = MakeTempDir(), path = dir + "song.wav";
+    Engine e("");
+    ASSERT_TRUE(e.AExport(path, 10000 * 4));
+    m.Queue(e, 140);
+    e.AStart(0);
+    for (int64_t limit = 4000; limit <= 16000; limit += 4000) {
+        e.APos(limit * 4);
+        e.DPlayUpdate();
+        // Past the export's end the transport still needs its clock to reach the song's end.
+        EXPECT_EQ(e.AGetTime(0), limit * 10 / 441);
+    }
+    e.AStop();
+    ASSERT_TRUE(e.AExport("", 0));
+    Engine offline("");
+    m.Queue(offline, 140);
+    offline.AStart(int64_t(1) << 40);
+    auto ref = RenderPcm(offline, 10000, 512);
+    EXPECT_TRUE(ReadWave(path) == ref);
+    RemoveTree(dir);
+}
+
 TEST(Export, AnExportStoppedBeforeItsEndLeavesNoFile) {
     Mix m;
     std::string dir = MakeTempDir(), path = dir + "song.wav";

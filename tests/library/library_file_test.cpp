@@ -120,6 +120,35 @@ TEST(LibraryFile, TruncatedFilesLoadWhatTheyHold) {
     EXPECT_EQ(s.Name[2], "Two");
 }
 
+TEST(LibraryFile, SurvivesAnyBytes) {
+    std::string valid = Header() + Record(1, 6, 16, 100, "One", 1, 2) + Record(17100, 99, 0, 0, "Two", 2, 11, "/a.wav", 1);
+    test::TestProgram t;
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 150; ++round) {
+        std::string text = valid;
+        int edits = 1 + int(next() % 8);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = next() % text.size();
+            switch (next() % 4) {
+                case 0: text[at] = char(next()); break;                          // any byte
+                case 1: text.erase(at, 1 + next() % 20); break;                  // a cut
+                case 2: text.insert(at, 1, "\",\r\n0123456789-"[next() % 16]); break;  // format characters
+                case 3: text.resize(at); break;                                  // truncated
+            }
+            if (text.empty()) text = "\"";
+        }
+        t->library.Samples = SampleTable{};
+        ReadLibraryText(*t, text);
+        for (int n = 0; n < kSampleSlots; ++n) {
+            int16_t src = t->library.Samples.Source[size_t(n)];
+            if (src == 0) continue;
+            ASSERT_GE(t->library.Samples.Bars[size_t(n)], 0) << round;
+            ASSERT_GE(t->library.Samples.ByteLength[size_t(n)], 0) << round;
+        }
+    }
+}
+
 TEST(LibraryFile, LoadPrefersTheUsersCopy) {
     test::TestProgram t;
     t->start.WindowsDir = t.dir + "config/";

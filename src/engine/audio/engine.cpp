@@ -200,10 +200,10 @@ void Engine::AStart(int64_t limit) {
     Command c;
     c.kind = Command::Start;
     c.value = ++startSerial_;
-    bool capped = exportState_ == ExportState::Armed;
+    if (exportState_ == ExportState::Armed) exportState_ = ExportState::Running;
+    bool capped = exportState_ == ExportState::Running;
     c.start = capped ? std::min(wantedLimit_, exportEnd_) : wantedLimit_;
     push(c);
-    if (exportState_ == ExportState::Armed) exportState_ = ExportState::Running;
 }
 
 void Engine::APos(int64_t limit) {
