@@ -6,7 +6,6 @@
 
 namespace nubo {
 
-void Laden(Program&) {}
 void SzeneAktivieren(Program&, std::string_view, int) {}
 void ShowActive(Program&, int) {}
 void ShowPassive(Program&, int) {}
