@@ -1,4 +1,5 @@
 // nubo_skin <data folder> <program folder>: draws the picture sets A, C, E, G and I.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -102,13 +103,7 @@ void drawBaseLooks(const Set& set, int bit, bool withPanel, Canvas& c, bool back
         const auto& o = obj(set, n);
         bool mine = (o.Scenes & bit) || (withPanel && (o.Scenes & nubo::kSceneSound));
         if (!mine || o.PictureSlot != 0 || !HasLook(set, n) || n == 349) continue;
-        for (int k = 0; k < 3; ++k) {
-            cairo_save(c.cr);
-            cairo_rectangle(c.cr, 0, k * set.height, set.width, set.height);
-            cairo_clip(c.cr);
-            DrawLook(c.cr, set, n, k, o.Coords[size_t(2 + 2 * k)], o.Coords[size_t(3 + 2 * k)]);
-            cairo_restore(c.cr);
-        }
+        for (int k = 0; k < 3; ++k) DrawLook(c.cr, set, n, k, o.Coords[size_t(2 + 2 * k)], o.Coords[size_t(3 + 2 * k)]);
     }
 }
 
@@ -119,7 +114,7 @@ void drawPanel(const Set& set, int bit, int anchor, Canvas& c) {
     const auto& a = obj(set, anchor).Coords;
     for (int k = 0; k < 3; ++k) {
         cairo_save(c.cr);
-        cairo_rectangle(c.cr, 0, k * a[9], a[8], a[9]);
+        cairo_rectangle(c.cr, 0, k * a[9], a[8], k == 2 ? c.h - 2 * a[9] : a[9]);
         cairo_clip(c.cr);
         cairo_translate(c.cr, -a[0], -a[1] + k * a[9]);
         DrawSceneBackground(c.cr, set, bit);
@@ -129,12 +124,8 @@ void drawPanel(const Set& set, int bit, int anchor, Canvas& c) {
         const auto& o = obj(set, n);
         if (!(o.Scenes & bit) || !HasLook(set, n) || n == anchor) continue;
         for (int k = 0; k < 3; ++k) {
-            cairo_save(c.cr);
-            cairo_rectangle(c.cr, 0, k * a[9], a[8], a[9]);
-            cairo_clip(c.cr);
             if (o.PictureSlot == 1) DrawLook(c.cr, set, n, k, o.Coords[size_t(2 + 2 * k)], o.Coords[size_t(3 + 2 * k)]);
             else if (k == 0) DrawLook(c.cr, set, n, 0, o.Coords[0] - a[0], o.Coords[1] - a[1]);
-            cairo_restore(c.cr);
         }
     }
 }
@@ -174,7 +165,13 @@ bool makeSet(const std::string& dataDir, const std::string& programDir, char let
                    Base{7, nubo::kSceneEffect, true}, Base{8, nubo::kSceneIntro, false}}) {
         const auto& names = pics[size_t(b.scene)];
         if (names[0].empty()) continue;
-        Canvas looks(width, 3 * height);
+        int lookHeight = 3 * height;
+        for (int n = 1; n <= set.screen.HighestObject; ++n) {
+            const auto& o = obj(set, n);
+            if ((o.Scenes & (b.bit | nubo::kSceneSound)) && o.PictureSlot == 0)
+                for (int k = 0; k < 3; ++k) lookHeight = std::max(lookHeight, o.Coords[size_t(3 + 2 * k)] + o.Coords[9]);
+        }
+        Canvas looks(width, lookHeight);
         drawBaseLooks(set, b.bit, b.panel, looks, false);
         if (b.scene == 8) {
             // The intro's objects share its looks with the splash screen's.
@@ -201,7 +198,14 @@ bool makeSet(const std::string& dataDir, const std::string& programDir, char let
         const auto& names = pics[size_t(pn.scene)];
         if (names[0].empty()) continue;
         const auto& a = obj(set, pn.anchor).Coords;
-        Canvas c(a[8], 3 * a[9]);
+        // Three anchor heights, or more where rounding the scaled coordinates puts a look lower.
+        int height = 3 * a[9];
+        for (int n = 1; n <= set.screen.HighestObject; ++n) {
+            const auto& o = obj(set, n);
+            if ((o.Scenes & pn.bit) && o.PictureSlot == 1)
+                for (int k = 0; k < 3; ++k) height = std::max(height, o.Coords[size_t(3 + 2 * k)] + o.Coords[9]);
+        }
+        Canvas c(a[8], height);
         drawPanel(set, pn.bit, pn.anchor, c);
         if (!WriteBmp24(file(names[0]), c)) return false;
     }
