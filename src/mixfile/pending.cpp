@@ -5,4 +5,9 @@ namespace nubo {
 
 void LoadMixFile(Program&, std::string_view) {}
 
+void NewMixCommand(Program&) {}
+void SaveMixCommand(Program&) {}
+void LoadMixCommand(Program&) {}
+void ExportWaveCommand(Program&) {}
+
 }  // namespace nubo

@@ -14,4 +14,14 @@ void AllStop(Program& p, std::string_view) {
 void TimerUpdate(Program&) {}
 void StopScrollRepeat(Program&) {}
 
+void PreviewSample(Program&) {}
+void RotPlayRestart(Program&) {}
+bool TransportBusy(Program&) { return false; }
+
+void HideBalloon(Program&) {}
+void MoveDragPicture(Program&, int, int, int, int) {}
+void StepLeft(Program&) {}
+void StepRight(Program&) {}
+void RepeatScroll(Program&) {}
+
 }  // namespace nubo

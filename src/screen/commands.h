@@ -7,6 +7,9 @@ namespace nubo {
 
 struct Program;
 
-void OKlick(Program& p, int onr, int button, int shift, int x, int y);  // object onr pressed
+void OKlick(Program& p, int onr, int button, int shift, int x, int y);     // object onr pressed
+int OUpKlick(Program& p, int onr, int button, int shift, int x, int y);    // released; -1: taken
+void SofortAus(Program& p, std::string_view mode);                         // stop at once
+void LeaveEraseMode(Program& p);
 
 }  // namespace nubo

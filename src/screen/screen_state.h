@@ -83,6 +83,9 @@ struct Screen {
     int MixPosStartX = -1;       // fixed start of "MixPos" texts, measured once
     bool InfoPictureShown = false;
     Rect InfoPictureRect;        // where the information picture lies (window pixels)
+    Image InfoBackup;            // what the information picture covers
+    int Spur = 0;                // the selected track, 0..15, 16 the recording track
+    int TrackButton = 0;         // lit track button - 78; 0 = none
 
     // Input (input.cpp).
     int PressedObject = 0;
@@ -93,6 +96,7 @@ struct Screen {
     bool StudioBusy = false;
     uint32_t LastKeyTime = 0;
     int QuickRegler = 0;
+    int LastKeyPlayed = -1;          // the keyboard key a drag played last
     uint32_t PointerRestoreAt = 0;
     bool DragFrameVisible = false;   // the frame of a sample drag is shown (keys are ignored)
     bool SampleDragArmed = false;    // a browser sample drag is armed

@@ -51,4 +51,7 @@ void KillTemps(Program& p) {
     if (!s.TempDir.empty() && FileExists(s.TempDir + "NBUNDO.TMP")) RemoveFile(s.TempDir + "NBUNDO.TMP");
 }
 
+void SaveUndo(Program&) {}
+void RestoreUndo(Program&) {}
+
 }  // namespace nubo

@@ -6,4 +6,20 @@ namespace nubo {
 void Effektstop(Program&, std::string_view) {}
 void RestoreStudioLoopChoices(Program&) {}
 
+void EffektPlay(Program&, std::string_view) {}
+void EffectsLoopChoiceOn(Program&) {}
+void ShowEffectsSample(Program&) {}
+void OpenHyperGenerator(Program&) {}
+void MatrixPlay(Program&, std::string_view, int) {}
+void MatrixLedChanged(Program&, int) {}
+void StretchPanelShown(Program&) {}
+void StretchPanelLeft(Program&) {}
+void StretchQuestion(Program&) {}
+int HyperRecordingPhase(Program&) { return 0; }
+void FinishHyperRecording(Program&) {}
+void HyperRauf(Program&) {}
+void HyperRunter(Program&) {}
+int DrumTextKlick(Program&, int, int, int, int) { return 0; }
+void WaveImportCommand(Program&) {}
+
 }  // namespace nubo
