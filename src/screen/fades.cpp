@@ -40,10 +40,12 @@ void BlendZeichne(Program& p, int onr, int prozent, int typ) {
     int w = c[8], h = c[9];
     int x = c[0] + p.start.OriginX, y = c[1] + p.start.OriginY;
     Image& win = p.platform.Picture();
-    for (int off = 0; off < w; off += kPieceWidth) {
-        int pw = std::min(kPieceWidth, w - off);
-        p.gfx.GFX_AnimationPhase(win, *pic, firstX + off, firstY, pw, h, x + off, y, c[2] + off, c[3], prozent);
-    }
+    // Wider objects go in two pieces: the first 394 pixels, then the rest.
+    int first = std::min(kPieceWidth, w);
+    p.gfx.GFX_AnimationPhase(win, *pic, firstX, firstY, first, h, x, y, c[2], c[3], prozent);
+    if (w > kPieceWidth)
+        p.gfx.GFX_AnimationPhase(win, *pic, firstX + first, firstY, w - first, h, x + first, y, c[2] + first, c[3],
+                                 prozent);
     p.platform.Invalidate({x, y, w, h});
 }
 
