@@ -242,4 +242,14 @@ void PasteClipboard(Program& p, const std::string& name, int trackBase, int tick
     if (deleteAfter) RemoveFile(path);
 }
 
+// The editing keys.
+void SelectAllPlaced(Program& p) { SelectAll(p); }
+void ClearPlacedSelection(Program& p) { ClearAllSelection(p); }
+void CutSelection(Program& p) { CutSelection(p, "seltemp"); }
+void CopySelection(Program& p) { WriteClipboard(p, "seltemp"); }
+void PasteSelection(Program& p) {
+    PasteClipboard(p, "seltemp", p.arrangement.Edit.ClipTopTrack, p.transport.RedBar * kTicksPerBar, false);
+}
+void DeleteSelectedPlaced(Program& p) { DeleteSelected(p); }
+
 }  // namespace nubo

@@ -158,4 +158,6 @@ void MarkAllTracksDirty(Program& p) {
     for (int track = 0; track < kSpecialTrack; ++track) p.arrangement.TrackDirty[size_t(track)] = true;
 }
 
+void AlleSpurenNeu(Program& p) { MarkAllTracksDirty(p); }
+
 }  // namespace nubo

@@ -8,10 +8,17 @@ void InitSampleBlocks(Program& p);   // the graphics library's block surface and
 void ResetView(Program& p);          // FirstVisibleBar, RedBar and play positions to their start
 void RedrawBarDisplay(Program& p);   // the bar ruler
 void SetFirstVisibleBar(Program& p, int bar);  // scroll the view there and redraw it
-void DrawRulerColumn(Program& p, int column, bool highlighted);  // a bar number of the ruler
-void UpdateRuler(Program& p);  // clamp the scroll position, redraw the ruler
-void ZSpuren(Program& p);  // redraw the dirty tracks
 void TaktAufNull(Program& p);  // back to bar 1
 void AnpasseLpos(Program& p);  // scroll so that the red bar is visible
+
+// Called by the screen; their behaviour comes with the arrangement view.
+void SetupArrangementView(Program& p, int areaObject);  // the view geometry of a scene (75 or 315)
+void ZSpuren(Program& p);                               // redraw the dirty tracks
+void AlleSpurenNeu(Program& p);                         // mark tracks 0..15 dirty
+void UpdateRuler(Program& p);                           // clamp the scroll position, redraw bar numbers
+void DrawRulerColumn(Program& p, int column, bool plain);
+int TaktKlick(Program& p, int button, int shift, int x, int y);
+bool RulerArrowOrColumnPressed(Program& p);             // the last press hit the bar row
+void RulerDoubleClick(Program& p);                      // scroll by the double-clicked column
 
 }  // namespace nubo

@@ -10,4 +10,22 @@ struct Program;
 void SetSliderAndState(Program& p, int obj, int value);  // the object's slider and State
 void LoadSliderPicture(Program& p);  // the shared slider picture "nubo22"
 
+// Created for the shown scenes at every scene activation.
+void ReglerAktivieren(Program& p);
+void ReglerSetAdderOf(Program& p, int obj, int adder);
+// Pointer entries of the control class: the handle concerned or -1 (sliders), the key or LED hit
+// or -1 (keyboard, LED matrix).
+int SliderMouseDown(Program& p, int button, int shift, int x, int y);
+int SliderMouseMove(Program& p, int button, int shift, int x, int y);
+int SliderMouseUp(Program& p, int button, int shift, int x, int y);
+int SetRegler(Program& p, int handle);  // -1: a slider's value was applied
+void CloseQuickSlider(Program& p);      // after the quick slider's release
+int TastaturMouseDown(Program& p, int button, int shift, int x, int y);
+int TastaturMouseMove(Program& p, int button, int shift, int x, int y);
+int TastaturGetWert(Program& p);
+int MatrixMouseDown(Program& p, int button, int shift, int x, int y);
+int MatrixMouseMove(Program& p, int button, int shift, int x, int y);
+void SetupKeyboard(Program& p);   // TastaturInit on object 352
+void SetupLedMatrix(Program& p);  // MatrixInit on object 316
+
 }  // namespace nubo

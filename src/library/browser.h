@@ -20,4 +20,17 @@ void BrowserRowStep(Program& p, int delta);  // one row up (-1) or down (1)
 void MoveBrowserDrag(Program& p);  // the drag picture follows the pointer
 void ReselectLastGroup(Program& p);  // bring the remembered group back
 
+// Called by the screen (scenes, input); their behaviour comes with the browser.
+void SampiAus(Program& p);                     // end a sample drag, hide the drag picture
+bool DragPictureShown(Program& p);
+void ClearBrowserSelection(Program& p);        // no browser sample selected
+int BrowserSelectedSample(Program& p);         // 0 = none
+int SampleKlick(Program& p, int button, int shift, int x, int y);  // -1: taken
+void ShowSampleMenu(Program& p, int x, int y);
+void ScrollUp(Program& p);
+void ScrollDown(Program& p);
+bool BrowserHasMarks(Program& p);
+void ClearMarksAndRedraw(Program& p);
+void DeleteMarkedSamples(Program& p);
+
 }  // namespace nubo

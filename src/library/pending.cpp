@@ -16,4 +16,16 @@ void BrowserRowStep(Program&, int) {}
 void MoveBrowserDrag(Program&) {}
 void ReselectLastGroup(Program&) {}
 
+void SampiAus(Program&) {}
+bool DragPictureShown(Program&) { return false; }
+void ClearBrowserSelection(Program&) {}
+int BrowserSelectedSample(Program&) { return 0; }
+int SampleKlick(Program&, int, int, int, int) { return 0; }
+void ShowSampleMenu(Program&, int, int) {}
+void ScrollUp(Program&) {}
+void ScrollDown(Program&) {}
+bool BrowserHasMarks(Program&) { return false; }
+void ClearMarksAndRedraw(Program&) {}
+void DeleteMarkedSamples(Program&) {}
+
 }  // namespace nubo

@@ -10,8 +10,10 @@
 #include "platform/files.h"
 #include "playback/transport.h"
 #include "screen/commands.h"
+#include "screen/page_reader.h"
 #include "screen/status_text.h"
 #include "startup/program.h"
+#include "startup/shutdown.h"
 #include "startup/start_sequence.h"
 #include "studios/user_samples.h"
 
@@ -54,17 +56,6 @@ void ShowMixName(Program& p) {
     Textanzeige(p, "Mix", name);
 }
 
-void SaveUndo(Program& p) {
-    if (!p.start.TempDir.empty()) WriteMix(p, p.start.TempDir + "NBUNDO.TMP", false);
-}
-
-void RestoreUndo(Program& p) {
-    std::string path = p.start.TempDir + "NBUNDO.TMP";
-    if (p.start.TempDir.empty() || !FileExists(path)) return;
-    ReadMix(p, path, "");
-    p.arrangement.Modified = true;  // the restored state is unsaved work
-}
-
 void StartMix(Program& p) {
     MixState& m = p.mix;
     m.LastExportDir = m.LastSaveDir = p.start.SampleDir;
@@ -93,6 +84,8 @@ void NewMix(Program& p, int mode) {
         p.engine.RWaveParam(60 + track, 26800);
     }
 }
+
+void NewMixCommand(Program& p) { NewMix(p, 1); }
 
 void LoadMixCommand(Program& p) {
     MixState& m = p.mix;
@@ -227,8 +220,8 @@ void ShowDiskMenu(Program& p, int show, int x, int y) {
     if (show != 1) return;
     std::vector<std::string> items;
     for (const char* key : {"DISK_LOAD", "DISK_SAVE", "DISK_IMPORT", "DISK_EXPORT"}) {
-        auto it = p.start.DiskTexts.find(key);
-        items.push_back(it != p.start.DiskTexts.end() ? it->second : key);
+        std::string text = DiskText(p.screen, key);
+        items.push_back(text.empty() ? key : text);
     }
     DefaultCursor(p);
     int choice = p.dialogs.PopupMenu(items, x, y);

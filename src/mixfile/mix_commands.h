@@ -18,8 +18,6 @@ void ShowDiskMenu(Program& p, int show, int x, int y);
 void DiskMenuChoice(Program& p, int index);
 void ShowMixName(Program& p);                       // the mix name, upper case, in the "Mix" field
 
-// The undo file: one level, the whole arrangement.
-void SaveUndo(Program& p);
-void RestoreUndo(Program& p);
+void NewMixCommand(Program& p);     // Ctrl+N and object 21: a new mix, asking first
 
 }  // namespace nubo

@@ -42,10 +42,10 @@ void SetRot(Program& p, int num) {
     Arrangement& a = p.arrangement;
     if (num < 0) num = 0;
     if (num == t.RedBar) return;
-    if (a.RedBarColumn < 22) DrawRulerColumn(p, a.RedBarColumn + 1, false);
+    if (a.RedBarColumn < 22) DrawRulerColumn(p, a.RedBarColumn + 1, true);
     t.RedBar = num;
     RotPlayRestart(p);
-    DrawRulerColumn(p, t.RedBar - a.FirstVisibleBar + 1, true);
+    DrawRulerColumn(p, t.RedBar - a.FirstVisibleBar + 1, false);
     a.RedBarColumn = t.RedBar - a.FirstVisibleBar;
 }
 
@@ -146,8 +146,8 @@ void PlotFaden(Program& p) {
                 }
                 if (a.FirstVisibleBar != oldFirst || jump) ZSpuren(p);
             } else {
-                DrawRulerColumn(p, a.RedBarColumn + 1, false);
-                DrawRulerColumn(p, c, true);
+                DrawRulerColumn(p, a.RedBarColumn + 1, true);
+                DrawRulerColumn(p, c, false);
                 a.RedBarColumn = c - 1;
             }
         }

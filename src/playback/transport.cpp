@@ -326,6 +326,11 @@ void AllStop(Program& p, std::string_view mode) {
     t.RecCutShown = false;
 }
 
+bool TransportBusy(Program& p) {
+    const Transport& t = p.transport;
+    return t.Recording || t.RecordMode || EffectPlaying(p) || (t.RestartCountdown > 0 && t.RestartCountdown < 1000);
+}
+
 void RotPlayRestart(Program& p) {
     Transport& t = p.transport;
     if (!t.Playing || t.RedBar == t.CursorBar) return;

@@ -21,4 +21,6 @@ void PreviewFile(Program& p, const std::string& path);  // the dialog library's 
 // Song end in ticks: the latest end of any track's last placed sample (with or without cuts).
 int SongEndTicks(const Program& p, bool withCuts);
 
+bool TransportBusy(Program& p);   // metronome, studio voice, recording or a pending restart running
+
 }  // namespace nubo

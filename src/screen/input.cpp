@@ -1,16 +1,81 @@
 #include "screen/input.h"
 
+#include "arrangement/tracks.h"
+#include "arrangement/view.h"
+#include "controls/sliders.h"
+#include "library/browser.h"
+#include "mixfile/mix_commands.h"
 #include "platform/vkeys.h"
+#include "playback/pointer_aids.h"
+#include "playback/transport.h"
+#include "screen/commands.h"
+#include "screen/fades.h"
+#include "screen/scenes.h"
+#include "screen/status_text.h"
 #include "startup/program.h"
 #include "startup/shutdown.h"
 #include "startup/start_sequence.h"
+#include "studios/effects.h"
 
 namespace nubo {
+
+namespace {
+
+uint32_t now(Program& p) { return p.platform.GetClock().Now(); }
+
+bool isButtonKind(int k) {
+    return k == kRollOverButton || k == kOnOffRollOverButton || k == kOnOffButton || k == kRadioButton ||
+           k == kButton;
+}
+
+// The arrangement's share of a press, move or release, by the scene it lies in.
+enum class Phase { Press, Move, Release };
+void toArrangement(Program& p, Phase phase, int mainMode, int button, int shift, int x, int y) {
+    bool erase = p.screen.EraseMode;
+    auto arrange = [&](int mode) {
+        if (phase == Phase::Press) ArrangementPress(p, button, shift, x, y, mode);
+        else if (phase == Phase::Move) ArrangementMove(p, button, shift, x, y, mode);
+        else ArrangementRelease(p, button, shift, x, y, mode);
+    };
+    auto eraser = [&] {
+        if (phase == Phase::Press) EraserPress(p, button, shift, x, y);
+        else if (phase == Phase::Move) EraserMove(p, button, shift, x, y);
+        else EraserRelease(p, button, shift, x, y);
+    };
+    if (IsSceneVisible(p, kSceneHaupt)) {
+        if (erase) eraser();
+        else arrange(mainMode);
+    } else if (IsSceneVisible(p, kSceneMatrix)) {
+        arrange(-1);
+    } else if (IsSceneVisible(p, kSceneSound) && y > p.start.LayoutHeight / 2) {
+        if (erase) eraser();
+        else arrange(-1);
+    }
+}
+
+// A key that works like pressing its button: lit, the command, dimmed.
+void pressLike(Program& p, int obj) {
+    FadeIn(p, obj);
+    OKlick(p, obj, 1, 0, 0, 0);
+    FadeOut(p, obj);
+}
+
+void redrawAfterPaging(Program& p, int before) {
+    UpdateRuler(p);
+    if (p.arrangement.FirstVisibleBar != before) {
+        AlleSpurenNeu(p);
+        ZSpuren(p);
+    }
+    RotPlayRestart(p);
+    p.platform.Invalidate(p.platform.Picture().bounds());
+}
+
+}  // namespace
 
 void DispatchEvent(Program& p, const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::MouseDown: FMouseDown(p, e.button, e.shift, e.x, e.y); break;
-        case InputEvent::MouseMove: FMouseMove(p, e.button, e.shift, e.x, e.y); break;
+        case InputEvent::MouseMove: Form_MouseMove(p, e.button, e.shift, e.x, e.y); break;
         case InputEvent::MouseUp: FMouseUp(p, e.button, e.shift, e.x, e.y); break;
         case InputEvent::DblClick: Form_DblClick(p); break;
         case InputEvent::KeyDown: Form_KeyDown(p, e.key, e.shift); break;
@@ -26,34 +91,414 @@ void DispatchEvent(Program& p, const InputEvent& e) {
     }
 }
 
-void Form_KeyDown(Program& p, int key, int shift) {
+bool HitObject(const ScreenObject& o, int sceneMask, int x, int y) {
+    if (!(o.Scenes & sceneMask)) return false;
+    const auto& c = o.Coords;
+    return x >= c[0] && y >= c[1] && x < c[0] + c[8] && y <= c[1] + c[9];
+}
+
+void TriggerMaus(Program& p, uint32_t zeit) {
+    if (!p.transport.Playing) return;
+    uint32_t until = now(p) + zeit;
+    if (int32_t(until - p.screen.PointerRestoreAt) > 0) p.screen.PointerRestoreAt = until;
+}
+
+int KontextKlick(Program& p, int button, int, int x, int y) {
+    if (!IsSceneVisible(p, kSceneSound) || button != kRightButton) return 0;
+    const auto& c = p.screen.Objects[1].Coords;
+    if (x < c[0] || y < c[1] || x > c[0] + c[8] || y > c[1] + c[9]) return 0;
+    AllStop(p, "Normal");
+    ShowSampleMenu(p, x + p.start.OriginX, y + p.start.OriginY);
+    DefaultCursor(p);
+    LeaveEraseMode(p);
+    return -1;
+}
+
+int MausDownObj(Program& p, int button, int shift, int x, int y) {
+    Screen& s = p.screen;
+    int result = 0;
+    bool buttonHit = false;
+    for (int n = 1; n <= s.HighestObject && n < kObjectCount; ++n) {
+        ScreenObject& o = s.Objects[size_t(n)];
+        if (!(o.Kind == kSpecial || isButtonKind(o.Kind)) || !HitObject(o, s.SceneMask, x, y)) continue;
+        if (n != 4) result = -1;
+        if (o.Kind == kSpecial) {  // every Special object under the pointer gets the press
+            OKlick(p, n, button, shift, x, y);
+            continue;
+        }
+        buttonHit = true;
+        if (o.Kind == kRollOverButton || o.Kind == kOnOffRollOverButton) {
+            if (o.Kind == kOnOffRollOverButton && o.State == 1) {
+                FadeOut(p, n);
+                o.State = 0;
+            } else if (n == 27) {
+                o.State = 1;
+            } else {
+                FadeToAlternate(p, n);
+                o.State = 1;
+            }
+        } else if (o.Kind == kOnOffButton && o.State == 1) {
+            FadeOut(p, n);
+            o.State = 0;
+        } else {
+            FadeIn(p, n);
+            o.State = 1;
+        }
+        if (s.RolloverObject == n) s.RolloverObject = 0;
+        OKlick(p, n, button, shift, x, y);
+        break;
+    }
+    if (!buttonHit) {
+        // The fixed scroll zones answer in every scene, both edges inside.
+        for (int n : {589, 590, 591, 592}) {
+            const auto& c = s.Objects[size_t(n)].Coords;
+            if (x >= c[0] && y >= c[1] && x <= c[0] + c[8] && y <= c[1] + c[9]) {
+                OKlick(p, n, button, shift, x, y);
+                result = -1;
+            }
+        }
+    }
+    if (result == -1) return -1;
+    if (SampleKlick(p, button, shift, x, y) == -1) return -1;
+    if (KontextKlick(p, button, shift, x, y) == -1) return -1;
+    if (TaktKlick(p, button, shift, x, y) == -1) return result;
+    if (DrumTextKlick(p, button, shift, x, y) == 0) return result;
+    return -1;
+}
+
+void FMouseDown(Program& p, int button, int shift, int x, int y) {
+    Screen& s = p.screen;
+    Startup& st = p.start;
+    if (st.ShuttingDown) {
+        RequestQuit(p);
+        return;
+    }
+    StretchQuestion(p);
+    if (s.StudioBusy) return;
+    HideBalloon(p);
+    if (st.IntroRunning && !st.ActivationComplete) {  // a click only skips the intro
+        st.IntroRunning = false;
+        return;
+    }
+    if (s.InfoPictureShown) {  // a click hides the information picture
+        HideInfoPicture(p);
+        return;
+    }
+    SampiAus(p);
+    s.PressedObject = 0;
+    ClearDragState(p);
+    s.PressPointX = x - st.OriginX;
+    s.PressPointY = y - st.OriginY;
+    s.PointerPosX = x;
+    s.PointerPosY = y;
+    if (st.FirstActivation || (x == 0 && y == 0)) return;
+    int slider = SliderMouseDown(p, button, shift, x, y);
+    if (slider >= 0) {
+        SetRegler(p, slider);
+        LeaveEraseMode(p);
+        return;
+    }
+    ClearBrowserSelection(p);
+    if (IsSceneVisible(p, kSceneHaupt) && SampleEditorPress(p, button, shift, x, y)) return;
+    SofortAus(p, "quickRegler");
+    if (IsSceneVisible(p, kSceneEffect) && TastaturMouseDown(p, button, shift, x, y) >= 0) {
+        EffektPlay(p, "alt");
+        return;
+    }
+    if (IsSceneVisible(p, kSceneMatrix)) {
+        int led = MatrixMouseDown(p, button, shift, x, y);
+        if (led >= 0) {
+            MatrixLedChanged(p, led);
+            return;
+        }
+    }
+    if (MausDownObj(p, button, shift, x - st.OriginX, y - st.OriginY) == -1) return;
+    toArrangement(p, Phase::Press, 0, button, shift, x, y);
+    if (shift != kShift && BrowserHasMarks(p)) ClearMarksAndRedraw(p);
+}
+
+void Form_MouseMove(Program& p, int button, int shift, int x, int y) {
+    Screen& s = p.screen;
+    if (s.PointerRestoreAt != 0) {
+        if (int32_t(now(p) - s.PointerRestoreAt) < 0) {
+            p.engine.ASetCur(1);
+            p.engine.ASetCur(0);
+        } else {
+            p.engine.ASetCur(1);
+            s.PointerRestoreAt = 0;
+        }
+    }
+    FMouseMove(p, button, shift, x, y);
+}
+
+void MausMoveObj(Program& p, int, int, int x, int y) {
+    Screen& s = p.screen;
+    for (int n = 1; n <= s.HighestObject && n < kObjectCount; ++n) {
+        const ScreenObject& o = s.Objects[size_t(n)];
+        if ((o.Kind != kRollOverButton && o.Kind != kOnOffRollOverButton) || !HitObject(o, s.SceneMask, x, y)) continue;
+        if (n == s.RolloverObject) return;
+        WiederherstelleFeld(p, s.RolloverObject);
+        if (o.State == 0) {
+            s.RolloverObject = n;
+            FadeIn(p, n);
+        }
+        return;
+    }
+    if (s.RolloverObject) {
+        WiederherstelleFeld(p, s.RolloverObject);
+        s.RolloverObject = 0;
+    }
+}
+
+void FMouseMove(Program& p, int button, int shift, int x, int y) {
+    Screen& s = p.screen;
+    Startup& st = p.start;
+    if (button == 0 && !s.SampleDragArmed && DragPictureShown(p)) SampiAus(p);
+    s.PointerPosX = x;
+    s.PointerPosY = y;
+    if (IsSceneVisible(p, kSceneHaupt) && SampleEditorMove(p, button, shift, x, y)) return;
+    toArrangement(p, Phase::Move, -1, button, shift, x, y);
+    if (!st.ActivationComplete || st.FirstActivation) return;
+    if (IsSceneVisible(p, kSceneEffect) && !DragPictureShown(p)) {
+        int key = TastaturMouseMove(p, button, shift, x, y);
+        if (key >= 0) {
+            if (key != s.LastKeyPlayed) EffektPlay(p, "alt");
+            s.LastKeyPlayed = key;
+            return;
+        }
+    }
+    if (IsSceneVisible(p, kSceneMatrix) && !DragPictureShown(p)) {
+        int led = MatrixMouseMove(p, button, shift, x, y);
+        if (led >= 0) {
+            MatrixLedChanged(p, led);
+            return;
+        }
+    }
+    if (button == kLeftButton && SetRegler(p, SliderMouseMove(p, button, shift, x, y)) != 0) return;
+    MausMoveObj(p, button, shift, x - st.OriginX, y - st.OriginY);
+    MoveDragPicture(p, button, shift, x, y);
+}
+
+int MausUpObj(Program& p, int button, int shift, int x, int y) {
+    Screen& s = p.screen;
+    int result = 0;
+    bool any = false, dimmed = false;
+    for (int n = 1; n <= s.HighestObject && n < kObjectCount; ++n) {
+        ScreenObject& o = s.Objects[size_t(n)];
+        bool kind = o.Kind == kRollOverButton || o.Kind == kOnOffRollOverButton || o.Kind == kOnOffButton ||
+                    o.Kind == kButton;
+        if (!kind || !HitObject(o, s.SceneMask, x, y)) continue;
+        any = true;
+        if (!dimmed && (o.Kind == kRollOverButton || o.Kind == kButton) && o.State == 1) {
+            dimmed = true;
+            FadeOut(p, n);
+            o.State = 0;
+            if (s.RolloverObject == n) s.RolloverObject = 0;
+        }
+        if (OUpKlick(p, n, button, shift, x, y) != 0) result = -1;
+    }
+    if (!any && OUpKlick(p, 0, button, shift, x, y) != 0) result = -1;
+    return result;
+}
+
+void FMouseUp(Program& p, int button, int shift, int x, int y) {
+    Screen& s = p.screen;
+    Startup& st = p.start;
+    if (st.ShuttingDown) {
+        RequestQuit(p);
+        return;
+    }
+    if (s.StudioBusy || st.FirstActivation || (st.IntroRunning && !st.ActivationComplete)) return;
+    int slider = SliderMouseUp(p, button, shift, x, y);
+    if (slider >= 0 && slider == s.QuickRegler - 1) {
+        p.platform.Invalidate(p.platform.Picture().bounds());
+        CloseQuickSlider(p);
+        s.QuickRegler = 0;
+        return;
+    }
+    if (MausUpObj(p, button, shift, x - st.OriginX, y - st.OriginY) == -1) return;
+    if (IsSceneVisible(p, kSceneHaupt) && SampleEditorRelease(p, button, shift, x, y)) return;
+    toArrangement(p, Phase::Release, 0, button, shift, x, y);
+    if (st.ActivationComplete) FinishSampleDrag(p);
+}
+
+void Form_DblClick(Program& p) {
     if (p.start.ShuttingDown) {
         RequestQuit(p);
         return;
     }
-    if (!p.start.ActivationComplete) return;
+    if (BrowserSelectedSample(p) != 0 && !p.screen.EraseMode) {
+        PreviewSample(p);
+        DefaultCursor(p);
+    } else if (RulerArrowOrColumnPressed(p)) {
+        RulerDoubleClick(p);
+    }
+}
+
+void Form_KeyDown(Program& p, int key, int shift) {
+    Screen& s = p.screen;
+    Startup& st = p.start;
+    if (HyperRecordingPhase(p) >= 1 && key != vk::Left && key != vk::Right) {
+        FinishHyperRecording(p);
+        return;
+    }
+    SofortAus(p, "quickregler");
+    StretchQuestion(p);
+    if (s.StudioBusy) return;
+    if (st.ShuttingDown) {
+        RequestQuit(p);
+        return;
+    }
+    SampiAus(p);
+    if (st.IntroRunning && !st.ActivationComplete) {  // a key only skips the intro
+        st.IntroRunning = false;
+        return;
+    }
+    HideBalloon(p);
+    s.LastKeyTime = now(p);
+    if (s.InfoPictureShown) {
+        HideInfoPicture(p);
+        return;
+    }
+
     if (key == vk::Escape || (key == vk::F4 && (shift & kAlt))) {
         EndeMeldung(p, 0);
         return;
     }
+    if (s.DragFrameVisible) return;
+    const bool active = st.ActivationComplete;
+    if (key == vk::Space && active) {
+        if (p.transport.Playing || TransportBusy(p)) {
+            ShowActive(p, 35);
+            BlendFertig(p);
+            OKlick(p, 35, 1, 0, 0, 0);
+            FadeOut(p, 35);
+        } else if (!IsSceneVisible(p, kSceneMatrix)) {
+            FadeIn(p, 37);
+            OKlick(p, 37, 1, 0, 0, 0);
+        } else {
+            s.SetState(671, 1);
+            FadeIn(p, 671);
+            OKlick(p, 671, 1, 0, 0, 0);
+        }
+        return;
+    }
+    if (key == vk::Space) return;
+    if (key == vk::F1) {
+        FadeIn(p, 65);
+        BlendFertig(p);
+        AllStop(p, "Normal");
+        FadeOut(p, 65);
+        s.SetState(65, 0);
+        return;
+    }
+    if (key == 'I' && (shift & (kShift | kCtrl | kAlt))) {
+        AllStop(p, "Normal");
+        WaveImportCommand(p);
+        return;
+    }
+
+    LeaveEraseMode(p);
+    if (!active || s.SampleDragArmed) return;
+    const bool matrix = IsSceneVisible(p, kSceneMatrix);
+    if (key == vk::Right) {
+        if (matrix) {
+            HyperRauf(p);
+            return;
+        }
+        pressLike(p, 39);
+        StopScrollRepeat(p);
+        p.platform.Invalidate(p.platform.Picture().bounds());
+    }
+    if (key == vk::Left) {
+        if (matrix) {
+            HyperRunter(p);
+            return;
+        }
+        pressLike(p, 33);
+        StopScrollRepeat(p);
+        p.platform.Invalidate(p.platform.Picture().bounds());
+    }
+    if (key == vk::Home) pressLike(p, 31);
+    if (key == vk::End) pressLike(p, 41);
+    if (key == vk::Up) {
+        ScrollUp(p);
+        p.platform.Invalidate(p.platform.Picture().bounds());
+    }
+    if (key == vk::Down) {
+        ScrollDown(p);
+        p.platform.Invalidate(p.platform.Picture().bounds());
+    }
+    Arrangement& a = p.arrangement;
+    Transport& t = p.transport;
+    if (key == 12 && t.Playing) {
+        a.FirstVisibleBar = t.CursorBar < 9 ? 0 : t.CursorBar - 8;
+        t.RedBar = t.CursorBar;
+        UpdateRuler(p);
+        AlleSpurenNeu(p);
+        ZSpuren(p);
+    }
+    if (key == vk::Next) {  // Page Down
+        int before = a.FirstVisibleBar;
+        DrawRulerColumn(p, a.RedBarColumn + 1, true);
+        a.FirstVisibleBar += 19;
+        t.RedBar = a.FirstVisibleBar;
+        if (a.FirstVisibleBar > a.BarCount - a.VisibleBars) {
+            a.FirstVisibleBar = a.BarCount - a.VisibleBars;
+            t.RedBar = a.BarCount - 1;
+        }
+        if (t.RedBar > a.BarCount - 1) t.RedBar = a.BarCount - 1;
+        redrawAfterPaging(p, before);
+    }
+    if (key == vk::Prior) {  // Page Up
+        int before = a.FirstVisibleBar;
+        DrawRulerColumn(p, a.RedBarColumn + 1, true);
+        a.FirstVisibleBar = std::max(0, a.FirstVisibleBar + 3 - a.VisibleBars);
+        t.RedBar = a.FirstVisibleBar;
+        redrawAfterPaging(p, before);
+    }
+    if ((key == vk::Back || key == vk::Delete) && shift == 0) {
+        if (BrowserHasMarks(p) && IsSceneVisible(p, kSceneSound)) DeleteMarkedSamples(p);
+        if (IsSceneVisible(p, kSceneHaupt) || matrix) {
+            AllStop(p, "Normal");
+            if (p.dialogs.MsgBox(p.Text(66), p.Text(67), MsgButtons::YesNo, MsgIcon::Warning) == IdYes) {
+                SaveUndo(p);
+                DeleteSelectedPlaced(p);
+                AlleSpurenNeu(p);
+                ZSpuren(p);
+            }
+        }
+    }
 }
 
-void Form_KeyPress(Program& p, int) {
-    if (p.start.ShuttingDown) RequestQuit(p);
-}
-
-void FMouseDown(Program& p, int, int, int, int) {
-    if (p.start.ShuttingDown) RequestQuit(p);
-}
-
-void FMouseMove(Program&, int, int, int, int) {}
-
-void FMouseUp(Program& p, int, int, int, int) {
-    if (p.start.ShuttingDown) RequestQuit(p);
-}
-
-void Form_DblClick(Program& p) {
-    if (p.start.ShuttingDown) RequestQuit(p);
+void Form_KeyPress(Program& p, int key) {
+    Startup& st = p.start;
+    Screen& s = p.screen;
+    if (st.ShuttingDown) {
+        RequestQuit(p);
+        return;
+    }
+    if (!st.ActivationComplete || s.DragFrameVisible || s.SampleDragArmed) return;
+    auto waitAround = [&](auto work, bool redraw) {
+        WaitCursor(p);
+        work();
+        if (redraw) ZSpuren(p);
+        DefaultCursor(p);
+    };
+    switch (key) {
+        case 14: AllStop(p, "Normal"); NewMixCommand(p); DefaultCursor(p); break;
+        case 4: OKlick(p, 23, 1, 0, 0, 0); break;
+        case 19: AllStop(p, "Normal"); SaveMixCommand(p); DefaultCursor(p); break;
+        case 5: AllStop(p, "Normal"); ExportWaveCommand(p); break;
+        case 15: AllStop(p, "Normal"); LoadMixCommand(p); DefaultCursor(p); break;
+        case 24: waitAround([&] { CutSelection(p); }, true); break;
+        case 26: waitAround([&] { RestoreUndo(p); }, true); break;
+        case 1: waitAround([&] { SelectAllPlaced(p); }, true); break;
+        case 2: waitAround([&] { ClearPlacedSelection(p); }, true); break;
+        case 3: waitAround([&] { CopySelection(p); }, false); break;
+        case 22: waitAround([&] { PasteSelection(p); }, true); break;
+        default: break;  // Tab and every other character do nothing
+    }
 }
 
 }  // namespace nubo

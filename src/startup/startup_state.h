@@ -1,7 +1,6 @@
 #pragma once
 // What start-up fixes for the whole run: directories, the text table, the layout, program flags.
 #include <array>
-#include <map>
 #include <cstdint>
 #include <string>
 
@@ -24,7 +23,6 @@ struct Startup {
     int LargeFonts = 0;
 
     std::array<std::string, kTextCount> Texts;  // text N is Texts[N]
-    std::map<std::string, std::string> DiskTexts;  // "DISK_..." entries of the language file
 
     // Flags (the old 16-bit booleans become bool; EngineReady keeps its count).
     bool DirectXMode = false;

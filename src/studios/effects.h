@@ -10,10 +10,25 @@ struct Program;
 void Effektstop(Program& p, std::string_view mode);  // stop the studio voice
 void RestoreStudioLoopChoices(Program& p);  // remembered loop choices of effects and time stretch
 bool EffectPlaying(const Program& p);  // the studio voice plays
-void EffektPlay(Program& p, std::string_view mode);
 bool StretchLoaded(const Program& p);  // a time-stretch sample is loaded
 void SequencerStepLights(Program& p);
 void PrepareMetronome(Program& p);
 void PollStretchConversion(Program& p);
+
+void EffektPlay(Program& p, std::string_view mode);  // play the studio sample ("neu", "alt")
+void EffectsLoopChoiceOn(Program& p);              // the effects studio opened
+void ShowEffectsSample(Program& p);                 // its sample name, or text 199, and the preview
+void OpenHyperGenerator(Program& p);                // menus, bar LEDs, MatrixPlay("neu")
+void MatrixPlay(Program& p, std::string_view mode, int position);
+void MatrixLedChanged(Program& p, int led);         // read the pattern's LEDs, MatrixPlay("led")
+void StretchPanelShown(Program& p);                 // tempo texts and the two sliders' values
+void StretchPanelLeft(Program& p);                  // the panel hidden while its preview runs
+void StretchQuestion(Program& p);                   // the pending conversion question
+int HyperRecordingPhase(Program& p);
+void FinishHyperRecording(Program& p);
+void HyperRauf(Program& p);
+void HyperRunter(Program& p);
+int DrumTextKlick(Program& p, int button, int shift, int x, int y);  // 0: not taken
+void WaveImportCommand(Program& p);
 
 }  // namespace nubo

@@ -14,4 +14,18 @@ void PrepareMetronome(Program&) {}
 void PollStretchConversion(Program&) {}
 void WaveImportCommand(Program&) {}
 
+void EffectsLoopChoiceOn(Program&) {}
+void ShowEffectsSample(Program&) {}
+void OpenHyperGenerator(Program&) {}
+void MatrixPlay(Program&, std::string_view, int) {}
+void MatrixLedChanged(Program&, int) {}
+void StretchPanelShown(Program&) {}
+void StretchPanelLeft(Program&) {}
+void StretchQuestion(Program&) {}
+int HyperRecordingPhase(Program&) { return 0; }
+void FinishHyperRecording(Program&) {}
+void HyperRauf(Program&) {}
+void HyperRunter(Program&) {}
+int DrumTextKlick(Program&, int, int, int, int) { return 0; }
+
 }  // namespace nubo

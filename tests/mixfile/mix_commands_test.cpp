@@ -4,6 +4,7 @@
 
 #include "arrangement/tracks.h"
 #include "mixfile/mix_commands.h"
+#include "startup/shutdown.h"
 #include "platform/files.h"
 #include "support/fakes.h"
 

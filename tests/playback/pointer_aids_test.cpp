@@ -13,6 +13,7 @@ struct Fixture : test::TestProgram {
         p->start.LayoutWidth = 1280;
         p->start.LayoutHeight = 960;
         p->arrangement.FirstVisibleBar = 100;
+        p->screen.SceneMask = 1 | 2;  // the main screen with the sound groups
     }
     // Runs timer steps of 20 ms; returns the first visible bar after each.
     std::vector<int> steps(int n) {

@@ -37,6 +37,9 @@ public:
 
     // The intro.
     virtual void GFX_IntroSetKey(const std::string& key, int x, int y, const int values[8]) = 0;
+    // The intro scene's background and looks pictures (owned by the caller, alive while the intro
+    // runs) and the layout's origin in the window.
+    virtual void GFX_IntroSetPictures(const Image*, const Image*, int, int) {}
     virtual int GFX_IntroRefresh(int64_t time) = 0;  // non-zero while the intro runs
     virtual void GFX_IntroClose() = 0;
 };

@@ -1,0 +1,137 @@
+// Scene switches at 1280 x 960 with the real picture set, engine picture loading and software
+// drawing, against the 16.7 ms of one 60 Hz frame; and the cost of one fade step.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "engine/audio/engine.h"
+#include "engine/gfx/soft_graphics.h"
+#include "engine/ui/dialogs.h"
+#include "screen/fades.h"
+#include "screen/page_files.h"
+#include "screen/scenes.h"
+#include "startup/program.h"
+
+using namespace nubo;
+using Clk = std::chrono::steady_clock;
+
+namespace {
+
+class BenchClock : public Clock {
+public:
+    uint32_t Now() override {
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clk::now().time_since_epoch()).count());
+    }
+    void Sleep(uint32_t) override {}
+};
+
+// A window without a display: the persistent picture only.
+class HeadlessPlatform : public Platform {
+public:
+    Image picture{1280, 960};
+    BenchClock clock;
+    void ScreenSize(int& w, int& h) override { w = 1280; h = 960; }
+    bool OpenWindow(const std::string&, int, int) override { return true; }
+    void ShowWindow() override {}
+    void RaiseWindow() override {}
+    void MinimiseWindow() override {}
+    void CloseWindow() override {}
+    Image& Picture() override { return picture; }
+    void Invalidate(const Rect&) override {}
+    void SetOverlay(std::function<void(Image&)>) override {}
+    void Present() override {}
+    bool PollEvent(InputEvent&) override { return false; }
+    void WaitForEvent(uint32_t) override {}
+    bool KeyDown(int) override { return false; }
+    bool KeyPressedSinceLastAsk(int) override { return false; }
+    int ShiftState() override { return 0; }
+    void PointerPosition(int& x, int& y) override { x = y = 0; }
+    void SetPointerPosition(int, int) override {}
+    int DrawText(Image& dst, int x, int y, const std::string& t, const FontSpec&, uint32_t c, const Rect* clip) override {
+        Fill(dst, {x, y, 7 * int(t.size()), 12}, c, clip);
+        return 7 * int(t.size());
+    }
+    int MeasureText(const std::string& t, const FontSpec&, int* h) override {
+        if (h) *h = 12;
+        return 7 * int(t.size());
+    }
+    void SetCursor(CursorKind) override {}
+    bool LoadCursor(CursorKind, const std::string&) override { return true; }
+    Clock& GetClock() override { return clock; }
+    bool ClaimSingleCopy(const std::string&) override { return true; }
+    bool OpenWithDesktop(const std::string&) override { return true; }
+};
+
+double medianMs(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    std::string program = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
+    if (!std::filesystem::exists(program + "grafiki/nubo10I.bmp")) {
+        std::printf("picture set I missing: build the default target first\n");
+        return 1;
+    }
+    HeadlessPlatform platform;
+    Engine engine(std::filesystem::temp_directory_path().string() + "/");
+    SoftGraphics gfx;
+    ScriptedDialogs dialogs;
+    Program p(platform, engine, gfx, dialogs);
+    p.start.ProgramDir = p.start.StartDir = program;
+    p.start.PictureDir = program + "grafiki/";
+    p.start.PictureSetLetter = "I";
+    gfx.GFX_SetActiveWindow(&platform.Picture());
+    gfx.GFX_AnimationSwapInit(400, 400);
+    Laden(p);
+    p.start.ActivationComplete = true;
+    SzeneAktivieren(p, "Hauptbild", 0);
+
+    struct Case {
+        const char* name;
+        std::function<void()> there, back;
+    };
+    auto toggle = [&](int button, const char* command, int close) {
+        return std::pair<std::function<void()>, std::function<void()>>{
+            [&p, button, command] { p.screen.SetState(button, 1); SzeneAktivieren(p, command, 0); },
+            [&p, command, close] { p.screen.SetState(close, 0); SzeneAktivieren(p, command, 2); }};
+    };
+    auto mixer = toggle(17, "Mixerbild", 17), stretch = toggle(15, "TimeStretchbild", 15);
+    std::vector<Case> cases = {
+        {"panel: browser -> mixer", mixer.first, mixer.second},
+        {"panel: browser -> time stretch", stretch.first, stretch.second},
+        {"base: main -> effects studio", [&] { p.screen.SetState(13, 1); SzeneAktivieren(p, "Effektbild", 0); },
+         [&] { SzeneAktivieren(p, "Hauptbild", 0); }},
+        {"base: main -> hyper generator", [&] { p.screen.SetState(11, 1); SzeneAktivieren(p, "Matrixbild", 0); },
+         [&] { SzeneAktivieren(p, "Hauptbild", 0); }},
+    };
+    const double frame = 1000.0 / 60.0;
+    std::printf("%-34s %10s %10s %12s\n", "scene switch (1280 x 960)", "median ms", "worst ms", "of a frame");
+    for (Case& c : cases) {
+        std::vector<double> there;
+        for (int i = 0; i < 30; ++i) {
+            auto t0 = Clk::now();
+            c.there();
+            there.push_back(std::chrono::duration<double, std::milli>(Clk::now() - t0).count());
+            c.back();
+        }
+        double worst = *std::max_element(there.begin(), there.end());
+        std::printf("%-34s %10.2f %10.2f %11.0f%%\n", c.name, medianMs(there), worst, 100 * medianMs(there) / frame);
+    }
+    // One fade step draws one object only.
+    std::vector<double> steps;
+    for (int i = 0; i < 200; ++i) {
+        FadeIn(p, 37);
+        auto t0 = Clk::now();
+        Blender(p);
+        steps.push_back(std::chrono::duration<double, std::milli>(Clk::now() - t0).count());
+        BlendFertig(p);
+    }
+    std::printf("%-34s %10.4f %10s %11.2f%%\n", "one fade step (play button)", medianMs(steps), "", 100 * medianMs(steps) / frame);
+    return 0;
+}

@@ -1,0 +1,100 @@
+#include "screen/page_files.h"
+
+#include "platform/files.h"
+#include "screen/page_reader.h"
+#include "startup/program.h"
+#include "startup/start_sequence.h"
+#include "startup/texts.h"
+
+namespace nubo {
+
+namespace {
+
+std::string readPageFile(Program& p, const char* name) {
+    std::string text;
+    ReadTextFile(p.start.ProgramDir + name, text);  // a missing file leaves its tables empty
+    return text;
+}
+
+PageReaderHooks hooksFor(Program& p) {
+    PageReaderHooks h;
+    h.Message = [&p](const std::string& text, const std::string& title, bool warning) {
+        p.dialogs.MsgBox(text, title, MsgButtons::Ok, warning ? MsgIcon::Warning : MsgIcon::None);
+    };
+    h.LoadPicture = [&p](const std::string& name) { return LadepublicBild(p, name); };
+    h.IntroKey = [&p](const std::string& key, int x, int y, const int values[8]) {
+        p.gfx.GFX_IntroSetKey(key, x, y, values);
+    };
+    return h;
+}
+
+// The intro's background and looks go to the graphics library, which animates them.
+void handIntroPictures(Program& p) {
+    Screen& s = p.screen;
+    const auto& names = s.ScenePictures[8];
+    if (names[0].empty() || names[1].empty()) return;
+    PictureRecord bg, looks;
+    bg.FileName = p.start.PictureDir + names[0] + p.start.PictureSetLetter + ".";
+    looks.FileName = p.start.PictureDir + names[1] + p.start.PictureSetLetter + ".";
+    if (!p.engine.ALoad(bg)) return;
+    if (!p.engine.ALoad(looks)) {
+        p.engine.AClose(bg.Handle);
+        return;
+    }
+    p.gfx.GFX_IntroSetPictures(p.engine.PictureOf(bg.Handle), p.engine.PictureOf(looks.Handle), p.start.OriginX,
+                               p.start.OriginY);
+}
+
+}  // namespace
+
+int LadepublicBild(Program& p, const std::string& name) {
+    Screen& s = p.screen;
+    // Compared in lower case, loaded under the name as written: file systems here tell case apart.
+    std::string file = p.start.PictureDir + name + p.start.PictureSetLetter + ".";
+    std::string key = Lower(file);
+    for (size_t i = 0; i < s.PictureCache.size(); ++i)
+        if (Lower(Trim(s.PictureCache[i].FileName)) == key) return int(i);
+    PictureRecord rec;
+    rec.FileName = file;
+    p.engine.ALoad(rec);  // a missing picture leaves the entry without a handle
+    s.PictureCache.push_back(rec);
+    return int(s.PictureCache.size()) - 1;
+}
+
+void Laden(Program& p) {
+    Screen& s = p.screen;
+    Startup& st = p.start;
+    PageReaderHooks hooks = hooksFor(p);
+
+    SetBarDivisionTexts(s);
+    s.LastGroupButton = 45;
+    s.LastGroupButton2 = 230;
+
+    p.platform.LoadCursor(CursorKind::Null, st.PictureDir + "null.cur");
+    p.platform.LoadCursor(CursorKind::Erase, st.PictureDir + "erase.cur");
+    WaitCursor(p);
+
+    ReadFonts(readPageFile(p, "fonts"), s, hooks);
+    if (st.LayoutIndex >= 0 && st.LayoutIndex < kFontIndexes) s.BalloonFont = s.FontTable[2][size_t(st.LayoutIndex)];
+
+    ReadPkonst(readPageFile(p, "pkonst"), s, hooks);
+    std::string seiten = readPageFile(p, "seiten");
+    SzenenEinlesen(seiten, s, st.OriginX, st.OriginY, hooks);
+
+    std::string lang;
+    std::string inStart = st.StartDir + "l_nubo2";
+    ReadTextFile(FileExists(inStart) ? inStart : st.ProgramDir + "l_nubo2", lang);
+    ApplyPageTexts(LanguageEntries(lang), s);
+
+    std::string kName = KFileName(st.LayoutWidth);
+    std::string kText;
+    ReadTextFile(st.ProgramDir + kName, kText);
+    ReadKFile(kText, kName, s, st.LayoutScale, hooks);
+
+    // Second pass: with coordinates now, for the intro registrations and JustageObjekte.
+    SzenenEinlesen(seiten, s, st.OriginX, st.OriginY, hooks);
+    DeriveMetrics(s, st.LayoutDivisor, st.LayoutHeight, st.LayoutScale);
+    handIntroPictures(p);
+}
+
+}  // namespace nubo

@@ -1,0 +1,120 @@
+// Looks and fades with the manual clock: timing, restarts, one drawing per percentage, the queue.
+#include <gtest/gtest.h>
+
+#include "screen/fades.h"
+#include "screen/scenes.h"
+#include "screen_fixture.h"
+
+namespace nubo {
+namespace {
+
+struct FadeFixture : ::testing::Test {
+    test::ScreenProgram t;
+    void SetUp() override {
+        t.Add(37, kOnOffButton, kSceneHaupt, 10, 10, 20, 10);
+        t.Add(35, kButton, kSceneHaupt, 40, 10, 20, 10);
+        t->screen.SceneMask = 1;
+        G_AInit(*t, t->start.PictureDir + "looks1I");
+    }
+    void at(uint32_t ms) { t.platform.clock.now = ms; }
+};
+
+TEST_F(FadeFixture, ShowActivePassiveAndAlternate) {
+    ShowActive(*t, 37);
+    EXPECT_EQ(t.Pixel(15, 15), 0xA0A0A0u);
+    ShowPassive(*t, 37);
+    EXPECT_EQ(t.Pixel(15, 15), 0x101010u);
+    ShowPassiveAlt(*t, 37);
+    EXPECT_EQ(t.Pixel(15, 15), 0x101010u);
+    BlendZeichne(*t, 37, 0, 2);
+    EXPECT_EQ(t.Pixel(15, 15), 0x505050u);
+}
+
+TEST_F(FadeFixture, FadeInTakes80MsAndFadeOut400) {
+    at(1000);
+    FadeIn(*t, 37);
+    Blender(*t);  // 0 ms in: fully passive
+    EXPECT_EQ(t.Pixel(15, 15), 0x101010u);
+    at(1040);
+    Blender(*t);  // halfway
+    uint32_t half = t.Pixel(15, 15);
+    EXPECT_GT(half & 0xFF, 0x10u);
+    EXPECT_LT(half & 0xFF, 0xA0u);
+    at(1080);
+    Blender(*t);
+    EXPECT_EQ(t.Pixel(15, 15), 0xA0A0A0u);
+    EXPECT_TRUE(t->screen.FadeQueue.empty());
+
+    FadeOut(*t, 37);
+    at(1080 + 397);  // 99.25 % rounds to 99; 99.75 would round to 100 and end
+    Blender(*t);
+    EXPECT_FALSE(t->screen.FadeQueue.empty());
+    at(1080 + 400);
+    Blender(*t);
+    EXPECT_TRUE(t->screen.FadeQueue.empty());
+    EXPECT_EQ(t.Pixel(15, 15), 0x101010u);
+}
+
+TEST_F(FadeFixture, ARestartKeepsOneQueueEntryAndTheNewDirection) {
+    at(1000);
+    FadeIn(*t, 37);
+    at(1020);
+    FadeOut(*t, 37);
+    ASSERT_EQ(t->screen.FadeQueue.size(), 1u);
+    EXPECT_FALSE(t->screen.Fades[37].TowardsActive);
+    EXPECT_EQ(t->screen.Fades[37].Start, 1020u);
+    EXPECT_EQ(t->screen.Fades[37].Duration, 400);
+}
+
+TEST_F(FadeFixture, AtMostOneDrawingPerPercentage) {
+    at(1000);
+    FadeOut(*t, 37);
+    int before = t.gfx.phases;
+    Blender(*t);
+    Blender(*t);  // the same time, the same percentage: nothing drawn
+    EXPECT_EQ(t.gfx.phases, before + 1);
+    at(1001);
+    Blender(*t);  // 0.25 % rounds to 0: still nothing
+    EXPECT_EQ(t.gfx.phases, before + 1);
+    at(1004);
+    Blender(*t);
+    EXPECT_EQ(t.gfx.phases, before + 2);
+}
+
+TEST_F(FadeFixture, EachCallAdvancesOneObjectInTurn) {
+    at(1000);
+    FadeOut(*t, 37);
+    FadeOut(*t, 35);
+    at(1200);
+    Blender(*t);
+    EXPECT_EQ(t->screen.Fades[37].LastPercent, 50);
+    EXPECT_EQ(t->screen.Fades[35].LastPercent, -1);
+    Blender(*t);
+    EXPECT_EQ(t->screen.Fades[35].LastPercent, 50);
+}
+
+TEST_F(FadeFixture, BlendFertigDrawsEveryEndStateAtOnce) {
+    at(1000);
+    FadeIn(*t, 37);
+    FadeOut(*t, 35);
+    ShowActive(*t, 35);
+    BlendFertig(*t);
+    EXPECT_TRUE(t->screen.FadeQueue.empty());
+    EXPECT_EQ(t.Pixel(15, 15), 0xA0A0A0u);
+    EXPECT_EQ(t.Pixel(45, 15), 0x101010u);
+    EXPECT_EQ(t->screen.Fades[37].Start, 0u);
+}
+
+TEST_F(FadeFixture, WideObjectsAreDrawnInTwoPieces) {
+    test::ScreenProgram wide(900, 150);
+    wide.Add(73, kButton, kSceneHaupt, 0, 10, 800, 20);
+    G_AInit(*wide, wide->start.PictureDir + "looks1I");
+    wide.gfx.phases = 0;
+    ShowActive(*wide, 73);
+    EXPECT_EQ(wide.gfx.phases, 2);  // 394, then the other 406
+    EXPECT_EQ(wide.Pixel(799, 15), 0xA0A0A0u);
+    EXPECT_EQ(wide.Pixel(800, 15), 0x777777u);
+}
+
+}  // namespace
+}  // namespace nubo

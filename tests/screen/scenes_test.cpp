@@ -1,0 +1,124 @@
+// The scene command table, the redraw rules and the drawing of a centred layout.
+#include <gtest/gtest.h>
+
+#include "screen/fades.h"
+#include "screen/scenes.h"
+#include "screen_fixture.h"
+
+namespace nubo {
+namespace {
+
+struct Case {
+    const char* what;
+    int mask;                            // visible scenes before
+    std::vector<std::pair<int, int>> on; // button states before
+    const char* befehl;
+    int neuerZustand;
+    int expectMask;
+    std::vector<int> expectOff;          // buttons off afterwards
+};
+
+const Case kCases[] = {
+    {"first activation shows the main screen with the sound groups", 0, {}, "Hauptbild", 0, 1 | 2, {11, 9, 13}},
+    {"opening the matrix closes every other scene", 1 | 8, {{11, 1}, {9, 1}, {13, 1}}, "Matrixbild", 0, 32, {9, 13}},
+    {"closing the matrix returns to the main screen and the sound groups", 32, {{11, 0}}, "Matrixbild", 0, 1 | 2, {}},
+    {"the effects studio keeps the panel", 1 | 8, {{13, 1}, {17, 1}}, "Effektbild", 0, 64 | 8, {11, 9}},
+    {"closing the effects studio", 64 | 2, {{13, 0}}, "Effektbild", 0, 1 | 2, {}},
+    {"the main screen closes the studios", 64 | 8, {{13, 1}, {11, 1}}, "Hauptbild", 0, 1 | 8, {11, 9, 13}},
+    {"the mixer replaces the sound groups", 1 | 2, {{17, 1}}, "Mixerbild", 0, 1 | 8, {}},
+    {"the mixer replaces the time stretch and its button goes off", 1 | 16, {{17, 1}, {15, 1}}, "Mixerbild", 0, 1 | 8, {15}},
+    {"the mixer button off closes the mixer", 1 | 8, {{17, 0}}, "Mixerbild", 0, 1 | 2, {}},
+    {"closing the mixer with 2 turns its button off", 1 | 8, {{17, 1}}, "Mixerbild", 2, 1 | 2, {17}},
+    {"the time stretch replaces the sound groups", 1 | 2, {{15, 1}}, "TimeStretchbild", 0, 1 | 16, {}},
+    {"the time stretch closes the mixer", 1 | 8, {{15, 1}, {17, 1}}, "TimeStretchbild", 0, 1 | 16, {17}},
+    {"closing the time stretch with 2", 1 | 16, {{15, 1}}, "TimeStretchbild", 2, 1 | 2, {15}},
+    {"commands are compared without case", 1 | 2, {{17, 1}}, "MIXERBILD", 0, 1 | 8, {}},
+    {"Padbild changes nothing and the drum pads never show", 1 | 2, {{9, 1}}, "Padbild", 0, 1 | 2, {}},
+};
+
+TEST(SzeneAktivieren, TheCommandTable) {
+    for (const Case& c : kCases) {
+        test::ScreenProgram t;
+        t->start.ActivationComplete = true;
+        t->screen.SceneMask = uint16_t(c.mask);
+        t->screen.CurrentBaseScene = c.mask & 64 ? 64 : c.mask & 32 ? 32 : c.mask & 1 ? 1 : 0;
+        t->screen.CurrentPanel = c.mask & 8 ? 8 : c.mask & 16 ? 16 : c.mask & 2 ? 2 : 0;
+        for (auto [obj, state] : c.on) t->screen.SetState(obj, state);
+        SzeneAktivieren(*t, c.befehl, c.neuerZustand);
+        EXPECT_EQ(t->screen.SceneMask, c.expectMask) << c.what;
+        for (int obj : c.expectOff) EXPECT_EQ(t->screen.State(obj), 0) << c.what << ": button " << obj;
+        EXPECT_EQ(t->screen.DrawDepth, 0) << c.what;
+        EXPECT_EQ(t->screen.SceneMask & kSceneDrum, 0) << c.what;
+    }
+}
+
+TEST(SzeneAktivieren, BaseAndPanelAreRedrawnOnlyWhenTheyChange) {
+    test::ScreenProgram t;
+    t->start.ActivationComplete = true;
+    SzeneAktivieren(*t, "Hauptbild", 0);
+    EXPECT_EQ(t->screen.CurrentBaseScene, 1);
+    EXPECT_EQ(t->screen.CurrentPanel, 2);
+    EXPECT_EQ(t.Pixel(5, 5), 0x101010u);    // the base picture
+    EXPECT_EQ(t.Pixel(5, 100), 0x202020u);  // the sound-group panel over the lower half
+    int handle = t->screen.PanelPicture.Handle;
+
+    // The same panel again draws nothing new.
+    Fill(t.platform.picture, {0, 0, 200, 150}, 0xFF777777u);
+    SzeneAktivieren(*t, "Hauptbild", 0);
+    EXPECT_EQ(t.Pixel(5, 5), 0x777777u);
+    EXPECT_EQ(t.Pixel(5, 100), 0x777777u);
+    EXPECT_EQ(t->screen.PanelPicture.Handle, handle);
+
+    // Another panel loads its own picture; the base stays.
+    t->screen.SetState(17, 1);
+    SzeneAktivieren(*t, "Mixerbild", 0);
+    EXPECT_EQ(t.Pixel(5, 5), 0x777777u);
+    EXPECT_EQ(t.Pixel(5, 100), 0x202020u);
+    EXPECT_NE(t->screen.PanelPicture.FileName.find("panel4"), std::string::npos);
+
+    // A new base scene redraws everything, the panel too.
+    Fill(t.platform.picture, {0, 0, 200, 150}, 0xFF777777u);
+    t->screen.SetState(13, 1);
+    SzeneAktivieren(*t, "Effektbild", 0);
+    EXPECT_EQ(t->screen.CurrentBaseScene, 64);
+    EXPECT_EQ(t.Pixel(5, 5), 0x101010u);
+    EXPECT_EQ(t.Pixel(5, 100), 0x202020u);
+}
+
+TEST(SzeneAktivieren, LitButtonsOfTheNewScenesAreDrawnActive) {
+    test::ScreenProgram t;
+    t->start.ActivationComplete = true;
+    t.Add(37, kOnOffButton, kSceneHaupt, 10, 10, 20, 10).State = 1;
+    t.Add(38, kOnOffButton, kSceneHaupt, 40, 10, 20, 10).State = 0;
+    t.Add(39, kAnimation, kSceneHaupt, 70, 10, 20, 10).State = 1;  // only buttons are relit
+    SzeneAktivieren(*t, "Hauptbild", 0);
+    EXPECT_EQ(t.Pixel(15, 15), 0xA0A0A0u);
+    EXPECT_EQ(t.Pixel(45, 15), 0x101010u);
+    EXPECT_EQ(t.Pixel(75, 15), 0x101010u);
+}
+
+TEST(SzeneAktivieren, DuringActivationTheBordersOfACentredLayoutAreBlack) {
+    test::ScreenProgram t(200, 150, 20, 10);
+    t->start.ActivationComplete = false;
+    SzeneAktivieren(*t, "Hauptbild", 0);
+    EXPECT_EQ(t.Pixel(5, 5), 0x000000u);      // corner
+    EXPECT_EQ(t.Pixel(100, 3), 0x000000u);    // top border
+    EXPECT_EQ(t.Pixel(230, 80), 0x000000u);   // right border
+    EXPECT_EQ(t.Pixel(25, 15), 0x101010u);    // the layout at its origin
+}
+
+TEST(AktiviereGruppe, OneGroupButtonLitTheOthersFadeOut) {
+    test::ScreenProgram t;
+    for (int b = 45; b <= 54; ++b) t.Add(b, kRadioButton, kSceneSound, (b - 45) * 18, 80, 16, 10);
+    t->screen.SceneMask = 1 | 2;
+    t->screen.SetState(46, 1);
+    AktiviereGruppe(*t, 48, false, "");
+    EXPECT_EQ(t->screen.State(48), 1);
+    EXPECT_EQ(t->screen.State(46), 0);
+    EXPECT_NE(t->screen.Fades[46].Start, 0u);  // fading out
+    EXPECT_EQ(t->screen.Fades[47].Start, 0u);
+    EXPECT_EQ(t->screen.GroupButton, 48);
+}
+
+}  // namespace
+}  // namespace nubo
