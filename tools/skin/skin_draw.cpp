@@ -774,8 +774,8 @@ void DrawSceneBackground(cairo_t* cr, const Set& s, int bit) {
     panelRect(cr, -4, -4, W + 8, 56 * f, f, Hex(0x232833), Hex(0x191D24));
     if (bit == nubo::kSceneHaupt) {
         Box tempo = b(63), master = b(61);
-        LeftText(cr, "TEMPO", tempo.x - 56 * f, tempo.y + tempo.h - 3 * f, std::max(8.0, 11 * f), true, kDim);
-        LeftText(cr, "VOLUME", master.x - 56 * f, master.y + master.h - 3 * f, std::max(8.0, 11 * f), true, kDim);
+        LeftText(cr, "BPM", tempo.x - 40 * f, tempo.y + tempo.h - 3 * f, std::max(8.0, 11 * f), true, kDim);
+        LeftText(cr, "VOL", master.x - 40 * f, master.y + master.h - 3 * f, std::max(8.0, 11 * f), true, kDim);
         // left column, right tool column, the scroll bar
         Box tr = b(79);
         panelRect(cr, -4, tr.y - 4 * f, 124 * f + 4, 17 * s.screen.TrackPitch + 6 * f, f, Hex(0x1A1E25), Hex(0x15181E));
