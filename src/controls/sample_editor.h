@@ -8,5 +8,6 @@ namespace nubo {
 struct Program;
 void OpenSampleEditor(Program& p);  // on the clicked placed sample
 void RedrawSampleEditorOverlay(Program& p);  // after the balloon covered it
+void SampleEditorVolume(Program& p, int value);  // the volume quick slider moved
 
 }  // namespace nubo

@@ -32,5 +32,6 @@ void ScrollDown(Program& p);
 bool BrowserHasMarks(Program& p);
 void ClearMarksAndRedraw(Program& p);
 void DeleteMarkedSamples(Program& p);
+void BrowserSliderMoved(Program& p, int value);  // the scroll slider (object 5) moved
 
 }  // namespace nubo

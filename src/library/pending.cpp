@@ -27,5 +27,6 @@ void ScrollDown(Program&) {}
 bool BrowserHasMarks(Program&) { return false; }
 void ClearMarksAndRedraw(Program&) {}
 void DeleteMarkedSamples(Program&) {}
+void BrowserSliderMoved(Program&, int) {}
 
 }  // namespace nubo

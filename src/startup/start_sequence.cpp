@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/vkeys.h"
 #include "playback/pointer_aids.h"
+#include "playback/transport.h"
 #include "screen/commands.h"
 #include "screen/fades.h"
 #include "screen/page_files.h"
@@ -181,6 +182,7 @@ void FLoad1(Program& p) {
 void FLoad2(Program& p) {
     p.gfx.GFX_SetActiveWindow(&p.platform.Picture());
     Laden(p);
+    for (const auto& [key, text] : p.screen.DialogTexts) p.dialogs.DLG_SetKey(key, text);
 }
 
 void ZeigeWindow(Program& p) {
@@ -202,6 +204,7 @@ void InitEngine(Program& p) {
     s.EngineTempFile14 = p.engine.AGetString(14);
     s.EngineTempFile2 = p.engine.AGetString(2);
     p.engine.ASelectMic();
+    p.dialogs.UI_CallBack([&p](const std::string& path) { PreviewFile(p, path); });
     if (s.EngineStatus & 1) {
         if (p.dialogs.MsgBox(p.Text(24), p.Text(25), MsgButtons::YesNo, MsgIcon::Warning) != IdNo) {
             s.QuitRequested = true;  // any answer but no ends the program

@@ -30,5 +30,11 @@ void HyperRauf(Program& p);
 void HyperRunter(Program& p);
 int DrumTextKlick(Program& p, int button, int shift, int x, int y);  // 0: not taken
 void WaveImportCommand(Program& p);
+// Drops of a library sample on the studio buttons.
+void DropOnTimeStretch(Program& p, int sample, bool sceneChange);
+void DropOnHyperGenerator(Program& p, int sample);
+void DropOnEffects(Program& p, int sample, bool sceneChange);
+void StretchSliderMoved(Program& p, int obj, int value);  // time-stretch tempo sliders 310, 661
+void LedAktivieren(Program& p, int led);  // switch an effect LED on
 
 }  // namespace nubo

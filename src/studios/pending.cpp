@@ -27,5 +27,10 @@ void FinishHyperRecording(Program&) {}
 void HyperRauf(Program&) {}
 void HyperRunter(Program&) {}
 int DrumTextKlick(Program&, int, int, int, int) { return 0; }
+void DropOnTimeStretch(Program&, int, bool) {}
+void DropOnHyperGenerator(Program&, int) {}
+void DropOnEffects(Program&, int, bool) {}
+void StretchSliderMoved(Program&, int, int) {}
+void LedAktivieren(Program&, int) {}
 
 }  // namespace nubo

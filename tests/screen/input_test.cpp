@@ -1,6 +1,7 @@
 // Pointer and keys: hit-test edges, the object walk, rollover, the key tables and the status texts.
 #include <gtest/gtest.h>
 
+#include "arrangement/tracks.h"
 #include "platform/vkeys.h"
 #include "screen/fades.h"
 #include "screen/input.h"
@@ -49,15 +50,15 @@ TEST_F(InputFixture, SpecialObjectsAllGetThePressAndTheButtonBelowEndsTheWalk) {
 }
 
 TEST_F(InputFixture, OnOffButtonsToggleAndRolloversGlow) {
-    t.Add(37, kOnOffButton, 1, 10, 10, 20, 10);
+    t.Add(500, kOnOffButton, 1, 10, 10, 20, 10);  // a toggle without a command
     FMouseDown(*t, 1, 0, 15, 15);
-    EXPECT_EQ(t->screen.State(37), 1);
-    EXPECT_TRUE(t->screen.Fades[37].TowardsActive);
+    EXPECT_EQ(t->screen.State(500), 1);
+    EXPECT_TRUE(t->screen.Fades[500].TowardsActive);
     FMouseUp(*t, 1, 0, 15, 15);
-    EXPECT_EQ(t->screen.State(37), 1);  // an OnOffButton keeps its state on release
+    EXPECT_EQ(t->screen.State(500), 1);  // an OnOffButton keeps its state on release
     FMouseDown(*t, 1, 0, 15, 15);
-    EXPECT_EQ(t->screen.State(37), 0);
-    EXPECT_FALSE(t->screen.Fades[37].TowardsActive);
+    EXPECT_EQ(t->screen.State(500), 0);
+    EXPECT_FALSE(t->screen.Fades[500].TowardsActive);
 
     t.Add(17, kOnOffRollOverButton, 1, 100, 10, 20, 20);
     FMouseMove(*t, 0, 0, 105, 15);
@@ -108,9 +109,15 @@ TEST_F(InputFixture, SpacePlaysStopsOrStartsTheMatrix) {
     t.Add(37, kOnOffButton, 1, 10, 10, 20, 10);
     t.Add(35, kButton, 1, 40, 10, 20, 10);
     t.Add(671, kOnOffButton, 32, 10, 40, 20, 10);
+    // Something to play: an empty arrangement would stop at once.
+    t->library.Samples.Bars[1] = 1;
+    t->library.Samples.Source[1] = kSourceMain;
+    PlaceSample(*t, 0, 0, 1);
+    t->start.EngineReady = 1;
     Form_KeyDown(*t, vk::Space, 0);
-    EXPECT_TRUE(t->screen.Fades[37].TowardsActive);
-    EXPECT_NE(t->screen.Fades[37].Start, 0u);
+    EXPECT_TRUE(t->screen.Fades[37].TowardsActive);  // lit, its fade finished by the play command
+    EXPECT_EQ(t->screen.State(37), 1);
+    EXPECT_TRUE(t->transport.Playing);
 
     BlendFertig(*t);
     t->transport.Playing = true;

@@ -90,6 +90,7 @@ public:
     // Recording.
     virtual int ARecTimer() = 0;                    // status; bit 0x10 = take cut short
     virtual int AGetInput() = 0;
+    virtual void ARecInput(int level) { (void)level; }  // recording input level
     virtual int ARecPegel() = 0;                    // output level for the meters
 
     // Files.
