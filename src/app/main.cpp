@@ -1,10 +1,12 @@
 // Nubo's entry point: picks the real implementations and runs the program.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/engine.h"
+#include "engine/audio/sdl/sdl_device.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/window_dialogs.h"
 #include "platform/files.h"
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nubo: %s\n", error.c_str());
         return 1;
     }
-    Engine engine(PrivateRuntimeDir());
+    // Sound through SDL; the engine falls back to silence on its own when no device opens.
+    Engine engine(PrivateRuntimeDir(), std::make_unique<SdlDevice>());
     SoftGraphics gfx;
 
     // Test hooks: scripted events once the main screen is up, scripted message-box answers.

@@ -1,13 +1,87 @@
 #pragma once
-// The arrangement: 17 tracks of placed samples, editing state, view.
+// The arrangement: 17 tracks of placed samples (0-15 the rows, 16 the special track), their
+// dirty flags and the modified flag.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/image.h"
+
 namespace nubo {
 
+constexpr int kTrackCount = 17;
+constexpr int kSpecialTrack = 16;
+constexpr int kMaxPlaced = 2500;       // placed samples per track
+constexpr int kTicksPerBar = 128;
+constexpr int kLastPlaceableTick = 127872;
+
+struct PlacedSample {
+    int32_t Position = -1;  // first tick; -1 marks the end of the list
+    int16_t SampleNo = 0;
+    int32_t CutStart = 0;   // ticks cut from the beginning
+    int32_t CutEnd = 0;     // ticks cut from the end
+    int16_t Volume = 0;     // offset; gain = (Volume + 16384) / 64, so 0 is unity
+    int16_t Selected = 0;   // -1 selected; never stored
+};
+
+struct Track {
+    int32_t Count = 0;
+    std::vector<PlacedSample> Events = std::vector<PlacedSample>(kMaxPlaced + 1);  // allocated once
+};
+
+// What the arrangement view shows and where (set when a scene with the arrangement is shown).
+struct ViewGeometry {
+    double OriginTick = 0;   // tick at the view's left edge
+    int ViewX = 0, ViewY = 0;  // screen position of the track area (object 73 plus the origin)
+    int TrackHeight = 32, TrackGap = 3, PixelsPerBar = 50;
+};
+
+// The picture that follows the pointer while a sample is dragged ("Sampi"), and the frame of a
+// rubber band or of a dragged selection. Both are drawn over the picture, never into it.
+struct DragPictureState {
+    bool Shown = false;
+    int X = 0, Y = 0, W = 0, H = 0;  // screen pixels
+    Image Picture;
+};
+struct DragFrameState {
+    bool Shown = false;
+    int X = 0, Y = 0, W = 0, H = 0;
+};
+
+// Editing with the pointer: what was pressed and what is being dragged.
+struct EditingState {
+    int DragState = 0;  // 0 idle, 1 moving, 2 click handled, 3 rubber band, 4 erasing
+    int PressPointX = 0, PressPointY = 0;
+    int PressTick = 0;
+    int PressedTrack = -1, PressedIndex = -1;
+    PlacedSample PressedSample;
+    int BandX = 0, BandY = 0, BandWidth = 0, BandHeight = 0;
+    bool DropToDelete = false;
+    bool PositionShown = false;
+    int ClipTopTrack = 0;  // lowest track of the last copied selection
+    DragPictureState DragPicture;
+    DragFrameState DragFrame;
+    int DragLeft = 0;                  // screen x of the dragged block's left edge, not limited
+    int DragLastX = -1, DragLastY = -1;  // pointer at the last move; -1: no move armed
+    int BandAnchorX = -1, BandAnchorY = -1, BandAnchorScroll = 0;
+};
+
 struct Arrangement {
-    // View state (the screen's keys page through it).
-    int FirstVisibleBar = 0;  // 0-based bar at the view's left edge
+    std::array<Track, kTrackCount> Tracks;
+    std::array<bool, kTrackCount> TrackDirty{};
+    bool Modified = false;
+
+    // The view.
+    ViewGeometry View;
+    int FirstVisibleBar = 0;    // 0 .. BarCount - VisibleBars
     int VisibleBars = 22;
     int BarCount = 999;
-    int RedBarColumn = 0;     // RedBar - FirstVisibleBar as last highlighted
+    int LastDrawnFirstBar = -1;
+    int RedBarColumn = 0;       // RedBar - FirstVisibleBar as last highlighted in the ruler
+    int RulerColumn = 0;        // 1-based column last clicked in the ruler; 0 = none
+    int RequestedFirstBar = 0;  // asked for by the scroll slider
+
+    EditingState Edit;
 };
 
 }  // namespace nubo

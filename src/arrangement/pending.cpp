@@ -1,17 +1,20 @@
 // Entry points whose behaviour arrives with later work: they do nothing yet.
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
+#include "arrangement/editing.h"
 
 namespace nubo {
 
-void ClearArrangement(Program&) {}
 void InitSampleBlocks(Program&) {}
 void ResetView(Program&) {}
 void RedrawBarDisplay(Program&) {}
+void SetFirstVisibleBar(Program&, int) {}
+void EndBrowserDrag(Program&) {}
+void TaktAufNull(Program&) {}
+void AnpasseLpos(Program&) {}
 
 void SetupArrangementView(Program&, int) {}
 void ZSpuren(Program&) {}
-void AlleSpurenNeu(Program&) {}
 void UpdateRuler(Program&) {}
 void DrawRulerColumn(Program&, int, bool) {}
 int TaktKlick(Program&, int, int, int, int) { return 0; }
@@ -29,11 +32,5 @@ void FinishSampleDrag(Program&) {}
 bool SampleEditorPress(Program&, int, int, int, int) { return false; }
 bool SampleEditorMove(Program&, int, int, int, int) { return false; }
 bool SampleEditorRelease(Program&, int, int, int, int) { return false; }
-void SelectAllPlaced(Program&) {}
-void ClearPlacedSelection(Program&) {}
-void CutSelection(Program&) {}
-void CopySelection(Program&) {}
-void PasteSelection(Program&) {}
-void DeleteSelectedPlaced(Program&) {}
 
 }  // namespace nubo

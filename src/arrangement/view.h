@@ -7,6 +7,9 @@ struct Program;
 void InitSampleBlocks(Program& p);   // the graphics library's block surface and textures
 void ResetView(Program& p);          // FirstVisibleBar, RedBar and play positions to their start
 void RedrawBarDisplay(Program& p);   // the bar ruler
+void SetFirstVisibleBar(Program& p, int bar);  // scroll the view there and redraw it
+void TaktAufNull(Program& p);  // back to bar 1
+void AnpasseLpos(Program& p);  // scroll so that the red bar is visible
 
 // Called by the screen; their behaviour comes with the arrangement view.
 void SetupArrangementView(Program& p, int areaObject);  // the view geometry of a scene (75 or 315)

@@ -1,15 +1,26 @@
 #pragma once
 // The sample browser: sound-group pages of sample buttons.
+#include <string>
+
 namespace nubo {
 
 struct Program;
 
 void ResetBrowserList(Program& p);  // reset the browser's list position values
 void SetSoundGroupAndSortMode(Program& p, int group, int sortMode);
+void ResetBrowserScroll(Program& p);  // first row 0, scroll slider to the top
+void SButt(Program& p, int group);    // redraw the browser page of a group
+int CurrentSample(const Program& p);  // the sample last picked
+void PreListenCuts(const Program& p, int& cutStart, int& cutEnd);  // cuts of a picked placed sample
+bool ApplyPendingBrowserRow(Program& p);  // a scroll request of the browser; true when applied
+bool BrowserDragRunning(const Program& p);  // a sample is dragged from the browser
+int DraggedSample(const Program& p);
+std::string BrowserHelpText(Program& p, int x, int y);  // two name lines of the entry at a layout point
+void BrowserRowStep(Program& p, int delta);  // one row up (-1) or down (1)
+void MoveBrowserDrag(Program& p);  // the drag picture follows the pointer
+void ReselectLastGroup(Program& p);  // bring the remembered group back
 
 // Called by the screen (scenes, input); their behaviour comes with the browser.
-void SButt(Program& p, int group);             // draw the group's page of sample buttons
-void ResetBrowserScroll(Program& p);
 void SampiAus(Program& p);                     // end a sample drag, hide the drag picture
 bool DragPictureShown(Program& p);
 void ClearBrowserSelection(Program& p);        // no browser sample selected

@@ -1,5 +1,5 @@
 #pragma once
-// New, load, save and export of mixes.
+// New, load, save and export of mixes, and the disk menu.
 #include <string>
 #include <string_view>
 
@@ -7,11 +7,17 @@ namespace nubo {
 
 struct Program;
 
-void LoadMixFile(Program& p, std::string_view mode);  // loads p.mix.LastDialogPath
+void StartMix(Program& p);                          // at start-up: the start mix
+void NewMix(Program& p, int mode);                  // 1 asks first; 2 saves no undo file
+void LoadMixCommand(Program& p);
+void LoadMixFile(Program& p, std::string_view mode);  // loads p.mix.LastDialogPath: "laden", "start", "demo"
+void SaveMixCommand(Program& p);
+bool SaveMixFile(Program& p, const std::string& path);
+void ExportWaveCommand(Program& p);
+void ShowDiskMenu(Program& p, int show, int x, int y);
+void DiskMenuChoice(Program& p, int index);
+void ShowMixName(Program& p);                       // the mix name, upper case, in the "Mix" field
 
-void NewMixCommand(Program& p);     // Ctrl+N
-void SaveMixCommand(Program& p);    // Ctrl+S
-void LoadMixCommand(Program& p);    // Ctrl+O
-void ExportWaveCommand(Program& p); // Ctrl+E
+void NewMixCommand(Program& p);     // Ctrl+N and object 21: a new mix, asking first
 
 }  // namespace nubo

@@ -1,12 +1,40 @@
 #pragma once
 // Mix settings and the current mix file.
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace nubo {
 
+// The mix-wide settings stored with the arrangement.
+struct MixSettings {
+    int32_t Tempo = 140;                   // beats per minute, 120..160
+    std::array<int16_t, 18> Pan{};         // per track: 0 both, 1 left only, 2 right only, 3 silent
+    std::array<int16_t, 18> TrackVolume{}; // per track, 0..32767
+    std::string Composer, SongName;
+    MixSettings() {
+        Pan[14] = 1;
+        Pan[15] = 2;
+        TrackVolume.fill(26800);
+    }
+};
+
+// Ten records carried through mix files; only the mix file itself reads or writes them.
+struct MixExtraRecord {
+    std::string TextA;
+    int16_t ValueA = 0;
+    std::string TextB;
+    int16_t C = 0, D = 0, E = 0, F = 0;
+};
+
 struct MixState {
-    std::string LastDialogPath;  // the file the next LoadMixFile reads
-    std::string MixName;         // file name of the current mix, shown in the "Mix" field
+    MixSettings Settings;
+    std::string MixName;              // shown in the "Mix" field
+    std::string LastDialogPath;       // the file the next LoadMixFile reads
+    std::string LastLoadDir, LastSaveDir, LastExportDir;  // where the dialogs open
+    int ExportBars = 0;
+    std::array<MixExtraRecord, 10> MixExtraTable;
+    std::array<uint8_t, 18> DrumEffectSwitches{};  // 16-bit switches at 0, 6 and 12
 };
 
 }  // namespace nubo

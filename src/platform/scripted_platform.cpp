@@ -29,12 +29,38 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
             out.push_back(e);
             e.kind = InputEvent::MouseUp;
             out.push_back(e);
+        } else if (item.rfind("wait:", 0) == 0) {
+            e.kind = InputEvent::None;  // a pause: key holds the milliseconds
+            e.key = std::atoi(item.c_str() + 5);
+            out.push_back(e);
         } else if (item == "close") {
             e.kind = InputEvent::Close;
             out.push_back(e);
         }
     }
     return out;
+}
+
+bool ScriptedPlatform::pausing() {
+    if (Script.empty() || Script.front().kind != InputEvent::None) return false;
+    uint32_t now = in_.GetClock().Now();
+    if (!pauseStarted_) {
+        pauseStarted_ = true;
+        pauseStart_ = now;
+    }
+    if (now - pauseStart_ < uint32_t(Script.front().key)) return true;
+    Script.pop_front();
+    pauseStarted_ = false;
+    return false;
+}
+
+bool ScriptedPlatform::PollEvent(InputEvent& e) {
+    if (!Script.empty() && ready_() && !pausing() && !Script.empty()) {
+        e = Script.front();
+        Script.pop_front();
+        return true;
+    }
+    return in_.PollEvent(e);
 }
 
 }  // namespace nubo

@@ -14,8 +14,8 @@ public:
     ScriptedPlatform(Platform& inner, std::function<bool()> ready) : in_(inner), ready_(std::move(ready)) {}
     std::deque<InputEvent> Script;
 
-    // "key:27,key:13,click:100:200,close": key-down (and the key-press for Return/Escape),
-    // a left click at a picture point, the window's close request.
+    // "key:27,key:13,click:100:200,wait:500,close": key-down (and the key-press for Return and
+    // Escape), a left click at a picture point, a pause in milliseconds, the close request.
     static std::deque<InputEvent> Parse(const std::string& text);
 
     void ScreenSize(int& w, int& h) override { in_.ScreenSize(w, h); }
@@ -28,16 +28,9 @@ public:
     void Invalidate(const Rect& r) override { in_.Invalidate(r); }
     void SetOverlay(std::function<void(Image&)> o) override { in_.SetOverlay(std::move(o)); }
     void Present() override { in_.Present(); }
-    bool PollEvent(InputEvent& e) override {
-        if (!Script.empty() && ready_()) {
-            e = Script.front();
-            Script.pop_front();
-            return true;
-        }
-        return in_.PollEvent(e);
-    }
+    bool PollEvent(InputEvent& e) override;
     void WaitForEvent(uint32_t ms) override {
-        if (Script.empty() || !ready_()) in_.WaitForEvent(ms);
+        if (Script.empty() || !ready_() || pausing()) in_.WaitForEvent(ms);
     }
     bool KeyDown(int v) override { return in_.KeyDown(v); }
     bool KeyPressedSinceLastAsk(int v) override { return in_.KeyPressedSinceLastAsk(v); }
@@ -55,7 +48,11 @@ public:
     bool OpenWithDesktop(const std::string& p) override { return in_.OpenWithDesktop(p); }
 
 private:
+    bool pausing();  // a "wait" at the front of the script has not run out yet
+
     Platform& in_;
+    bool pauseStarted_ = false;
+    uint32_t pauseStart_ = 0;
     std::function<bool()> ready_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
-// Transport: playing the arrangement through the engine.
+// Transport: the arrangement turned into engine pieces, queued three bars ahead of the output,
+// with the stop logic and the two single-sound previews.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,11 +9,18 @@ namespace nubo {
 
 struct Program;
 
-void PlayUpdate(Program& p, int phase);
-void AllStop(Program& p, std::string_view mode);  // stop playback, studio voice, recording
+void PlayInit(Program& p, std::string_view mode);  // "RecMode" for a take, else "Normal"
+void PlayUpdate(Program& p, int startphase);       // 1 first call of a start, 0 regular, 2 feed only
+bool PlaySample(Program& p, int sampleNo, int track, int64_t zeitpos, int64_t dauer, int64_t sprung, int vol);
+void StopTransport(Program& p, std::string_view mode);  // "Normal", "Taste", "Leer", "Doppel", "RecMode"
+void AllStop(Program& p, std::string_view mode);        // stop playback, studio voice, recording
+void RotPlayRestart(Program& p);                        // restart from a new red bar while playing
+void PreviewSample(Program& p);                         // the current sample alone
+void PreviewFile(Program& p, const std::string& path);  // the dialog library's pre-listen callback
 
-void PreviewSample(Program& p);   // play the browser's selected sample alone
-void RotPlayRestart(Program& p);  // restart playback at the red bar
+// Song end in ticks: the latest end of any track's last placed sample (with or without cuts).
+int SongEndTicks(const Program& p, bool withCuts);
+
 bool TransportBusy(Program& p);   // metronome, studio voice, recording or a pending restart running
 
 }  // namespace nubo

@@ -1,15 +1,75 @@
 #pragma once
-// Transport state: playing, recording, red bar, loop range.
+// Transport and timer state: playing, recording, red bar, loop range, the pass ring, the clock.
+#include <array>
+#include <cstdint>
+#include <string>
+
 namespace nubo {
+
+constexpr int kPassRing = 100;
+
+// The pointer aids: balloon, repeat stepping, edge zones, drag following, group blink.
+struct PointerAids {
+    uint32_t GroupBlinkBase = 0;
+    int LitGroup = 0;
+    int DragOverGroup = 99;
+    int PointerX = 0, PointerY = 0;
+    int HoverX = -1, HoverY = -1;
+    uint32_t LastKeyTime = 0;
+    int EdgeZone = 0;
+    uint32_t EdgeZoneSince = 0;
+    int RepeatKind = 0;  // 1 view left, 2 view right, 3 browser up, 4 browser down
+    int RepeatCount = 0;
+    int RepeatInterval = 0, RepeatWait = 0;  // milliseconds, 20 off per timer step
+    bool StepMovesRedBar = false;
+    int LastPointerX = -1, LastPointerY = -1, LastOriginTick = -1;
+    // The help balloon.
+    bool BalloonShown = false;
+    int BalloonX = 0, BalloonY = 0, BalloonW = 0, BalloonH = 0;
+    std::string BalloonText;
+};
 
 struct Transport {
     bool Playing = false;
-    bool Recording = false;
-    bool RecordMode = false;
+    bool RecordMode = false;  // a microphone take runs with the mix
+    bool Recording = false;   // the recorder runs (polled by the main loop)
+    int RedBar = 0;           // 0-based bar playback starts from
     bool LoopOn = false;
-    int RedBar = 0;     // the bar playback starts from (0-based)
-    int CursorBar = 0;  // the bar under the play cursor
+    int LoopFirstBar = 0, LoopLastBar = 0;  // 1-based, last included; 0, 0 = no range
+
+    // Fixed-point values (four decimals, see playback/fixed.h).
+    std::array<int32_t, 17> TrackCursor{};  // last tick handed to the engine, per track
+    int64_t SongOffset = 0;     // song byte that engine time 0 stands for
+    int64_t LoopBase = 0;
+    int64_t WrapTicks = 0;      // ticks added for the passes already queued
+    int64_t PieceHorizon = 0;   // engine byte at which queued pieces are cut off
+    int64_t Elapsed = 0;        // engine bytes played since AStart
+
+    int32_t PlayLimit = 0;      // last value given to APos
+    int32_t StartLimit = 0;     // value given to AStart
+    std::array<int64_t, kPassRing> PassStart{};  // start of each queued pass (whole bytes)
+    int PassWrite = 1, PassRead = 0;
+    int RestartCountdown = 0;   // 1..36 steps to a restart; 1000: a stop on the way to one
+    bool PointerResetPending = false, EffectRestartPending = false;
+    bool ExportRunning = false, ExportFinished = false;
+    bool EngineWarningShown = false;
+    bool RecCutShown = false;   // the warning of a take cut short was shown
+
+    // Timer (clock-driven work).
+    int TimerSteps = 0;
+    uint32_t LastStepTime = 0;
+    bool OverflowRestart = false;
+    uint32_t LastNudge = 0;
+    uint32_t PointerRestoreAt = 0;
+    int EditorOpenCountdown = 0;
+    int CursorBar = 0, PreviousCursorBar = 0;
+    int CursorX = 0;            // column of the drawn cursor line in the track area; 0 = none
+    int ShownSeconds = -1, ShownBar = -1;
+    uint32_t TimeDisplayHold = 0;
+
     int VolBar[3] = {-1, -1, -1};  // meter handles of objects 288, 699, 371
+
+    PointerAids Aids;
 };
 
 }  // namespace nubo

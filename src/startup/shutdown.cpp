@@ -2,6 +2,7 @@
 
 #include "library/archives.h"
 #include "library/library_file.h"
+#include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "playback/pointer_aids.h"
 #include "playback/transport.h"
@@ -51,7 +52,17 @@ void KillTemps(Program& p) {
     if (!s.TempDir.empty() && FileExists(s.TempDir + "NBUNDO.TMP")) RemoveFile(s.TempDir + "NBUNDO.TMP");
 }
 
-void SaveUndo(Program&) {}
-void RestoreUndo(Program&) {}
+// The undo file holds the whole arrangement in the mix format: one level.
+void SaveUndo(Program& p) {
+    if (!p.start.TempDir.empty()) WriteMix(p, p.start.TempDir + "NBUNDO.TMP", false);
+}
+
+void RestoreUndo(Program& p) {
+    std::string path = p.start.TempDir + "NBUNDO.TMP";
+    if (p.start.TempDir.empty() || !FileExists(path)) return;
+    ReadMix(p, path, "");
+    p.arrangement.Modified = true;  // the restored state is unsaved work
+}
+
 
 }  // namespace nubo

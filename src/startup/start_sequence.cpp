@@ -11,6 +11,7 @@
 #include "mixfile/mix_commands.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
+#include "playback/pointer_aids.h"
 #include "screen/commands.h"
 #include "screen/fades.h"
 #include "screen/page_files.h"
@@ -115,6 +116,7 @@ void ShowMainScene(Program& p) {
     }
     LoadSliderPicture(p);
     ResetView(p);
+    InstallOverlay(p);
 }
 
 }  // namespace
@@ -239,14 +241,13 @@ void Activate(Program& p, std::string_view mode) {
     SetNumberRanges(p);
     if (mode != "setup") {
         LoadZEBs(p, "aktiv");
+        RebuildImportOrder(p);
         sorting(p, false);
         SetPixelWidths(p);
         OpenArchives(p, s.RootDir + "zeb/l_demo20", "");
         SetNumberRanges(p);
     }
-    s.MixPath = s.BaseDir + p.Text(78);
-    p.mix.LastDialogPath = s.MixPath;
-    LoadMixFile(p, "start");
+    StartMix(p);
     s.ActivationComplete = true;
     DefaultCursor(p);
 }

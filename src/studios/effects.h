@@ -9,6 +9,11 @@ struct Program;
 
 void Effektstop(Program& p, std::string_view mode);  // stop the studio voice
 void RestoreStudioLoopChoices(Program& p);  // remembered loop choices of effects and time stretch
+bool EffectPlaying(const Program& p);  // the studio voice plays
+bool StretchLoaded(const Program& p);  // a time-stretch sample is loaded
+void SequencerStepLights(Program& p);
+void PrepareMetronome(Program& p);
+void PollStretchConversion(Program& p);
 
 void EffektPlay(Program& p, std::string_view mode);  // play the studio sample ("neu", "alt")
 void EffectsLoopChoiceOn(Program& p);              // the effects studio opened

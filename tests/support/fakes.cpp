@@ -14,6 +14,12 @@ size_t RecordingEngine::IndexOf(const std::string& prefix) const {
     return std::string::npos;
 }
 
+int64_t RecordingEngine::AWaveDauer(const std::string& f) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(f, ec);
+    return ec || size < 44 ? 0 : int64_t(size) - 44;
+}
+
 std::string MakeTempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "nubo-test-XXXXXX").string();
     char* made = ::mkdtemp(tmpl.data());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sorter.h"
 #include "engine/gfx/graphics.h"
 #include "engine/ui/dialogs.h"
 #include "platform/platform.h"
@@ -145,14 +146,18 @@ public:
     int AGetInput() override { return 16000; }
     int ARecPegel() override { return 1; }
     bool AExport(const std::string& f, int64_t b) override { log("AExport(" + f + "," + std::to_string(b) + ")"); return true; }
-    int64_t AWaveDauer(const std::string&) override { return 0; }
+    // A wave file's length: its size less a 44-byte header; 0 when it is missing.
+    int64_t AWaveDauer(const std::string& f) override;
     int64_t BWaveDauer(const MappedFile*, int64_t) override { return 0; }
-    int64_t AGetFree(const std::string&) override { return 100000; }
-    void ASortInit() override {}
-    void ASortIn(const std::string&) override {}
-    void ASortStart() override {}
-    void ASortStart2() override {}
-    int ASortOut() override { return 0; }
+    int64_t freeMb = 100000;
+    int64_t AGetFree(const std::string&) override { return freeMb; }
+    // Sorting is the engine's real sorter: the program's lists depend on its answers.
+    Sorter sorter;
+    void ASortInit() override { sorter.Init(); }
+    void ASortIn(const std::string& k) override { sorter.In(k); }
+    void ASortStart() override { sorter.Start(); }
+    void ASortStart2() override { sorter.StartHarmonic(); }
+    int ASortOut() override { return sorter.Out(); }
 
 private:
     void log(std::string s) { calls.push_back(std::move(s)); }

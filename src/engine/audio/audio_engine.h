@@ -84,6 +84,9 @@ public:
     virtual int ALautGet(int n) = 0;                // master volume
     virtual void ALautSet(int v) = 0;
 
+    // Studios.
+    virtual void REffekt(const std::string& name, int value) { (void)name; (void)value; }
+
     // Recording.
     virtual int ARecTimer() = 0;                    // status; bit 0x10 = take cut short
     virtual int AGetInput() = 0;

@@ -1,16 +1,76 @@
 #include "engine/audio/engine.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cstdio>
+
+#include "engine/audio/pcm.h"
+#include "engine/audio/wave_entry.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 
 namespace nubo {
 
-Engine::Engine(std::string tempDir) : tempDir_(std::move(tempDir)) {
-    for (int& v : trackVolume_) v = 32767;
+namespace {
+
+constexpr int kExportChunk = 4096;
+constexpr auto kPumpBudget = std::chrono::milliseconds(20);
+
+// Byte positions of 44.1 kHz 16-bit stereo output to frames. Ends are converted from the end
+// byte, so pieces that meet in bytes meet in frames.
+int64_t framesOf(int64_t bytes) { return bytes >= 0 ? bytes / 4 : -((-bytes + 3) / 4); }
+
+// Reads one byte of every page of a piece's range on this thread, so the audio thread never
+// waits for the disk behind a mapped archive.
+void prefault(const uint8_t* begin, const uint8_t* end) {
+    static const long page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
+    if (end <= begin) return;
+    uintptr_t a = reinterpret_cast<uintptr_t>(begin) & ~uintptr_t(page - 1);
+    ::madvise(reinterpret_cast<void*>(a), size_t(end - reinterpret_cast<const uint8_t*>(a)), MADV_WILLNEED);
+    volatile uint8_t sink = 0;
+    for (const uint8_t* p = begin; p < end; p += page) sink = sink + *p;
+    sink = sink + *(end - 1);
 }
 
-Engine::~Engine() = default;
+}  // namespace
 
-int Engine::AInit() { return 0; }
+Engine::Engine(std::string tempDir, std::unique_ptr<AudioDevice> device)
+    : tempDir_(std::move(tempDir)),
+      device_(device ? std::move(device) : std::make_unique<OfflineDevice>()),
+      uiThread_(std::this_thread::get_id()),
+      exportBuf_(size_t(kExportChunk) * 2),
+      exportPcm_(size_t(kExportChunk) * 2) {}
+
+Engine::~Engine() {
+    ADSoff();
+    export_.Discard();
+}
+
+void Engine::assertUi() const {
+    assert(std::this_thread::get_id() == uiThread_ && "engine routine called off the UI thread");
+}
+
+// The device is opened here. Without a sound card the program still runs: the SDL device falls
+// back to SDL's dummy driver itself; when nothing opens at all, a silent device paced by the clock
+// keeps the time running.
+int Engine::AInit() {
+    assertUi();
+    if (deviceOpen_) return 0;
+    if (!device_->Open(*this)) {
+        std::fprintf(stderr, "nubo: no audio output could be opened; playing silently\n");
+        device_ = std::make_unique<OfflineDevice>(true);
+        device_->Open(*this);
+    }
+    mixer_.SetOutputRate(device_->Rate());
+    deviceOpen_ = true;
+    device_->Resume();
+    devicePaused_ = false;
+    return 0;
+}
 
 // The engine's working files live in the private temporary folder and are removed at shutdown.
 std::string Engine::AGetString(int k) {
@@ -24,8 +84,295 @@ std::string Engine::AGetString(int k) {
     }
 }
 
-void Engine::AStop() {}
-void Engine::AExit() {}
+bool Engine::push(const Command& c) {
+    if (mixer_.Push(c)) return true;
+    // A full queue while nobody else renders (no device, an export): apply it here and retry.
+    if (!ownsRendering()) return false;
+    mixer_.ApplyPending();
+    return mixer_.Push(c);
+}
+
+// The device's thread; the UI thread only when the device has none of its own.
+void Engine::RenderOutput(float* out, int frames) {
+    assert((!device_->Realtime() || std::this_thread::get_id() != uiThread_) && "realtime device rendering on the UI thread");
+    mixer_.Render(out, frames, Mixer::Mode::Live);
+}
+
+void Engine::Render(float* out, int frames) {
+    assertUi();
+    assert(ownsRendering() && exportState_ == ExportState::None);
+    mixer_.Render(out, frames, Mixer::Mode::Live);
+}
+
+void Engine::pump() {
+    assertUi();
+    if (exportState_ == ExportState::Running || exportState_ == ExportState::Complete) {
+        exportRender(false);
+        return;
+    }
+    if (exportState_ == ExportState::None && deviceOpen_ && !devicePaused_) device_->Pump();
+}
+
+// ---- Transport -----------------------------------------------------------------------------
+
+bool Engine::APlay(const PlayRequest& r) {
+    assertUi();
+    if (r.Track < 0 || r.Track >= Mixer::kTracks || r.Dauer < 0 || r.sprung < 0) return false;
+    if (pushedPieces_ - mixer_.RetiredPieces() >= Mixer::kMaxPieces) return false;
+    const int64_t cleared = mixer_.ClearedGeneration();
+
+    Command c;
+    c.kind = Command::Play;
+    c.track = int16_t(r.Track);
+    c.gain = float(std::max(r.Gain, 0)) / 256.0f;
+    const MappedFile* archive = nullptr;
+    bool fromFile = (r.Flags & 256) != 0 || r.Source == 99;
+    if (!fromFile) {
+        if (r.Source == 1)
+            archive = r.SourceArchive;
+        else if (r.Source == 2 || r.Source == 3 || r.Source == 4 || r.Source == 5 || r.Source == 6 || r.Source == 9)
+            archive = r.Archive;
+        else
+            return false;
+        if (!archive || !archive->Data()) return false;
+        // The whole entry must lie inside the archive; no read outside the mapping.
+        if (r.Offset < 0 || r.ByteLength <= 0 || uint64_t(r.Offset) > archive->Size() ||
+            uint64_t(r.ByteLength) > archive->Size() - uint64_t(r.Offset))
+            return false;
+        WaveData w = FindWaveData(archive->Data(), archive->Size(), r.Offset, r.ByteLength);
+        if (!w.valid()) return false;
+        bool aligned = (reinterpret_cast<uintptr_t>(w.pcm) & 1) == 0;
+        if (w.sampleRate == 44100 && w.bitsPerSample == 16 && (w.channels == 1 || w.channels == 2) && aligned) {
+            c.data = reinterpret_cast<const int16_t*>(w.pcm);
+            c.channels = uint8_t(w.channels);
+            c.frames = w.bytes / (2 * w.channels);
+        } else {
+            // Another format: decoded once into the cache.
+            std::string key = archive->Path() + "@" + std::to_string(reinterpret_cast<uintptr_t>(archive->Data())) + ":" +
+                              std::to_string(r.Offset);
+            const CachedWave* cw = cache_.Memory(key, archive->Data() + r.Offset, size_t(r.ByteLength), generation_, cleared);
+            if (!cw) return false;
+            c.data = cw->pcm.data();
+            c.channels = 2;
+            c.frames = cw->frames;
+        }
+    } else {
+        std::string path = ToNativePath(r.FileName);
+        if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
+        const CachedWave* cw = cache_.File(path, generation_, cleared);
+        if (!cw) return false;
+        c.data = cw->pcm.data();
+        c.channels = 2;
+        c.frames = cw->frames;
+    }
+
+    int64_t zeit = r.zeitpos, dauer = r.Dauer, sprung = r.sprung;
+    if (zeit < 0) {  // starts before time 0: what lies before it is skipped
+        sprung -= zeit;
+        if (dauer > 0) dauer = std::max<int64_t>(dauer + zeit, 1);
+        zeit = 0;
+    }
+    c.start = framesOf(zeit);
+    c.from = framesOf(sprung);
+    // Dauer 0 plays the sound to its end (a wave file's preview, the intro).
+    c.end = dauer > 0 ? framesOf(zeit + dauer) : c.start + std::max<int64_t>(c.frames - c.from, 0);
+    if (archive && c.from < c.frames) {
+        const uint8_t* first = reinterpret_cast<const uint8_t*>(c.data + c.from * c.channels);
+        int64_t n = std::min(c.end - c.start, c.frames - c.from);
+        prefault(first, first + n * c.channels * 2);
+    }
+    if (!push(c)) return false;
+    ++pushedPieces_;
+    return true;
+}
+
+void Engine::pushLimit() {
+    bool capped = exportState_ == ExportState::Armed || exportState_ == ExportState::Running;
+    Command c;
+    c.kind = Command::Pos;
+    c.start = capped ? std::min(wantedLimit_, exportEnd_) : wantedLimit_;
+    push(c);
+}
+
+void Engine::AStart(int64_t limit) {
+    assertUi();
+    wantedLimit_ = std::max(wantedLimit_, framesOf(limit));
+    Command c;
+    c.kind = Command::Start;
+    c.value = ++startSerial_;
+    if (exportState_ == ExportState::Armed) exportState_ = ExportState::Running;
+    bool capped = exportState_ == ExportState::Running;
+    c.start = capped ? std::min(wantedLimit_, exportEnd_) : wantedLimit_;
+    push(c);
+}
+
+void Engine::APos(int64_t limit) {
+    assertUi();
+    int64_t f = framesOf(limit);
+    if (f <= wantedLimit_) return;
+    wantedLimit_ = f;
+    pushLimit();
+}
+
+void Engine::AStop() {
+    assertUi();
+    if (exportState_ == ExportState::Running) {
+        // Everything up to the export's end is queued: finish it now. Otherwise it was cut short.
+        if (wantedLimit_ >= exportEnd_)
+            exportRender(true);
+        else
+            exportState_ = ExportState::Abandoned;
+    }
+    Command c;
+    c.kind = Command::Stop;
+    c.start = generation_++;
+    push(c);
+    wantedLimit_ = 0;
+}
+
+int64_t Engine::AGetTime(int k) {
+    assertUi();
+    if (k != 0) return 0;  // 4: the studio voice's clock, which this engine does not have yet
+    pump();
+    // Until the mixer has taken the last AStart, the time is that start's 0, not the old run's.
+    if (mixer_.StartSerial() != startSerial_) return 0;
+    return mixer_.TimelineFrames() * 10 / 441;  // frames / 44.1 = bytes / 176.4
+}
+
+// ---- Mix settings ----------------------------------------------------------------------------
+
+void Engine::RWaveParam(int n, int v) {
+    assertUi();
+    if (n >= 60 && n < 60 + Mixer::kTracks) {
+        Command c;
+        c.kind = Command::TrackVolume;
+        c.track = int16_t(n - 60);
+        c.value = std::clamp(v, 0, 32767);
+        push(c);
+    }
+    // 50 announces long screen work; the mixer runs on its own thread and needs no warning.
+}
+
+void Engine::AMitte(int track, int mode) {
+    assertUi();
+    if (track < 0 || track >= Mixer::kTracks) return;
+    Command c;
+    c.kind = Command::TrackMode;
+    c.track = int16_t(track);
+    c.value = mode;
+    push(c);
+}
+
+void Engine::ASetPitch(int p) {
+    assertUi();
+    pitch_ = p;
+    Command c;
+    c.kind = Command::Pitch;
+    c.value = p;
+    push(c);
+}
+
+void Engine::ALautSet(int v) {
+    assertUi();
+    masterVolume_ = std::clamp(v, 0, 32767);
+    Command c;
+    c.kind = Command::Master;
+    c.value = masterVolume_;
+    push(c);
+}
+
+int Engine::ARecPegel() { return mixer_.TakePeak(); }
+
+// ---- Shutdown --------------------------------------------------------------------------------
+
+void Engine::ADSoff() {
+    if (!deviceOpen_) return;
+    device_->Pause();
+    device_->Close();
+    deviceOpen_ = false;
+    devicePaused_ = true;
+}
+
+void Engine::AExit() {
+    if (exportState_ != ExportState::None) AExport("", 0);
+    ADSoff();
+    // Nobody renders any more: the mixer lets go of every piece before the sound behind it goes.
+    mixer_.Reset();
+    cache_.Clear();
+}
+
+// ---- Export ----------------------------------------------------------------------------------
+
+// Export renders on this thread while the device is paused: as fast as the transport queues
+// pieces, up to the play limit, never past the export's end.
+bool Engine::AExport(const std::string& file, int64_t bytes) {
+    assertUi();
+    if (file.empty()) {
+        if (exportState_ == ExportState::None) return false;
+        if (exportState_ == ExportState::Running) {
+            if (wantedLimit_ >= exportEnd_)
+                exportRender(true);
+            else
+                exportState_ = ExportState::Abandoned;
+        }
+        bool ok = exportState_ == ExportState::Complete && export_.Commit();
+        if (!ok) export_.Discard();
+        exportState_ = ExportState::None;
+        mixer_.Reset();
+        mixer_.SetOutputRate(device_->Rate());
+        if (deviceOpen_) {
+            device_->Resume();
+            devicePaused_ = false;
+        }
+        return ok;
+    }
+    if (exportState_ != ExportState::None) AExport("", 0);
+    if (bytes <= 0 || !export_.Open(ToNativePath(file))) return false;
+    if (deviceOpen_) device_->Pause();
+    devicePaused_ = true;
+    mixer_.Reset();
+    mixer_.SetOutputRate(Mixer::kTimelineRate);
+    exportState_ = ExportState::Armed;
+    exportEnd_ = framesOf(bytes);
+    return true;
+}
+
+void Engine::exportRender(bool toTheEnd) {
+    auto deadline = std::chrono::steady_clock::now() + kPumpBudget;
+    while (true) {
+        int n = mixer_.Render(exportBuf_.data(), kExportChunk, Mixer::Mode::UntilLimit);
+        if (exportState_ == ExportState::Running) {
+            ToPcm16(exportBuf_.data(), exportPcm_.data(), size_t(n) * 2);
+            export_.Write(exportPcm_.data(), n);
+            if (mixer_.TimelineFrames() >= exportEnd_) {
+                exportFinishTail();
+                exportState_ = ExportState::Complete;
+                if (toTheEnd) return;
+                pushLimit();  // past the export's end the time runs on until the transport stops
+                continue;
+            }
+        }
+        if (n == 0) return;  // waiting for the transport to queue more
+        if (!toTheEnd && std::chrono::steady_clock::now() > deadline) return;
+    }
+}
+
+// At another tempo the converter still holds the last milliseconds: let them out, so the file
+// lasts exactly the export's length at that tempo.
+void Engine::exportFinishTail() {
+    double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
+    int64_t want = int64_t(std::llround(double(exportEnd_) * 140.0 / tempo));
+    while (export_.Written() < want && !export_.Failed()) {
+        int n = int(std::min<int64_t>(kExportChunk, want - export_.Written()));
+        if (mixer_.RenderTail(exportBuf_.data(), n) == 0) break;
+        ToPcm16(exportBuf_.data(), exportPcm_.data(), size_t(n) * 2);
+        export_.Write(exportPcm_.data(), n);
+    }
+}
+
+int64_t Engine::AGetFree(const std::string& path) { return FreeMegabytes(path); }
+
+// ---- Pictures --------------------------------------------------------------------------------
 
 bool Engine::ALoad(PictureRecord& rec) {
     Image img = ReadBmp(ToNativePath(rec.FileName));
@@ -54,22 +401,5 @@ const Image* Engine::PictureOf(int handle) const {
     if (handle < 0 || size_t(handle) >= pictures_.size()) return nullptr;
     return pictures_[size_t(handle)].get();
 }
-
-bool Engine::APlay(const PlayRequest&) { return false; }
-void Engine::AStart(int64_t) {}
-void Engine::APos(int64_t) {}
-int64_t Engine::AGetTime(int) { return 0; }
-
-void Engine::RWaveParam(int n, int v) {
-    if (n >= 60 && n < 77) trackVolume_[n - 60] = v;
-}
-
-void Engine::AMitte(int track, int mode) {
-    if (track >= 0 && track < 17) trackMode_[track] = mode;
-}
-
-bool Engine::AExport(const std::string&, int64_t) { return false; }
-
-int64_t Engine::AGetFree(const std::string& path) { return FreeMegabytes(path); }
 
 }  // namespace nubo

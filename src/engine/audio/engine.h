@@ -1,16 +1,24 @@
 #pragma once
-// Our audio engine: the real implementation of AudioEngine.
+// Our audio engine: the real implementation of AudioEngine. The program's routines run on the UI
+// thread and talk to the Mixer through its command queue (commands.h states the thread rules);
+// the device pulls rendered sound through RenderOutput.
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/device.h"
+#include "engine/audio/export_writer.h"
+#include "engine/audio/mixer.h"
 #include "engine/audio/sorter.h"
+#include "engine/audio/wave_cache.h"
 
 namespace nubo {
 
-class Engine : public AudioEngine {
+class Engine : public AudioEngine, private RenderTarget {
 public:
-    explicit Engine(std::string tempDir);
+    // Without a device the engine renders only when asked (Render): tests and tools.
+    explicit Engine(std::string tempDir, std::unique_ptr<AudioDevice> device = nullptr);
     ~Engine() override;
 
     void ATyp(int mode) override { mode_ = mode; }
@@ -25,7 +33,7 @@ public:
     int AMemory() override { return 0; }
 
     void AStop() override;
-    void ADSoff() override {}
+    void ADSoff() override;
     void AExit() override;
     void AEnd() override {}
 
@@ -38,19 +46,19 @@ public:
     void APos(int64_t limit) override;
     void ASetFader(int, int) override {}
     int64_t AGetTime(int k) override;
-    void RTimer() override {}
-    void DPlayUpdate() override {}
+    void RTimer() override { pump(); }
+    void DPlayUpdate() override { pump(); }
     void ASetCur(int) override {}
 
     void RWaveParam(int n, int v) override;
     void AMitte(int track, int mode) override;
-    void ASetPitch(int p) override { pitch_ = p; }
+    void ASetPitch(int p) override;
     int ALautGet(int) override { return masterVolume_; }
-    void ALautSet(int v) override { masterVolume_ = v; }
+    void ALautSet(int v) override;
 
     int ARecTimer() override { return 0; }
     int AGetInput() override { return 16384; }
-    int ARecPegel() override { return 1; }
+    int ARecPegel() override;  // output level, 0-32767: the highest since the last ask
 
     bool AExport(const std::string& file, int64_t bytes) override;
     int64_t AWaveDauer(const std::string& file) override;
@@ -63,19 +71,53 @@ public:
     void ASortStart2() override { sorter_.StartHarmonic(); }
     int ASortOut() override { return sorter_.Out(); }
 
+    // Renders the next frames (interleaved stereo float at the output rate) when no device of
+    // its own pulls: tests, benchmarks, tools.
+    void Render(float* out, int frames);
+    const AudioDevice& Device() const { return *device_; }
+    int OutputRate() const { return mixer_.OutputRate(); }
+    bool Exporting() const { return export_.IsOpen(); }
+
     // The build number that selects the capable (mode 201) engine: this engine is that build.
     static constexpr int32_t kBuildNumber = 0x4E55424F;
 
 private:
+    enum class ExportState { None, Armed, Running, Complete, Abandoned };
+
+    void RenderOutput(float* out, int frames) override;
+    bool push(const Command& c);
+    bool ownsRendering() const { return !device_->Realtime() || devicePaused_; }
+    void pump();
+    void exportRender(bool toTheEnd);
+    void exportFinishTail();
+    void pushLimit();
+    void assertUi() const;
+
     std::string tempDir_;
     std::string sampleDir_;
     int mode_ = 0;
-    int pitch_ = 6300;
     int masterVolume_ = 26214;
-    int trackVolume_[17] = {};
-    int trackMode_[17] = {};
+    int pitch_ = 6300;
     std::vector<std::unique_ptr<Image>> pictures_;  // index = handle; null = free slot
     Sorter sorter_;
+
+    Mixer mixer_;
+    std::unique_ptr<AudioDevice> device_;
+    bool deviceOpen_ = false;
+    bool devicePaused_ = true;
+    std::thread::id uiThread_;
+    WaveCache cache_;
+    int64_t generation_ = 0;     // counts AStop calls: pieces of older generations are gone once cleared
+    int64_t pushedPieces_ = 0;
+    int32_t startSerial_ = 0;    // counts AStart calls; the time reads 0 until the mixer has taken the last
+    int64_t wantedLimit_ = 0;    // the play limit the program asked for since the last AStop (frames)
+
+    ExportWriter export_;
+    ExportState exportState_ = ExportState::None;
+    int64_t exportEnd_ = 0;      // timeline frames the export covers
+    int64_t exportOut_ = 0;      // output frames the export should hold
+    std::vector<float> exportBuf_;
+    std::vector<int16_t> exportPcm_;
 };
 
 }  // namespace nubo

@@ -2,6 +2,8 @@
 // Our dialog library: message boxes and, later, the file dialogs, all drawn in the window.
 // Tests answer message boxes from a queue and read back what was shown.
 #include <deque>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,56 @@ struct ShownBox {
     int answer = 0;
 };
 
+enum class FileDialogKind { LoadMix = 1, SaveMix = 2, ExportWave = 3, ImportWave = 4 };
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
+
+    // The file dialogs. Each is modal; DLG_GetResult then gives the chosen path (several imported
+    // files as: folder, then each name introduced by a double quote), empty when cancelled.
+    void DoMixLoadDlg() { result_ = RunFileDialog(FileDialogKind::LoadMix); }
+    void DoMixSaveDlg() { result_ = RunFileDialog(FileDialogKind::SaveMix); }
+    void DoWaveExportDlg() { result_ = RunFileDialog(FileDialogKind::ExportWave); }
+    void DoWaveImportDlg(int locate) {
+        locate_ = locate != 0;
+        result_ = RunFileDialog(FileDialogKind::ImportWave);
+    }
+    const std::string& DLG_GetResult() const { return result_; }
+    void SetMixSongName(const std::string& s) { song_ = s; }
+    void SetMixComposerName(const std::string& s) { composer_ = s; }
+    const std::string& GetMixSongName() const { return song_; }
+    const std::string& GetMixComposerName() const { return composer_; }
+    int GetSavePlusSave() const { return savePlus_ ? 1 : 0; }
+    void SetWaveExportSize(int megabytes) { exportSize_ = megabytes; }
+    void DLG_SetKey(const std::string& key, const std::string& text) { keys_[key] = text; }
+    // Closes an open dialog when the pointer is pressed in the main window: ours are modal and
+    // in the window, so there is never one open behind it.
+    void DLG_CloseExternal() {}
+    // The pre-listen routine: called with a wave file's path when one is selected.
+    void UI_CallBack(std::function<void(const std::string&)> routine) { preListen_ = std::move(routine); }
+
+    // A pop-up menu at a picture point; returns the chosen item's index, or -1.
+    int PopupMenu(const std::vector<std::string>& items, int x, int y) {
+        if (!ScriptedMenu.empty()) {
+            int a = ScriptedMenu.front();
+            ScriptedMenu.pop_front();
+            return a;
+        }
+        return ShowPopupMenu(items, x, y);
+    }
+    std::deque<int> ScriptedMenu;
+
+    std::string StartFolder;  // where the next file dialog opens (the old "current folder")
+
+    // Test hook for file dialogs: results taken in order (each a path, or "" for cancel).
+    struct FileAnswer {
+        std::string path;
+        std::string song, composer;
+        bool plus = false;
+    };
+    std::deque<FileAnswer> ScriptedFiles;
+    std::vector<FileDialogKind> FileDialogsShown;
 
     // Modal box; returns IdOk, IdCancel, IdYes or IdNo. Return answers the first button
     // (Yes or OK), Escape answers No or Cancel (OK in an OK-only box).
@@ -34,12 +83,31 @@ public:
 protected:
     virtual int ShowMsgBox(const std::string& text, const std::string& title, MsgButtons buttons,
                            MsgIcon icon) = 0;
+    virtual std::string ShowFileDialog(FileDialogKind kind) = 0;
+    virtual int ShowPopupMenu(const std::vector<std::string>& items, int x, int y) = 0;
+    std::string KeyText(const std::string& key, const std::string& fallback) const {
+        auto it = keys_.find(key);
+        return it == keys_.end() || it->second.empty() ? fallback : it->second;
+    }
+
+    std::string result_, song_, composer_;
+    bool savePlus_ = false;
+    bool locate_ = false;
+    int exportSize_ = 0;
+    std::map<std::string, std::string> keys_;
+    std::function<void(const std::string&)> preListen_;
+
+private:
+    std::string RunFileDialog(FileDialogKind kind);
 };
 
-// Answers every box from the queue only (the first button when the queue is empty).
+// Answers every box from the queue only (the first button when the queue is empty) and every
+// file dialog with cancel.
 class ScriptedDialogs : public Dialogs {
 protected:
     int ShowMsgBox(const std::string&, const std::string&, MsgButtons buttons, MsgIcon) override;
+    std::string ShowFileDialog(FileDialogKind) override { return ""; }
+    int ShowPopupMenu(const std::vector<std::string>&, int, int) override { return -1; }
 };
 
 }  // namespace nubo

@@ -213,4 +213,72 @@ int WindowDialogs::ShowMsgBox(const std::string& text, const std::string& title,
     return answer;
 }
 
+int WindowDialogs::ShowPopupMenu(const std::vector<std::string>& items, int x, int y) {
+    Image& pic = platform_.Picture();
+    if (!pic.valid() || items.empty()) return -1;
+    const FontSpec font{"Liberation Sans", std::max(12, pic.h / 62)};
+    int lineH = 0;
+    platform_.MeasureText("Ag", font, &lineH);
+    int rowH = std::max(lineH, font.size + 3) + 8;
+    int w = 0;
+    for (auto& it : items) w = std::max(w, platform_.MeasureText(it, font));
+    w += 32;
+    int h = int(items.size()) * rowH + 4;
+    Rect box{std::clamp(x, 0, std::max(0, pic.w - w)), std::clamp(y, 0, std::max(0, pic.h - h)), w, h};
+    Image under(box.w, box.h);
+    Blit(under, 0, 0, box.w, box.h, pic, box.x, box.y);
+    int hot = -1, answer = -2;
+    auto rowAt = [&](int px, int py) { return box.contains(px, py) ? std::min(int(items.size()) - 1, (py - box.y - 2) / rowH) : -1; };
+    auto draw = [&] {
+        Fill(pic, box, kBorder);
+        Fill(pic, {box.x + 1, box.y + 1, box.w - 2, box.h - 2}, kPanel);
+        for (size_t i = 0; i < items.size(); ++i) {
+            Rect r{box.x + 2, box.y + 2 + int(i) * rowH, box.w - 4, rowH};
+            if (int(i) == hot) Fill(pic, r, kButtonHot);
+            platform_.DrawText(pic, r.x + 14, r.y + 4, items[i], font, kText, &r);
+        }
+        platform_.Invalidate(box);
+        platform_.Present();
+    };
+    draw();
+    bool pressedInside = false;
+    while (answer == -2) {
+        platform_.WaitForEvent(50);
+        InputEvent e;
+        while (answer == -2 && platform_.PollEvent(e)) {
+            switch (e.kind) {
+                case InputEvent::MouseMove: {
+                    int r = rowAt(e.x, e.y);
+                    if (r != hot) {
+                        hot = r;
+                        draw();
+                    }
+                    break;
+                }
+                case InputEvent::MouseDown:
+                    pressedInside = box.contains(e.x, e.y);
+                    if (!pressedInside) answer = -1;
+                    break;
+                case InputEvent::MouseUp:
+                    // The menu opened by a press: its release on an item chooses it, as does a click.
+                    if (rowAt(e.x, e.y) >= 0) answer = rowAt(e.x, e.y);
+                    else if (pressedInside) answer = -1;
+                    break;
+                case InputEvent::KeyDown:
+                    if (e.key == vk::Escape) answer = -1;
+                    else if (e.key == vk::Down) { hot = (hot + 1) % int(items.size()); draw(); }
+                    else if (e.key == vk::Up) { hot = (hot + int(items.size()) - 1) % int(items.size()); draw(); }
+                    else if (e.key == vk::Return && hot >= 0) answer = hot;
+                    break;
+                case InputEvent::Close: answer = -1; break;
+                default: break;
+            }
+        }
+    }
+    Blit(pic, box.x, box.y, box.w, box.h, under, 0, 0);
+    platform_.Invalidate(box);
+    platform_.Present();
+    return answer;
+}
+
 }  // namespace nubo

@@ -12,9 +12,12 @@ public:
 protected:
     int ShowMsgBox(const std::string& text, const std::string& title, MsgButtons buttons,
                    MsgIcon icon) override;
+    std::string ShowFileDialog(FileDialogKind kind) override;  // file_dialog.cpp
+    int ShowPopupMenu(const std::vector<std::string>& items, int x, int y) override;
 
 private:
     Platform& platform_;
+    std::map<int, std::string> lastFolder_;  // per dialog kind, for the run
 };
 
 // Breaks text into lines no wider than maxWidth (CR LF and LF break too).

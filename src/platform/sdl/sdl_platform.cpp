@@ -141,9 +141,19 @@ void SdlPlatform::ScreenSize(int& w, int& h) {
 bool SdlPlatform::OpenWindow(const std::string& title, int w, int h) {
     picture_ = Image(w, h, 0xFF000000u);
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!windowed_ && forcedW_ == 0) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-    else flags |= SDL_WINDOW_RESIZABLE;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, ww = w, wh = h;
+    SDL_DisplayMode mode{};
+    if (!windowed_ && forcedW_ == 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0) {
+        // A borderless window over the whole desktop: as full as full screen, without the mode
+        // switch a full-screen window waits for.
+        flags |= SDL_WINDOW_BORDERLESS;
+        x = y = 0;
+        ww = mode.w;
+        wh = mode.h;
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    window_ = SDL_CreateWindow(title.c_str(), x, y, ww, wh, flags);
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);

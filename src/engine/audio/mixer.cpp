@@ -1,0 +1,385 @@
+#include "engine/audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace nubo {
+
+namespace {
+
+constexpr float kSampleScale = 1.0f / 32768.0f;
+
+// The hot loop: one stretch of a piece at constant gains, eight samples (four frames) a step so
+// that the left/right gain pattern fills a vector. Built for AVX2 and FMA too where the CPU has it.
+__attribute__((target_clones("arch=haswell", "default")))
+void mixStereo(float* __restrict out, const int16_t* __restrict src, int64_t frames, float gl, float gr) {
+    const float g[8] = {gl, gr, gl, gr, gl, gr, gl, gr};
+    int64_t n = frames * 2, j = 0;
+    for (; j + 8 <= n; j += 8)
+        for (int k = 0; k < 8; ++k) out[j + k] += float(src[j + k]) * g[k];
+    for (; j < n; ++j) out[j] += float(src[j]) * g[j & 1];
+}
+
+__attribute__((target_clones("arch=haswell", "default")))
+void mixMono(float* __restrict out, const int16_t* __restrict src, int64_t frames, float gl, float gr) {
+    for (int64_t i = 0; i < frames; ++i) {
+        float s = float(src[i]);
+        out[2 * i] += s * gl;
+        out[2 * i + 1] += s * gr;
+    }
+}
+
+__attribute__((target_clones("arch=haswell", "default")))
+float peakOf(const float* x, int64_t n) {
+    float p = 0.0f;
+    for (int64_t i = 0; i < n; ++i) {
+        float a = std::fabs(x[i]);
+        p = a > p ? a : p;  // not fmax: that is a library call, this is one vector instruction
+    }
+    return p;
+}
+
+}  // namespace
+
+float Mixer::TrackGain::L(int64_t t) const {
+    if (t >= rampStart + kRamp) return l1;
+    return l0 + (l1 - l0) * float(t - rampStart + 1) / float(kRamp);
+}
+
+float Mixer::TrackGain::R(int64_t t) const {
+    if (t >= rampStart + kRamp) return r1;
+    return r0 + (r1 - r0) * float(t - rampStart + 1) / float(kRamp);
+}
+
+Mixer::Mixer(size_t queueCapacity)
+    : queue_(queueCapacity), pool_(kMaxPieces), scratch_(size_t(TempoStage::kMaxInput) * 2) {
+    free_.reserve(kMaxPieces);
+    for (int i = kMaxPieces - 1; i >= 0; --i) free_.push_back(i);
+    active_.reserve(kMaxPieces);
+    for (int t = 0; t < kTracks; ++t) {
+        volume_[t] = 32767;
+        mode_[t] = 0;
+    }
+    masterFrom_ = masterTo_ = 26214.0f / 32767.0f;
+    limiter_.SetRate(outputRate_);
+}
+
+void Mixer::SetOutputRate(int rate) {
+    outputRate_ = rate > 0 ? rate : kTimelineRate;
+    limiter_.SetRate(outputRate_);
+    updateRatio();
+}
+
+void Mixer::Reset() {
+    clearAll();
+    timeline_.store(pos_, std::memory_order_release);
+    startSerial_.store(appliedStart_, std::memory_order_release);
+}
+
+void Mixer::updateRatio() {
+    double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
+    double ratio = 140.0 / tempo * double(outputRate_) / double(kTimelineRate);
+    tempo_.SetRatio(ratio);
+    // Switching the converter in mid-play starts it from silence: a few milliseconds of fade-in
+    // rather than a jump. Switching it off waits for the next start.
+    if (ratio != 1.0 && !resampling_ && running_) {
+        tempo_.Reset();
+        resampling_ = true;
+    }
+}
+
+void Mixer::setTrackTarget(int t) {
+    TrackGain& g = gains_[t];
+    float v = float(volume_[t]) / 32767.0f;
+    float l = (mode_[t] != 2 && mode_[t] != 3) ? v : 0.0f;  // 1: left only
+    float r = (mode_[t] != 1 && mode_[t] != 3) ? v : 0.0f;  // 2: right only; 3: silent
+    if (running_) {
+        g.l0 = g.L(pos_ - 1);
+        g.r0 = g.R(pos_ - 1);
+        g.rampStart = pos_;
+    } else {
+        g.l0 = l;
+        g.r0 = r;
+        g.rampStart = -kRamp;
+    }
+    g.l1 = l;
+    g.r1 = r;
+}
+
+bool Mixer::audible() const {
+    if (!running_ || pos_ >= limit_) return false;
+    if (resampling_ && tempo_.Buffered() > 0) return true;
+    for (int idx : active_) {
+        const Piece& p = pool_[size_t(idx)];
+        if (p.start < pos_ + kRamp && p.end > pos_) return true;
+    }
+    return false;
+}
+
+void Mixer::clearAll() {
+    retiredCount_ += int64_t(active_.size());
+    for (int idx : active_) free_.push_back(idx);
+    active_.clear();
+    running_ = false;
+    limit_ = 0;
+    stopFade_ = 0;
+    resampling_ = false;
+    tempo_.Reset();
+    retired_.store(retiredCount_, std::memory_order_release);
+    cleared_.store(stopGeneration_ + 1, std::memory_order_release);
+}
+
+void Mixer::apply(const Command& c) {
+    switch (c.kind) {
+        case Command::Play: {
+            if (free_.empty() || c.track < 0 || c.track >= kTracks || !c.data) {
+                ++retiredCount_;  // dropped; the UI side counts it as done
+                return;
+            }
+            Piece p{c.data, c.frames, c.start, c.end, c.from, c.gain, c.track, c.channels, 0, 0};
+            bool late = false;
+            if (running_ && p.start < pos_) {  // queued too late: play the rest from now
+                p.from += pos_ - p.start;
+                p.start = pos_;
+                late = true;
+            }
+            int64_t dataEnd = p.start + (p.frames - p.from);
+            if (p.from >= p.frames || p.end <= p.start || dataEnd <= p.start) {
+                ++retiredCount_;
+                return;
+            }
+            int64_t len = std::min(p.end, dataEnd) - p.start;
+            int ramp = int(std::min<int64_t>(kRamp, len / 2));
+            // Ramps only where the piece cuts into its sound: a skipped-in start, a cut-off end.
+            if (p.from > 0 || late) p.fadeIn = ramp;
+            if (p.end < dataEnd) p.fadeOut = ramp;
+            p.end = std::min(p.end, dataEnd);
+            int slot = free_.back();
+            free_.pop_back();
+            pool_[size_t(slot)] = p;
+            active_.push_back(slot);
+            return;
+        }
+        case Command::Start:
+            appliedStart_ = c.value;
+            running_ = true;
+            pos_ = 0;
+            outPos_ = 0;
+            limit_ = std::max(limit_, c.start);
+            tempo_.Reset();
+            resampling_ = tempo_.Ratio() != 1.0;
+            limiter_.Reset();
+            for (TrackGain& g : gains_) {
+                g.l0 = g.l1;
+                g.r0 = g.r1;
+                g.rampStart = -kRamp;
+            }
+            masterFrom_ = masterTo_;
+            masterRampStart_ = -kRamp;
+            return;
+        case Command::Pos:
+            limit_ = std::max(limit_, c.start);
+            return;
+        case Command::Stop:
+            stopGeneration_ = c.start;
+            if (audible())
+                stopFade_ = kRamp;
+            else
+                clearAll();
+            return;
+        case Command::TrackVolume:
+            if (c.track < 0 || c.track >= kTracks) return;
+            volume_[c.track] = std::clamp(c.value, 0, 32767);
+            setTrackTarget(c.track);
+            return;
+        case Command::TrackMode:
+            if (c.track < 0 || c.track >= kTracks) return;
+            mode_[c.track] = c.value;
+            setTrackTarget(c.track);
+            return;
+        case Command::Master: {
+            float now = masterTo_;
+            if (outPos_ - 1 < masterRampStart_ + kRamp)
+                now = masterFrom_ + (masterTo_ - masterFrom_) * float(outPos_ - masterRampStart_) / float(kRamp);
+            masterFrom_ = running_ ? now : float(std::clamp(c.value, 0, 32767)) / 32767.0f;
+            masterTo_ = float(std::clamp(c.value, 0, 32767)) / 32767.0f;
+            masterRampStart_ = running_ ? outPos_ : -kRamp;
+            return;
+        }
+        case Command::Pitch:
+            pitch_ = c.value;
+            updateRatio();
+            return;
+    }
+}
+
+bool Mixer::applyCommands() {
+    while (stopFade_ == 0) {
+        const Command* c = queue_.Peek();
+        if (!c) return true;
+        apply(*c);
+        queue_.Pop();
+    }
+    return false;
+}
+
+void Mixer::ApplyPending() {
+    RenderGuard guard(busy_);
+    applyCommands();
+    timeline_.store(pos_, std::memory_order_release);
+    startSerial_.store(appliedStart_, std::memory_order_release);
+    retired_.store(retiredCount_, std::memory_order_release);
+}
+
+void Mixer::mixPiece(float* out, const Piece& p, int64_t base, int64_t a, int64_t b) {
+    const TrackGain& tg = gains_[p.track];
+    const int64_t rampEnd = tg.rampStart + kRamp;
+    const int64_t inEnd = p.start + p.fadeIn;
+    const int64_t outStart = p.end - p.fadeOut;
+    const float g = p.gain * kSampleScale;
+    int64_t t = a;
+    while (t < b) {
+        bool slow = t < inEnd || t >= outStart || t < rampEnd;
+        int64_t segEnd = b;
+        if (t < inEnd) segEnd = std::min(segEnd, inEnd);
+        if (t < rampEnd) segEnd = std::min(segEnd, rampEnd);
+        if (t < outStart) segEnd = std::min(segEnd, outStart);
+        float* o = out + 2 * (t - base);
+        const int16_t* s = p.data + (p.from + (t - p.start)) * p.channels;
+        int64_t n = segEnd - t;
+        if (!slow) {
+            float gl = g * tg.l1, gr = g * tg.r1;
+            if (p.channels == 2)
+                mixStereo(o, s, n, gl, gr);
+            else
+                mixMono(o, s, n, gl, gr);
+        } else {
+            for (int64_t i = 0; i < n; ++i) {
+                int64_t u = t + i;
+                float env = 1.0f;
+                if (u < inEnd) env = float(u - p.start + 1) / float(p.fadeIn + 1);
+                if (u >= outStart) env = std::min(env, float(p.end - u) / float(p.fadeOut + 1));
+                float ge = g * env;
+                float gl = ge * tg.L(u), gr = ge * tg.R(u);
+                float sl = float(p.channels == 2 ? s[2 * i] : s[i]);
+                float sr = float(p.channels == 2 ? s[2 * i + 1] : s[i]);
+                o[2 * i] += sl * gl;
+                o[2 * i + 1] += sr * gr;
+            }
+        }
+        t = segEnd;
+    }
+}
+
+void Mixer::mixTimeline(float* out, int frames) {
+    std::memset(out, 0, size_t(frames) * 2 * sizeof(float));
+    const int64_t a0 = pos_, b0 = pos_ + frames;
+    for (int idx : active_) {
+        const Piece& p = pool_[size_t(idx)];
+        int64_t a = std::max(a0, p.start), b = std::min(b0, p.end);
+        if (a < b) mixPiece(out, p, a0, a, b);
+    }
+    pos_ = b0;
+    // Retire finished pieces, keeping the others in arrival order.
+    size_t w = 0;
+    for (size_t r = 0; r < active_.size(); ++r) {
+        int idx = active_[r];
+        if (pool_[size_t(idx)].end <= pos_) {
+            free_.push_back(idx);
+            ++retiredCount_;
+        } else {
+            active_[w++] = idx;
+        }
+    }
+    active_.resize(w);
+}
+
+int Mixer::produce(float* out, int frames) {
+    if (!running_) return 0;
+    if (!resampling_) {
+        int k = int(std::clamp<int64_t>(limit_ - pos_, 0, frames));
+        if (k > 0) mixTimeline(out, k);
+        return k;
+    }
+    int got = 0;
+    while (true) {
+        got += tempo_.Take(out + 2 * got, frames - got);
+        if (got == frames) break;
+        int k = int(std::clamp<int64_t>(limit_ - pos_, 0, TempoStage::kMaxInput));
+        if (k == 0) break;
+        mixTimeline(scratch_.data(), k);
+        tempo_.Process(scratch_.data(), k);
+    }
+    return got;
+}
+
+void Mixer::finish(float* out, int frames) {
+    // Master volume, ramped where it changed.
+    int i = 0;
+    for (; i < frames && outPos_ + i < masterRampStart_ + kRamp; ++i) {
+        float g = masterFrom_ + (masterTo_ - masterFrom_) * float(outPos_ + i - masterRampStart_ + 1) / float(kRamp);
+        out[2 * i] *= g;
+        out[2 * i + 1] *= g;
+    }
+    if (masterTo_ != 1.0f)
+        for (int j = 2 * i; j < 2 * frames; ++j) out[j] *= masterTo_;
+    // A stop fades out instead of cutting.
+    if (stopFade_ > 0)
+        for (int k = 0; k < frames; ++k) {
+            float g = float(stopFade_ - k) / float(kRamp + 1);
+            out[2 * k] *= g;
+            out[2 * k + 1] *= g;
+        }
+    float peak = peakOf(out, int64_t(frames) * 2);
+    limiter_.Process(out, frames, peak);
+    int level = int(std::min(peak, 1.0f) * 32767.0f);
+    if (level > peak_.load(std::memory_order_relaxed)) peak_.store(level, std::memory_order_relaxed);
+    outPos_ += frames;
+}
+
+int Mixer::Render(float* out, int frames, Mode mode) {
+    RenderGuard guard(busy_);
+    int done = 0;
+    while (done < frames) {
+        applyCommands();
+        int want = frames - done;
+        if (stopFade_ > 0) want = std::min(want, stopFade_);
+        float* o = out + 2 * done;
+        int got = produce(o, want);
+        bool stalled = got < want;
+        int n = got;
+        if (stalled && mode == Mode::Live) {
+            std::memset(o + 2 * got, 0, size_t(want - got) * 2 * sizeof(float));
+            n = want;
+        }
+        finish(o, n);
+        done += n;
+        if (stopFade_ > 0) {
+            stopFade_ = stalled ? 0 : stopFade_ - n;
+            if (stopFade_ <= 0) clearAll();
+            continue;
+        }
+        if (stalled) break;
+    }
+    timeline_.store(pos_, std::memory_order_release);
+    startSerial_.store(appliedStart_, std::memory_order_release);
+    retired_.store(retiredCount_, std::memory_order_release);
+    waiting_.store(running_ && pos_ >= limit_, std::memory_order_release);
+    return done;
+}
+
+int Mixer::RenderTail(float* out, int frames) {
+    RenderGuard guard(busy_);
+    if (!resampling_) return 0;
+    std::fill(scratch_.begin(), scratch_.end(), 0.0f);
+    int got = 0;
+    while (got < frames) {
+        got += tempo_.Take(out + 2 * got, frames - got);
+        if (got < frames) tempo_.Process(scratch_.data(), TempoStage::kMaxInput);
+    }
+    finish(out, frames);
+    return frames;
+}
+
+}  // namespace nubo

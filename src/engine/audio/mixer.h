@@ -1,0 +1,120 @@
+#pragma once
+// The render side of the engine: render() turns queued pieces into sound.
+//   pieces -> tracks (gain, volume, stereo mode) -> tempo -> master volume -> limiter -> out
+// Timeline positions count frames of 44.1 kHz stereo (a byte position / 4). The timeline plays
+// from 0 at Start and never passes the play limit: at the limit it waits, silent.
+//
+// Threads: see commands.h. The UI thread only pushes commands and reads the replies.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "engine/audio/commands.h"
+#include "engine/audio/limiter.h"
+#include "engine/audio/tempo_stage.h"
+
+namespace nubo {
+
+class Mixer {
+public:
+    static constexpr int kTracks = 17;
+    static constexpr int kMaxPieces = 4096;
+    static constexpr int kRamp = 128;          // de-click ramp, frames (2.9 ms)
+    static constexpr int kTimelineRate = 44100;
+
+    explicit Mixer(size_t queueCapacity = 16384);
+
+    // --- UI thread -------------------------------------------------------------------------
+    bool Push(const Command& c) { return queue_.Push(c); }
+    int64_t TimelineFrames() const { return timeline_.load(std::memory_order_acquire); }
+    // Serial of the last Start that TimelineFrames already counts from.
+    int32_t StartSerial() const { return startSerial_.load(std::memory_order_acquire); }
+    int64_t RetiredPieces() const { return retired_.load(std::memory_order_acquire); }
+    int64_t ClearedGeneration() const { return cleared_.load(std::memory_order_acquire); }
+    bool Waiting() const { return waiting_.load(std::memory_order_acquire); }
+    // Highest output level since the last call, 0-32767.
+    int TakePeak() { return peak_.exchange(0, std::memory_order_acq_rel); }
+
+    // --- whoever renders (one thread at a time) -----------------------------------------------
+    enum class Mode {
+        Live,        // always fills the block; silence while stopped or waiting at the limit
+        UntilLimit,  // stops at the limit and returns what it made (export)
+    };
+    // Interleaved stereo float at the output rate. Returns the frames made.
+    int Render(float* out, int frames, Mode mode = Mode::Live);
+    // The tempo converter's remaining output, fed with silence: the tail after the last input.
+    int RenderTail(float* out, int frames);
+
+    // Applies queued commands without making sound (the owner of rendering, when the queue is full).
+    void ApplyPending();
+
+    // Only while nobody renders (device paused or closed).
+    void SetOutputRate(int rate);
+    int OutputRate() const { return outputRate_; }
+    void Reset();
+
+private:
+    struct Piece {
+        const int16_t* data;
+        int64_t frames;  // frames at data
+        int64_t start, end, from;
+        float gain;
+        int track;
+        int channels;
+        int fadeIn, fadeOut;  // ramp lengths at the two ends (0: none)
+    };
+    struct TrackGain {
+        float l0 = 1, r0 = 1;   // ramp origin
+        float l1 = 1, r1 = 1;   // target
+        int64_t rampStart = -kRamp;  // timeline frame the ramp began at
+        float L(int64_t t) const;
+        float R(int64_t t) const;
+    };
+
+    bool applyCommands();  // false while a stop fade holds the rest of the queue back
+    void apply(const Command& c);
+    void setTrackTarget(int track);
+    void clearAll();
+    bool audible() const;
+    int produce(float* out, int frames);  // running output before master and limiter
+    void mixTimeline(float* out, int frames);
+    void mixPiece(float* out, const Piece& p, int64_t base, int64_t a, int64_t b);
+    void finish(float* out, int frames);
+    void updateRatio();
+
+    SpscQueue<Command> queue_;
+    std::atomic<int64_t> timeline_{0};
+    std::atomic<int32_t> startSerial_{0};
+    int32_t appliedStart_ = 0;
+    std::atomic<int64_t> retired_{0};
+    std::atomic<int64_t> cleared_{0};
+    std::atomic<bool> waiting_{false};
+    std::atomic<int> peak_{0};
+    std::atomic<bool> busy_{false};
+
+    std::vector<Piece> pool_;
+    std::vector<int> free_;     // free pool slots
+    std::vector<int> active_;   // pool slots in arrival order: summing order never changes
+    int64_t retiredCount_ = 0;
+
+    int volume_[kTracks];
+    int mode_[kTracks];
+    TrackGain gains_[kTracks];
+    float masterFrom_ = 0.8f, masterTo_ = 0.8f;
+    int64_t masterRampStart_ = -kRamp;
+
+    bool running_ = false;
+    int64_t pos_ = 0;        // timeline frame
+    int64_t limit_ = 0;      // timeline frame the output may not pass
+    int64_t outPos_ = 0;     // output frames since Start
+    int stopFade_ = 0;       // frames left of a stop's fade-out
+    int64_t stopGeneration_ = 0;
+    int pitch_ = 6300;
+    int outputRate_ = kTimelineRate;
+    bool resampling_ = false;
+    TempoStage tempo_;
+    Limiter limiter_;
+    std::vector<float> scratch_;  // timeline frames for the converter
+};
+
+}  // namespace nubo

@@ -1,0 +1,241 @@
+#include "mixfile/mix_commands.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "arrangement/tracks.h"
+#include "arrangement/view.h"
+#include "controls/sliders.h"
+#include "mixfile/mix_format.h"
+#include "platform/files.h"
+#include "playback/transport.h"
+#include "screen/commands.h"
+#include "screen/page_reader.h"
+#include "screen/status_text.h"
+#include "startup/program.h"
+#include "startup/shutdown.h"
+#include "startup/start_sequence.h"
+#include "studios/user_samples.h"
+
+namespace nubo {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? "" : path.substr(0, cut + 1);
+}
+
+std::string fileNameOf(const std::string& path) {
+    size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string trimmed(std::string s) {
+    s = s.substr(0, s.find('\0'));
+    size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+bool askDiscard(Program& p) {
+    return p.dialogs.MsgBox(p.Text(1), p.Text(2), MsgButtons::YesNo, MsgIcon::Warning) == IdYes;
+}
+
+void resetViewToStart(Program& p) {
+    p.arrangement.FirstVisibleBar = 0;
+    p.arrangement.RequestedFirstBar = 0;
+    p.arrangement.View.OriginTick = 0;
+    p.transport.RedBar = 0;
+}
+
+}  // namespace
+
+void ShowMixName(Program& p) {
+    std::string name = p.mix.MixName;
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    Textanzeige(p, "Mix", name);
+}
+
+void StartMix(Program& p) {
+    MixState& m = p.mix;
+    m.LastExportDir = m.LastSaveDir = p.start.SampleDir;
+    p.start.MixPath = p.start.BaseDir + p.Text(78);
+    m.LastDialogPath = p.start.MixPath;
+    m.LastLoadDir = folderOf(m.LastDialogPath);
+    LoadMixFile(p, "start");
+}
+
+void NewMix(Program& p, int mode) {
+    if (mode == 1) {
+        AllStop(p, "Normal");
+        if (!askDiscard(p)) return;
+    }
+    if (mode != 2) SaveUndo(p);
+    p.mix.MixName.clear();
+    ShowMixName(p);
+    resetViewToStart(p);
+    ClearArrangement(p);
+    UpdateRuler(p);
+    MarkAllTracksDirty(p);
+    ZSpuren(p);
+    for (int track = 0; track < 16; ++track) {
+        p.mix.Settings.TrackVolume[size_t(track)] = 26800;
+        SetSliderAndState(p, 270 + track, 26800);
+        p.engine.RWaveParam(60 + track, 26800);
+    }
+}
+
+void NewMixCommand(Program& p) { NewMix(p, 1); }
+
+void LoadMixCommand(Program& p) {
+    MixState& m = p.mix;
+    m.LastDialogPath.clear();
+    if (p.arrangement.Modified && !askDiscard(p)) return;
+    p.dialogs.StartFolder = m.LastLoadDir;
+    p.dialogs.DoMixLoadDlg();
+    std::string result = p.dialogs.DLG_GetResult();
+    result = result.substr(0, result.find('\0'));
+    m.LastLoadDir = folderOf(result);
+    m.LastDialogPath = result;
+    if (!result.empty()) LoadMixFile(p, "laden");
+    DefaultCursor(p);
+}
+
+void LoadMixFile(Program& p, std::string_view mode) {
+    MixState& m = p.mix;
+    std::string path = ToNativePath(m.LastDialogPath);
+    // Our reader takes the whole file into memory, so a read-only medium needs no copy first.
+    bool ok = ReadMix(p, path, p.start.SampleDir);
+    Track& special = p.arrangement.Tracks[kSpecialTrack];
+    special.Count = 0;
+    special.Events[0] = PlacedSample{};
+    if (!ok && mode == "start") return;  // no start mix: an empty one
+    m.MixName = fileNameOf(path);
+    ShowMixName(p);
+    resetViewToStart(p);
+    if (mode != "demo") {
+        MarkAllTracksDirty(p);
+        ZSpuren(p);
+        UpdateRuler(p);
+    }
+    ApplyTrackSettings(p);
+    int tempo = m.Settings.Tempo;
+    int pitch = int(std::nearbyint((tempo * 12600.0 - 1512000.0) / 40.0));
+    int slider = int(std::nearbyint((tempo * 32767.0 - 3932040.0) / 40.0));
+    SetSliderAndState(p, 63, slider);
+    p.engine.ASetPitch(pitch);
+    p.arrangement.Modified = false;
+}
+
+void SaveMixCommand(Program& p) {
+    MixState& m = p.mix;
+    m.LastDialogPath = m.MixName;
+    p.dialogs.SetMixSongName(m.Settings.SongName);
+    p.dialogs.SetMixComposerName(m.Settings.Composer.substr(0, m.Settings.Composer.find('\0')));
+    p.dialogs.StartFolder = m.LastSaveDir;
+    p.dialogs.DoMixSaveDlg();
+    std::string path = p.dialogs.DLG_GetResult();
+    path = path.substr(0, path.find('\0'));
+    m.LastDialogPath = path;
+    if (path.empty()) return;
+    m.LastSaveDir = folderOf(path);
+    m.Settings.SongName = trimmed(p.dialogs.GetMixSongName());
+    m.Settings.Composer = trimmed(p.dialogs.GetMixComposerName());
+    WaitCursor(p);
+    if (fileNameOf(path).find('.') == std::string::npos) path += ".mix";
+    // Ask the folder before anything is written: an unwritable place is reported, nothing lost.
+    std::string probe = folderOf(path) + ".nubo-write-test";
+    if (!WriteFileAtomically(probe, "\x57\x04", 2)) {
+        DefaultCursor(p);
+        p.dialogs.MsgBox(p.Text(55) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
+    RemoveFile(probe);
+    if (!SaveMixFile(p, path)) {
+        DefaultCursor(p);
+        p.dialogs.MsgBox(p.Text(55) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
+    m.MixName = fileNameOf(path);
+    ShowMixName(p);
+    p.start.MixPath = path;
+    DefaultCursor(p);
+}
+
+bool SaveMixFile(Program& p, const std::string& path) {
+    p.start.LibraryChanged = true;
+    if (!WriteMix(p, path, p.dialogs.GetSavePlusSave() != 0)) return false;
+    p.arrangement.Modified = false;
+    return true;
+}
+
+void ExportWaveCommand(Program& p) {
+    MixState& m = p.mix;
+    m.LastDialogPath.clear();
+    int end = 0;
+    for (const Track& t : p.arrangement.Tracks) {
+        if (t.Count == 0) continue;
+        const PlacedSample& last = t.Events[size_t(t.Count) - 1];
+        int bars = last.SampleNo >= 0 && last.SampleNo < kSampleSlots ? p.library.Samples.Bars[size_t(last.SampleNo)] : 0;
+        end = std::max(end, last.Position + bars * kTicksPerBar - last.CutEnd);
+    }
+    m.ExportBars = int(std::nearbyint(end / 128.0));
+    int estimate = int(int64_t(m.ExportBars) * 302400 / 1048576) + 1;
+    p.dialogs.SetWaveExportSize(estimate);
+    p.dialogs.StartFolder = m.LastExportDir;
+    p.dialogs.DoWaveExportDlg();
+    std::string path = p.dialogs.DLG_GetResult();
+    path = path.substr(0, path.find('\0'));
+    if (path.empty()) {
+        DefaultCursor(p);
+        return;
+    }
+    m.LastExportDir = folderOf(path);
+    if (fileNameOf(path).find('.') == std::string::npos) path += ".wav";
+    int64_t freeMb = p.engine.AGetFree(folderOf(path).empty() ? std::string(".") : folderOf(path));
+    if (freeMb >= 0 && freeMb < estimate) {
+        DefaultCursor(p);
+        p.dialogs.MsgBox(p.Text(48) + " " + std::to_string(estimate) + " " + p.Text(49) + " " + std::to_string(freeMb) +
+                             " " + p.Text(50),
+                         p.Text(51), MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
+    Transport& t = p.transport;
+    t.ExportRunning = true;
+    t.ExportFinished = false;
+    WaitCursor(p);
+    if (!p.engine.AExport(path, int64_t(m.ExportBars) * 302400)) {
+        t.ExportRunning = false;
+        DefaultCursor(p);
+        p.dialogs.MsgBox(p.Text(55) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
+    TaktAufNull(p);
+    p.platform.Invalidate(p.platform.Picture().bounds());
+    t.LoopOn = false;
+    PlayInit(p, "Normal");
+}
+
+void ShowDiskMenu(Program& p, int show, int x, int y) {
+    if (show != 1) return;
+    std::vector<std::string> items;
+    for (const char* key : {"DISK_LOAD", "DISK_SAVE", "DISK_IMPORT", "DISK_EXPORT"}) {
+        std::string text = DiskText(p.screen, key);
+        items.push_back(text.empty() ? key : text);
+    }
+    DefaultCursor(p);
+    int choice = p.dialogs.PopupMenu(items, x, y);
+    if (choice >= 0) DiskMenuChoice(p, choice);
+}
+
+void DiskMenuChoice(Program& p, int index) {
+    switch (index) {
+        case 0: LoadMixCommand(p); break;
+        case 1: SaveMixCommand(p); break;
+        case 2: WaveImportCommand(p); break;
+        case 3: ExportWaveCommand(p); break;
+        default: break;
+    }
+}
+
+}  // namespace nubo

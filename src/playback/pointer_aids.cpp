@@ -1,0 +1,354 @@
+#include "playback/pointer_aids.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "arrangement/view.h"
+#include "controls/sample_editor.h"
+#include "library/browser.h"
+#include "playback/transport.h"
+#include "screen/fades.h"
+#include "screen/scenes.h"
+#include "startup/program.h"
+
+namespace nubo {
+
+namespace {
+
+constexpr int kStep = 20;  // ms a timer step counts down
+
+PointerAids& aids(Program& p) { return p.transport.Aids; }
+
+bool userSample(const Program& p, int n) {
+    const NumberRange& r = p.library.NumberRanges[1];
+    return r.Last > 0 && n >= r.First && n <= r.Last;
+}
+
+void stopRepeat(PointerAids& a) {
+    a.RepeatKind = 0;
+    a.RepeatCount = 0;
+    a.RepeatInterval = 0;
+}
+
+// Moves the view or the red bar by bars (negative: left).
+void stepBars(Program& p, int bars) {
+    PointerAids& a = aids(p);
+    Arrangement& arr = p.arrangement;
+    int before = arr.FirstVisibleBar;
+    if (a.StepMovesRedBar) {
+        p.transport.RedBar = std::clamp(p.transport.RedBar + bars, 0, arr.BarCount - 1);
+        RotPlayRestart(p);
+        AnpasseLpos(p);
+    } else {
+        arr.FirstVisibleBar += bars;
+    }
+    UpdateRuler(p);  // keeps the scroll position in range
+    arr.RequestedFirstBar = arr.FirstVisibleBar;
+    if (arr.FirstVisibleBar != before) ZSpuren(p);
+}
+
+void startStep(Program& p, int kind) {
+    PointerAids& a = aids(p);
+    stepBars(p, kind == 1 ? -1 : 1);
+    a.RepeatKind = kind;
+    a.RepeatCount = 0;
+    a.RepeatInterval = a.RepeatWait = 500;
+}
+
+void edgeZonesAndFollowing(Program& p, uint32_t now) {
+    PointerAids& a = aids(p);
+    Arrangement& arr = p.arrangement;
+    EditingState& e = arr.Edit;
+    const ViewGeometry& v = arr.View;
+    p.platform.PointerPosition(a.PointerX, a.PointerY);
+    int scroll = int(std::lround(v.OriginTick * v.PixelsPerBar / 128.0));
+    bool bandMoved = e.DragState == 3 && (std::abs(a.PointerX - e.BandAnchorX) > 1 ||
+                                          std::abs(a.PointerY - e.BandAnchorY) > 2 ||
+                                          std::abs(scroll - e.BandAnchorScroll) > 3);
+    bool browserDrag = BrowserDragRunning(p);
+    if (!browserDrag && e.DragState != 1 && !bandMoved) return;
+
+    int pitch = v.TrackHeight + v.TrackGap;
+    bool inBand = a.PointerY < v.ViewY + 16 * pitch + 1.8 * v.TrackHeight;
+    int zone = 0;
+    if (inBand && a.PointerX <= v.ViewX + v.PixelsPerBar / 2) zone = 1;
+    else if (inBand && ((a.PointerX > v.ViewX + 20.5 * v.PixelsPerBar && a.PointerX < v.ViewX + 22.5 * v.PixelsPerBar) ||
+                        (bandMoved && a.PointerX > v.ViewX + 20 * v.PixelsPerBar)))
+        zone = 2;
+    if (zone == 0) {
+        if (a.EdgeZone != 0) stopRepeat(a);
+        a.EdgeZone = 0;
+    } else if (zone != a.EdgeZone) {
+        a.EdgeZone = zone;
+        a.EdgeZoneSince = now;
+        stopRepeat(a);
+    } else if (now - a.EdgeZoneSince > 700 && a.RepeatKind == 0 && IsSceneVisible(p, 1)) {
+        a.StepMovesRedBar = false;
+        if (zone == 1) StepLeft(p);
+        else StepRight(p);
+        a.RepeatInterval = 120;
+    }
+
+    // Drag following.
+    arr.View.OriginTick = arr.FirstVisibleBar * 128.0;
+    int origin = int(arr.View.OriginTick);
+    if (a.PointerX == a.LastPointerX && a.PointerY == a.LastPointerY && origin == a.LastOriginTick) return;
+    a.LastPointerX = a.PointerX;
+    a.LastPointerY = a.PointerY;
+    a.LastOriginTick = origin;
+    if (e.DragState == 1 && e.DragLastX >= 0) {
+        int dx = a.PointerX - e.DragLastX, dy = a.PointerY - e.DragLastY;
+        e.DragPicture.Shown = true;
+        e.DragLeft += dx;
+        e.DragPicture.X += dx;
+        e.DragPicture.Y += dy;
+        if (e.PressedSample.Selected) {
+            e.DragFrame.X += dx;
+            e.DragFrame.Y += dy;
+            e.DragFrame.Shown = true;
+        }
+        e.DragLastX = a.PointerX;
+        e.DragLastY = a.PointerY;
+    } else if (e.DragState == 3) {
+        double ppt = v.PixelsPerBar / 128.0;
+        int originPx = int(std::lround(arr.View.OriginTick * ppt));
+        int f = a.PointerX + originPx;
+        int anchor = e.BandAnchorX + e.BandAnchorScroll;
+        int top = std::min(e.BandAnchorY, a.PointerY);
+        e.BandY = e.DragFrame.Y = top;
+        int width = std::abs(f - anchor);
+        int frameW = width;
+        if (f < anchor) {
+            e.BandX = f - originPx;
+            e.DragFrame.X = a.PointerX;
+            frameW = std::min(frameW, p.start.LayoutWidth - a.PointerX);
+        } else {
+            e.BandX = anchor - originPx;
+            frameW = std::min({frameW, 2400, a.PointerX});
+            e.DragFrame.X = a.PointerX - frameW;
+        }
+        e.BandWidth = width;
+        e.DragFrame.W = frameW;
+        e.BandHeight = e.DragFrame.H = std::abs(a.PointerY - e.BandAnchorY);
+        e.DragFrame.Shown = true;
+    }
+}
+
+void balloonStep(Program& p, uint32_t now) {
+    PointerAids& a = aids(p);
+    if (!p.library.QuickHelp) return;
+    int hx = a.PointerX - p.start.OriginX, hy = a.PointerY - p.start.OriginY;
+    if (hx != a.HoverX || hy != a.HoverY) {
+        a.LastKeyTime = now;
+        a.HoverX = hx;
+        a.HoverY = hy;
+        if (a.BalloonShown) HideBalloon(p);
+        return;
+    }
+    if (int32_t(now - a.LastKeyTime) <= 600 || a.BalloonShown) return;
+    if (p.platform.KeyDown(1) || p.arrangement.Edit.DragPicture.Shown) return;
+    for (int n = 1; n <= p.screen.HighestObject; ++n) {
+        const ScreenObject& o = p.screen.Objects[size_t(n)];
+        if (o.Kind != 3 || !IsSceneVisible(p, o.Scenes)) continue;
+        const auto& c = o.Coords;
+        if (hx < c[0] || hx >= c[0] + c[8] || hy < c[1] || hy > c[1] + c[9]) continue;
+        std::string text = n == 3 && IsSceneVisible(p, 2) ? BrowserHelpText(p, hx, hy) : "";
+        if (text.empty()) text = o.HelpText;
+        if (!text.empty()) ShowBalloon(p, hx, hy, text);
+        return;
+    }
+}
+
+void dropTargetStep(Program& p) {
+    const DragPictureState& d = p.arrangement.Edit.DragPicture;
+    if (!d.Shown || !userSample(p, DraggedSample(p))) return;
+    int w = std::min(d.W, 6 * p.arrangement.View.PixelsPerBar);
+    FindDropGroup(p, int(std::lround(d.X - p.start.OriginX + w / 2.0)),
+                  int(std::lround(d.Y - p.start.OriginY + d.H / 2.0)), w);
+}
+
+}  // namespace
+
+void StopScrollRepeat(Program& p) { stopRepeat(aids(p)); }
+
+int RepeatKind(const Program& p) { return p.transport.Aids.RepeatKind; }
+
+void StepLeft(Program& p) { startStep(p, 1); }
+void StepRight(Program& p) { startStep(p, 2); }
+
+void StartBrowserRepeat(Program& p, int kind) {
+    PointerAids& a = aids(p);
+    a.RepeatKind = kind;
+    a.RepeatCount = 0;
+    a.RepeatInterval = a.RepeatWait = 500;
+}
+
+void RepeatScroll(Program& p) {
+    PointerAids& a = aids(p);
+    if (a.RepeatKind == 0) return;
+    ++a.RepeatCount;
+    a.RepeatInterval = 230;
+    if (a.RepeatKind == 3 || a.RepeatKind == 4) {
+        BrowserRowStep(p, a.RepeatKind == 3 ? -1 : 1);
+        return;
+    }
+    int bars = a.RepeatCount <= 3 ? 1 : a.RepeatCount <= 6 ? 3 : 6;
+    stepBars(p, a.RepeatKind == 1 ? -bars : bars);
+}
+
+void SoundGroupBlink(Program& p) {
+    PointerAids& a = aids(p);
+    uint32_t now = p.platform.GetClock().Now();
+    bool phaseOn = (now - a.GroupBlinkBase) % 1200 < 601;
+    bool due = (phaseOn && a.LitGroup == 0) || (!phaseOn && a.LitGroup > 0) || a.DragOverGroup < 30;
+    bool groups = IsSceneVisible(p, 2) || IsSceneVisible(p, 16);
+    if (!due || !(groups || IsSceneVisible(p, 4))) return;
+    int target = 0;
+    if (groups)
+        for (int obj = 45; obj <= 54; ++obj)
+            if (p.screen.Objects[size_t(obj)].State > 0) target = obj;
+    if (a.DragOverGroup < 30) target = 45 + a.DragOverGroup;
+    if (target < 1) {
+        ReselectLastGroup(p);
+    } else if (phaseOn || a.DragOverGroup < 31) {
+        if (a.LitGroup != target) {
+            if (a.LitGroup > 0) FadeOut(p, a.LitGroup);
+            FadeIn(p, target);
+            a.LitGroup = target;
+        }
+    } else if (a.LitGroup > 0) {
+        if (a.LitGroup != target) FadeOut(p, a.LitGroup);
+        FadeOut(p, target);
+        a.LitGroup = 0;
+    }
+}
+
+void PointerAidsStep(Program& p) {
+    PointerAids& a = aids(p);
+    uint32_t now = p.platform.GetClock().Now();
+    if (a.RepeatInterval < 1) {
+        a.RepeatWait = 0;
+    } else {
+        if (a.RepeatWait > 0) a.RepeatWait -= kStep;
+        if (a.RepeatWait < 1) {
+            a.RepeatWait = a.RepeatInterval;
+            RepeatScroll(p);
+        }
+    }
+    edgeZonesAndFollowing(p, now);
+    balloonStep(p, now);
+    dropTargetStep(p);
+}
+
+void ShowBalloon(Program& p, int x, int y, const std::string& text) {
+    PointerAids& a = aids(p);
+    HideBalloon(p);
+    FontSpec font{"Liberation Sans", std::max(11, p.start.LayoutHeight / 70)};
+    int lines = 1;
+    int w = 0, lineH = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+            w = std::max(w, p.platform.MeasureText(text.substr(start, i - start), font, &lineH));
+            if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            if (i < text.size()) ++lines;
+            start = i + 1;
+        }
+    }
+    a.BalloonW = w + 6;
+    a.BalloonH = lines * std::max(lineH, font.size) + 2;
+    int t = y - a.BalloonH - 18;
+    if (t < 0) t = 2;
+    if (a.BalloonH + 4 >= y) t = y + 28;
+    int l = x - a.BalloonW / 2;
+    if (l + a.BalloonW > p.start.LayoutWidth) l = p.start.LayoutWidth - a.BalloonW - 4;
+    if (l < 0) l = 2;
+    a.BalloonX = p.start.OriginX + l;
+    a.BalloonY = p.start.OriginY + t;
+    a.BalloonText = text;
+    a.BalloonShown = true;
+    p.platform.Invalidate({a.BalloonX, a.BalloonY, a.BalloonW, a.BalloonH});
+}
+
+void HideBalloon(Program& p) {
+    PointerAids& a = aids(p);
+    if (!a.BalloonShown) return;
+    a.BalloonShown = false;
+    p.platform.Invalidate({a.BalloonX, a.BalloonY, a.BalloonW, a.BalloonH});
+    RedrawSampleEditorOverlay(p);
+}
+
+void FindDropGroup(Program& p, int x, int y, int w) {
+    PointerAids& a = aids(p);
+    if (!userSample(p, CurrentSample(p))) {
+        a.DragOverGroup = 99;
+        return;
+    }
+    int f = 9999, g = 9999, best = 99;
+    for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}) {
+        const auto& c = p.screen.Objects[size_t(45 + k)].Coords;
+        int cx = int(std::lround(c[0] + c[8] / 2.0)), cy = int(std::lround(c[1] + c[9] / 2.0));
+        int dy = std::abs(y - cy), dx = std::abs(x - cx);
+        bool take;
+        if (dy > f + 4) take = false;
+        else if (dy > f - 4) take = dx < g && (w / 2 > dx || dx < c[8] / 2);
+        else take = dy < p.arrangement.View.TrackHeight && dx < w / 2 + c[8] / 2 && x - w / 2 < c[0] + c[8];
+        if (take) {
+            f = dy;
+            g = dx;
+            best = k;
+        }
+    }
+    a.DragOverGroup = best;
+}
+
+void MoveDragPicture(Program& p, int button, int, int, int) {
+    PointerAids& a = aids(p);
+    if (button == 0 && a.RepeatKind != 0) stopRepeat(a);
+    MoveBrowserDrag(p);
+}
+
+void InstallOverlay(Program& p) {
+    p.platform.SetOverlay([&p](Image& frame) {
+        const Transport& t = p.transport;
+        const ViewGeometry& v = p.arrangement.View;
+        const EditingState& e = p.arrangement.Edit;
+        if (t.Playing && t.CursorX > 0 && IsSceneVisible(p, 1)) {
+            int pitch = v.TrackHeight + v.TrackGap;
+            Fill(frame, {v.ViewX + t.CursorX, v.ViewY, 1, pitch * 15 + v.TrackHeight}, 0xFFFFFFFFu);
+        }
+        if (e.DragPicture.Shown && e.DragPicture.Picture.valid())
+            Blit(frame, e.DragPicture.X, e.DragPicture.Y, e.DragPicture.W, e.DragPicture.H, e.DragPicture.Picture, 0, 0);
+        if (e.DragFrame.Shown) {
+            const DragFrameState& r = e.DragFrame;
+            const uint32_t c = 0xFFFFFFFFu;
+            Fill(frame, {r.X, r.Y, r.W, 1}, c);
+            Fill(frame, {r.X, r.Y + r.H - 1, r.W, 1}, c);
+            Fill(frame, {r.X, r.Y, 1, r.H}, c);
+            Fill(frame, {r.X + r.W - 1, r.Y, 1, r.H}, c);
+        }
+        const PointerAids& a = t.Aids;
+        if (a.BalloonShown) {
+            Fill(frame, {a.BalloonX, a.BalloonY, a.BalloonW, a.BalloonH}, 0xFF000000u);
+            Fill(frame, {a.BalloonX + 1, a.BalloonY + 1, a.BalloonW - 2, a.BalloonH - 2}, 0xFFFFFFC0u);
+            FontSpec font{"Liberation Sans", std::max(11, p.start.LayoutHeight / 70)};
+            int y = a.BalloonY + 1;
+            size_t start = 0;
+            const std::string& s = a.BalloonText;
+            for (size_t i = 0; i <= s.size(); ++i) {
+                if (i == s.size() || s[i] == '\r' || s[i] == '\n') {
+                    std::string line = s.substr(start, i - start);
+                    int lh = 0;
+                    int w = p.platform.MeasureText(line, font, &lh);
+                    p.platform.DrawText(frame, a.BalloonX + (a.BalloonW - w) / 2, y, line, font, 0xFF000000u);
+                    y += std::max(lh, font.size);
+                    if (i < s.size() && s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+                    start = i + 1;
+                }
+            }
+        }
+    });
+}
+
+}  // namespace nubo

@@ -1,0 +1,243 @@
+#include "playback/timer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "arrangement/view.h"
+#include "controls/sample_editor.h"
+#include "screen/fades.h"
+#include "library/browser.h"
+#include "playback/fixed.h"
+#include "playback/pointer_aids.h"
+#include "playback/transport.h"
+#include "screen/scenes.h"
+#include "screen/status_text.h"
+#include "startup/program.h"
+#include "startup/start_sequence.h"
+#include "studios/effects.h"
+
+namespace nubo {
+
+using namespace fixed;
+
+namespace {
+
+constexpr uint32_t kStepMs = 20;
+
+int64_t roundDiv(int64_t a, int64_t b) { return Round(MulDiv(FromInt(a), 1, b)); }
+
+}  // namespace
+
+void ClearPlayCursor(Program& p) {
+    const ViewGeometry& v = p.arrangement.View;
+    if (p.transport.CursorX > 0) {
+        int pitch = v.TrackHeight + v.TrackGap;
+        p.platform.Invalidate({v.ViewX + p.transport.CursorX, v.ViewY, 1, pitch * 17 + v.TrackHeight});
+    }
+}
+
+void SetRot(Program& p, int num) {
+    Transport& t = p.transport;
+    Arrangement& a = p.arrangement;
+    if (num < 0) num = 0;
+    if (num == t.RedBar) return;
+    if (a.RedBarColumn < 22) DrawRulerColumn(p, a.RedBarColumn + 1, true);
+    t.RedBar = num;
+    RotPlayRestart(p);
+    DrawRulerColumn(p, t.RedBar - a.FirstVisibleBar + 1, false);
+    a.RedBarColumn = t.RedBar - a.FirstVisibleBar;
+}
+
+void PlotFaden(Program& p) {
+    Transport& t = p.transport;
+    Arrangement& a = p.arrangement;
+    int64_t ms = p.engine.AGetTime(0);
+    if (ms > 1073741824) {
+        t.OverflowRestart = true;
+        t.SongOffset = 0;
+        AllStop(p, "Normal");
+        return;
+    }
+    t.Elapsed = MulDiv(FromInt(ms), 882, 5);
+    if (t.Elapsed <= FromInt(32)) return;  // output not yet begun
+    if (t.EffectRestartPending) {
+        t.EffectRestartPending = false;
+        EffektPlay(p, "alt");
+    }
+    if (t.PointerResetPending) {
+        DefaultCursor(p);
+        t.PointerResetPending = false;
+    }
+
+    bool range = t.LoopOn && t.LoopFirstBar > 0 && t.LoopLastBar > 0;
+    int64_t d = Round(t.Elapsed + t.LoopBase);
+    for (;;) {
+        int n = (t.PassRead + 1) % kPassRing;
+        if (t.RecordMode || d < t.PassStart[size_t(n)] || range || t.PassStart[size_t(t.PassRead)] >= t.PassStart[size_t(n)])
+            break;
+        t.PassRead = n;
+        if (!t.LoopOn) {
+            t.Playing = false;
+            t.ExportFinished = true;
+            AllStop(p, "Normal");
+            return;
+        }
+    }
+    if (range) {
+        int64_t loopBytes = int64_t(t.LoopLastBar - t.LoopFirstBar + 1) * kBytesPerBar;
+        d = Round(t.Elapsed + t.LoopBase) % loopBytes + int64_t(t.LoopFirstBar - 1) * kBytesPerBar;
+    } else {
+        d -= t.PassStart[size_t(t.PassRead)];
+    }
+
+    int64_t h = roundDiv(d, 1764);
+    t.CursorBar = int(roundDiv(d, 3024) / 100);
+    int ppb = a.View.PixelsPerBar;
+    int e = int(roundDiv(roundDiv(d - int64_t(a.FirstVisibleBar) * kBytesPerBar, 3024) * ppb, 100));
+    if (t.RedBar != t.CursorBar) {
+        SetRot(p, t.CursorBar);
+        t.RedBar = t.CursorBar;
+    }
+    int s = int(roundDiv(roundDiv(h * 140, p.mix.Settings.Tempo), 100));
+
+    uint32_t now = p.platform.GetClock().Now();
+    if (t.TimeDisplayHold > 0) {
+        if (int32_t(now - t.TimeDisplayHold) >= 0) t.TimeDisplayHold = 0;
+    } else if (s != t.ShownSeconds || t.RedBar != t.ShownBar) {
+        t.ShownBar = t.RedBar;
+        char text[96];
+        std::snprintf(text, sizeof text, "%d:%02d  %s %d", s / 60, s % 60, p.Text(70).c_str(), t.RedBar + 1);
+        Textanzeige(p, "Mix", text);
+    }
+    t.ShownSeconds = s;
+
+    int x = std::clamp(e, 0, 22 * ppb);
+    bool limited = x != e;
+    if (x != t.CursorX || limited) {
+        int column;
+        if (t.CursorBar == 0 && a.FirstVisibleBar != 0) column = x;
+        else if (IsSceneVisible(p, 1)) column = x;  // the overlay draws the line at this column
+        else column = 0;
+        t.CursorX = column;  // the overlay moves the line; the picture under it is untouched
+
+        bool jump = t.LoopFirstBar == t.CursorBar + 1 && t.LoopFirstBar != a.FirstVisibleBar + 1 &&
+                    t.CursorBar < a.FirstVisibleBar;
+        if (jump) a.FirstVisibleBar = t.CursorBar;
+        if (jump || (t.CursorBar >= a.FirstVisibleBar && t.CursorBar <= a.FirstVisibleBar + 22) ||
+            (t.CursorBar == 0 && a.FirstVisibleBar != 0)) {
+            t.RedBar = t.CursorBar;
+            int c = t.RedBar - a.FirstVisibleBar + 1;
+            if (jump || (c >= 21 && c <= 23) || t.RedBar == 0) {
+                int oldFirst = a.FirstVisibleBar;
+                if (!jump && t.RedBar != 0) a.FirstVisibleBar += 19;
+                t.RedBar = a.FirstVisibleBar;
+                if (a.FirstVisibleBar > 977) {
+                    a.FirstVisibleBar = 977;
+                    t.RedBar = 998;
+                }
+                if (t.CursorBar == 0 && t.PreviousCursorBar != 0) a.FirstVisibleBar = t.RedBar = 0;
+                a.View.OriginTick = a.FirstVisibleBar * 128.0;
+                t.RedBar = std::min(t.RedBar, 998);
+                int column2 = t.RedBar - a.FirstVisibleBar;
+                if (column2 != a.RedBarColumn) {
+                    a.RedBarColumn = column2;
+                    UpdateRuler(p);
+                }
+                if (a.FirstVisibleBar != oldFirst || jump) ZSpuren(p);
+            } else {
+                DrawRulerColumn(p, a.RedBarColumn + 1, true);
+                DrawRulerColumn(p, c, false);
+                a.RedBarColumn = c - 1;
+            }
+        }
+    }
+    t.PreviousCursorBar = t.CursorBar;
+}
+
+void VolBars(Program& p) {
+    auto draw = [&](int meter, int obj, int level) {
+        if (meter < 0) return;
+        level = std::clamp(level, 1, 32767);
+        p.gfx.GFX_VolBarDraw(meter, level, p.platform.Picture());
+        const auto& c = p.screen.Objects[size_t(obj)].Coords;
+        p.platform.Invalidate({c[0] + p.start.OriginX, c[1] + p.start.OriginY, c[8], c[9]});
+    };
+    const Transport& t = p.transport;
+    bool voice = EffectPlaying(p);
+    if (IsSceneVisible(p, 32)) draw(t.VolBar[1], 699, voice ? std::abs(p.engine.ARecPegel()) : 1);
+    if (IsSceneVisible(p, 8)) draw(t.VolBar[0], 288, t.RecordMode ? p.engine.ARecPegel() : 0);
+    if (IsSceneVisible(p, 64) && !StretchLoaded(p)) draw(t.VolBar[2], 371, voice ? std::abs(p.engine.ARecPegel()) : 1);
+}
+
+void TimerUpdate(Program& p) {
+    Transport& t = p.transport;
+    Arrangement& a = p.arrangement;
+    SoundGroupBlink(p);
+    if (IsSceneVisible(p, 32) && EffectPlaying(p)) SequencerStepLights(p);
+
+    uint32_t now = p.platform.GetClock().Now();
+    if (now - t.LastStepTime < kStepMs) return;
+    t.LastStepTime = now;
+    t.TimerSteps = t.TimerSteps >= 65525 ? 0 : t.TimerSteps + 1;
+
+    if (t.Playing || t.OverflowRestart) {
+        if (now - t.LastNudge >= 20000) {
+            t.LastNudge = now;
+            int x, y;
+            p.platform.PointerPosition(x, y);
+            p.platform.SetPointerPosition(x, y);
+        }
+        if (t.OverflowRestart) {
+            t.OverflowRestart = false;
+            if (!(t.LoopOn && t.LoopFirstBar > 0)) {
+                bool effectLoop = p.screen.Objects[378].State && EffectPlaying(p);
+                AllStop(p, "Normal");
+                if (effectLoop) EffektPlay(p, "alt");
+            }
+            for (int obj : {29, 37}) {
+                p.screen.SetState(obj, 1);
+                ShowActive(p, obj);
+            }
+            WaitCursor(p);
+            PlayInit(p, "Normal");
+        }
+    } else if (t.EditorOpenCountdown > 15) {
+        t.EditorOpenCountdown = 0;
+        OpenSampleEditor(p);
+    } else if (t.EditorOpenCountdown > 0) {
+        ++t.EditorOpenCountdown;
+    }
+
+    if (t.RestartCountdown > 0 && t.RestartCountdown < 1000) {
+        ++t.RestartCountdown;
+        if (t.RestartCountdown > 36 && RepeatKind(p) == 0) {
+            WaitCursor(p);
+            PlayInit(p, "Normal");
+            t.RestartCountdown = 0;
+        }
+    }
+    if (t.TimerSteps % 100 == 99) PrepareMetronome(p);
+    if (t.TimerSteps % 2 == 0) {
+        VolBars(p);
+        if (t.PointerRestoreAt > 0 && int32_t(now - t.PointerRestoreAt) >= 0) {
+            p.engine.ASetCur(1);
+            t.PointerRestoreAt = 0;
+            int x, y;
+            p.platform.PointerPosition(x, y);
+            p.platform.SetPointerPosition(x, y);
+        }
+    }
+    PollStretchConversion(p);
+    if (ApplyPendingBrowserRow(p)) return;
+    if (a.RequestedFirstBar != a.FirstVisibleBar) {
+        a.FirstVisibleBar = a.RequestedFirstBar;
+        a.View.OriginTick = a.FirstVisibleBar * 128.0;
+        UpdateRuler(p);
+        ZSpuren(p);
+        return;
+    }
+    PointerAidsStep(p);
+}
+
+}  // namespace nubo

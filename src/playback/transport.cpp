@@ -1,0 +1,397 @@
+#include "playback/transport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+
+#include "arrangement/editing.h"
+#include "arrangement/tracks.h"
+#include "arrangement/view.h"
+#include "library/browser.h"
+#include "platform/files.h"
+#include "playback/fixed.h"
+#include "playback/pointer_aids.h"
+#include "playback/timer.h"
+#include "screen/commands.h"
+#include "screen/fades.h"
+#include "screen/scenes.h"
+#include "screen/status_text.h"
+#include "startup/program.h"
+#include "startup/start_sequence.h"
+#include "studios/effects.h"
+
+namespace nubo {
+
+using namespace fixed;
+
+namespace {
+
+bool sameWord(std::string_view a, const char* b) {
+    return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
+}
+
+int lengthTicks(const Program& p, int sampleNo) {
+    if (sampleNo < 0 || sampleNo >= kSampleSlots) return 0;
+    return p.library.Samples.Bars[size_t(sampleNo)] * kTicksPerBar;
+}
+
+int64_t lengthBytes(const Program& p, int sampleNo) {
+    if (sampleNo < 0 || sampleNo >= kSampleSlots) return 0;
+    return int64_t(p.library.Samples.Bars[size_t(sampleNo)]) * kBytesPerBar;
+}
+
+// End of a placed sample in ticks, cuts taken off: Position + length - cuts.
+int placedEnd(const Program& p, const PlacedSample& s) {
+    return s.Position + lengthTicks(p, s.SampleNo) - s.CutStart - s.CutEnd;
+}
+
+bool hasRange(const Transport& t) { return t.LoopOn && t.LoopFirstBar > 0 && t.LoopLastBar > 0; }
+
+int scanStart(const Program& p, int track) {
+    return std::max(0, FindLastAtOrBefore(p, track, p.transport.TrackCursor[size_t(track)]) - 3);
+}
+
+// True while the track still holds material for the pass being queued.
+bool trackHasMaterial(const Program& p, int track) {
+    const Transport& t = p.transport;
+    const Track& tr = p.arrangement.Tracks[size_t(track)];
+    int cursor = t.TrackCursor[size_t(track)];
+    if (hasRange(t)) {
+        int loopEnd = t.LoopLastBar * kTicksPerBar;
+        for (int i = scanStart(p, track); i < tr.Count; ++i) {
+            const PlacedSample& s = tr.Events[size_t(i)];
+            if (s.Position > cursor) {
+                if (s.Position < loopEnd) return true;
+            } else {
+                int end = i + 1 < tr.Count ? tr.Events[size_t(i) + 1].Position : placedEnd(p, s) - 1;
+                if (end > cursor && end < loopEnd) return true;
+            }
+        }
+        return false;
+    }
+    return cursor < tr.Events[size_t(tr.Count) - 1].Position;
+}
+
+bool nothingToPlay(const Program& p) {
+    const Transport& t = p.transport;
+    bool range = hasRange(t);
+    for (int track = 0; track < kSpecialTrack; ++track) {
+        const Track& tr = p.arrangement.Tracks[size_t(track)];
+        if (tr.Count == 0) continue;
+        if (!range) return false;
+        const PlacedSample& last = tr.Events[size_t(tr.Count) - 1];
+        if (placedEnd(p, last) > (t.LoopFirstBar - 1) * kTicksPerBar) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int SongEndTicks(const Program& p, bool withCuts) {
+    int end = 0;
+    for (const Track& tr : p.arrangement.Tracks) {
+        if (tr.Count == 0) continue;
+        const PlacedSample& last = tr.Events[size_t(tr.Count) - 1];
+        int e = withCuts ? placedEnd(p, last) : last.Position + lengthTicks(p, last.SampleNo);
+        end = std::max(end, e);
+    }
+    return end;
+}
+
+void PlayInit(Program& p, std::string_view mode) {
+    Transport& t = p.transport;
+    Arrangement& a = p.arrangement;
+    p.engine.REffekt("RecMode", sameWord(mode, "RecMode") ? 1 : 0);
+    if (nothingToPlay(p) && !t.RecordMode) {
+        StopTransport(p, "Leer");
+        DefaultCursor(p);
+        return;
+    }
+    t.ShownSeconds = -1;
+    p.engine.AStop();
+    p.start.EngineStatus = 0;
+    if (p.screen.Objects[378].State && EffectPlaying(p)) t.EffectRestartPending = true;
+    Effektstop(p, "immer");
+    t.Elapsed = 0;
+
+    const MixSettings& mix = p.mix.Settings;
+    for (int track = 0; track < 16; ++track) p.engine.AMitte(track, mix.Pan[size_t(track)]);
+    for (int track = 0; track < kTrackCount; ++track) p.engine.RWaveParam(60 + track, mix.TrackVolume[size_t(track)]);
+    p.engine.RWaveParam(50, 0);
+    p.engine.ASetPitch(315 * (mix.Tempo - 120));
+
+    if (t.RedBar * kTicksPerBar >= SongEndTicks(p, false) && !t.RecordMode) {
+        t.RedBar = 0;
+        SetFirstVisibleBar(p, 0);
+    }
+    if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + a.VisibleBars)
+        SetFirstVisibleBar(p, t.RedBar < 9 ? 0 : t.RedBar - 8);
+    bool range = hasRange(t);
+    if (range) {
+        if (t.RedBar >= t.LoopLastBar || t.RedBar + 1 < t.LoopFirstBar) t.RedBar = t.LoopFirstBar - 1;
+        if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + a.VisibleBars)
+            SetFirstVisibleBar(p, std::max(0, t.RedBar - 6));
+    }
+
+    t.SongOffset = FromInt(int64_t(t.RedBar) * kBytesPerBar);
+    t.LoopBase = t.SongOffset - (range ? FromInt(int64_t(t.LoopFirstBar - 1) * kBytesPerBar) : 0);
+    t.TrackCursor.fill(t.RedBar * kTicksPerBar - 1);
+    t.StartLimit = 0;
+    t.WrapTicks = 0;
+    t.PassRead = 0;
+    t.PassWrite = 1;
+    t.PassStart.fill(0);
+
+    if (IsSceneVisible(p, 32) && p.screen.Objects[345].State) FadeOut(p, 345);
+    p.screen.SetState(345, 0);
+
+    PlayUpdate(p, 1);
+    if (t.RestartCountdown == 0 || t.RestartCountdown >= 1000) Textanzeige(p, "Mix", "0:00");
+    if (t.RestartCountdown < 1000) t.RestartCountdown = 0;
+    PlayUpdate(p, 0);
+    PlayUpdate(p, 0);
+
+    p.engine.ASetFader(0, 0);
+    p.engine.AStart(t.StartLimit);
+    t.PlayLimit = 0;
+    t.PointerResetPending = true;
+    t.Playing = true;
+}
+
+void PlayUpdate(Program& p, int startphase) {
+    Transport& t = p.transport;
+    if (startphase == 2 && !t.Playing) return;
+    if (t.Playing) {
+        p.engine.RTimer();
+        if (startphase == 2) p.engine.DPlayUpdate();
+        else PlotFaden(p);
+        if (!t.Playing) return;  // the song end or a stop was reached
+    }
+    bool range = hasRange(t);
+
+    // Pass change once every track is queued to the end of the pass.
+    bool passQueued = true;
+    for (int track = 0; track < kTrackCount && passQueued; ++track)
+        if (p.arrangement.Tracks[size_t(track)].Count > 0 && trackHasMaterial(p, track)) passQueued = false;
+    if (passQueued && startphase != 1) {
+        int passTicks = range ? t.LoopLastBar * kTicksPerBar : SongEndTicks(p, true);
+        t.WrapTicks += FromInt(passTicks);
+        if (range) t.SongOffset += FromInt(int64_t(t.LoopFirstBar - 1) * kBytesPerBar);
+        t.PassStart[size_t(t.PassWrite)] = Round(FixTicksToBytes(t.WrapTicks) - t.SongOffset + t.LoopBase);
+        if (range) {
+            int64_t wrap = Round(FixTicksToBytes(t.WrapTicks) - t.SongOffset +
+                                 FromInt(int64_t(t.LoopFirstBar - 1) * kBytesPerBar));
+            t.PlayLimit = int32_t(std::max<int64_t>(t.PlayLimit, wrap));
+            t.PassWrite = (t.PassWrite + 1) % kPassRing;
+            t.TrackCursor.fill((t.LoopFirstBar - 1) * kTicksPerBar - 1);
+        } else if (t.LoopOn) {
+            t.PassWrite = (t.PassWrite + 1) % kPassRing;
+            t.TrackCursor.fill(-1);
+        } else {
+            t.StartLimit = int32_t(7000 * kBytesPerBar);
+            p.engine.APos(t.StartLimit);
+            t.WrapTicks = 0;
+        }
+    }
+
+    // Look-ahead: three bars past the output.
+    int64_t lookAhead = FromInt(384) + MulDiv(t.Elapsed + t.SongOffset, 128, kBytesPerBar);
+    t.PieceHorizon = range ? FixTicksToBytes(t.WrapTicks) + FromInt(int64_t(t.LoopLastBar) * kBytesPerBar) - t.SongOffset
+                           : FromInt(7000 * kBytesPerBar);
+    int64_t firstEnd = -1;
+    for (int track = 0; track < kTrackCount; ++track) {
+        Track& tr = p.arrangement.Tracks[size_t(track)];
+        if (tr.Count == 0) continue;
+        int32_t& cursor = t.TrackCursor[size_t(track)];
+        for (int i = scanStart(p, track); i < tr.Count; ++i) {
+            const PlacedSample& s = tr.Events[size_t(i)];
+            if (FromInt(s.Position) + t.WrapTicks > lookAhead) break;
+            bool last = i + 1 >= tr.Count;
+            int next = last ? 0 : tr.Events[size_t(i) + 1].Position;
+            int end = placedEnd(p, s);
+            if (cursor >= s.Position && ((!last && cursor >= next - 1) || cursor >= end - 1)) continue;
+            int64_t cutBytes = TicksToBytes(s.CutStart + s.CutEnd);
+            int64_t bytes = FromInt(lengthBytes(p, s.SampleNo)) - cutBytes;
+            if (!last) bytes = std::min(bytes, TicksToBytes(next - s.Position));
+            int64_t passed = cursor >= s.Position ? TicksToBytes(cursor - s.Position + 1) : 0;
+            int64_t zeitpos = TicksToBytes(s.Position) + passed + FixTicksToBytes(t.WrapTicks) - t.SongOffset;
+            int64_t dauer = bytes - passed;
+            if (zeitpos + dauer > t.PieceHorizon) dauer = t.PieceHorizon - zeitpos;
+            int64_t sprung = passed + TicksToBytes(s.CutStart);
+            if (track != kSpecialTrack && dauer > 0)
+                PlaySample(p, s.SampleNo, track, Round(zeitpos), Round(dauer), Round(sprung), s.Volume);
+            cursor = last ? end - 1 : next - 1;
+            int64_t pieceEnd = zeitpos + dauer;
+            if (pieceEnd > 0 && (firstEnd < 0 || pieceEnd < firstEnd)) firstEnd = pieceEnd;
+        }
+    }
+
+    // The play limit: the look-ahead in engine bytes on a 128-byte grid, or the first piece end.
+    int64_t limit = MulDiv(FixTicksToBytes(lookAhead) - t.SongOffset, 1, FromInt(128)) * 128;
+    if (firstEnd >= 0 && firstEnd < FromInt(limit)) limit = Round(firstEnd);
+    t.PlayLimit = int32_t(std::max<int64_t>(t.PlayLimit, limit));
+    p.engine.APos(t.PlayLimit);
+}
+
+bool PlaySample(Program& p, int sampleNo, int track, int64_t zeitpos, int64_t dauer, int64_t sprung, int vol) {
+    if (sampleNo < 0 || sampleNo >= kSampleSlots) return false;
+    SampleTable& st = p.library.Samples;
+    PlayRequest r;
+    r.SampleNo = sampleNo;
+    r.Source = st.Source[size_t(sampleNo)];
+    r.Track = track;
+    r.zeitpos = zeitpos;
+    r.Dauer = dauer;
+    r.sprung = sprung;
+    r.Gain = int(Round(MulDiv(FromInt(vol + 16384), 1, 64)));
+    r.FileName = st.FilePath[size_t(sampleNo)];
+    const ArchiveSet& arc = p.library.Archives;
+    switch (r.Source) {
+        case kSourceFile: break;
+        case kSourceCache: r.Archive = &arc.Files[kCacheArchive]; break;
+        case kSourceExtra1: case kSourceExtra2: case kSourceExtra3:
+            r.Archive = &arc.Files[size_t(kExtraArchive1 + (r.Source - kSourceExtra1))];
+            break;
+        case kSourceMain: r.Archive = &arc.Files[kMainArchive]; break;
+        case kSourceExtra4: r.Archive = &arc.Files[size_t(kExtraArchive1 + 3)]; break;
+        case kSourcePartner: r.SourceArchive = &arc.Files[kPartnerArchive]; break;
+        default: return false;  // an empty slot plays nothing
+    }
+    if (r.Source != kSourceFile) {
+        r.Offset = st.Offset[size_t(sampleNo)];
+        r.ByteLength = st.ByteLength[size_t(sampleNo)];
+    }
+    return p.engine.APlay(r);
+}
+
+void StopTransport(Program& p, std::string_view mode) {
+    Transport& t = p.transport;
+    t.EffectRestartPending = false;
+    t.PointerRestoreAt = p.platform.GetClock().Now();
+    if (t.Playing && t.RestartCountdown < 1000) FadeIn(p, 35);
+    p.engine.AStop();
+    ClearPlayCursor(p);
+    BlendFertig(p);
+    t.Playing = false;
+    if (t.RestartCountdown < 1000) {
+        if (!IsSceneVisible(p, 32)) {
+            ShowPassive(p, 37);
+            ShowPassive(p, 29);
+        }
+        p.screen.SetState(37, 0);
+        p.screen.SetState(29, 0);
+    }
+    if ((p.start.EngineStatus & 8) && !t.EngineWarningShown) {
+        p.dialogs.MsgBox(p.Text(35), p.Text(36), MsgButtons::Ok, MsgIcon::Warning);
+        t.EngineWarningShown = true;
+    }
+    if (t.RestartCountdown <= 0) {
+        std::string name = p.mix.MixName;
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        Textanzeige(p, "Mix", name);
+    }
+    if (t.ExportRunning) {
+        DefaultCursor(p);
+        p.engine.AExport("", 0);
+        t.ExportRunning = false;
+        ShowPassive(p, 35);
+        if (t.ExportFinished) p.dialogs.MsgBox(p.Text(10), p.Text(11), MsgButtons::Ok, MsgIcon::Information);
+        else p.dialogs.MsgBox(p.Text(37), p.Text(38), MsgButtons::Ok, MsgIcon::Warning);
+    }
+    EndBrowserDrag(p);
+    if (!sameWord(mode, "Taste") && t.RestartCountdown < 1000) ShowPassive(p, 35);
+}
+
+void AllStop(Program& p, std::string_view mode) {
+    Transport& t = p.transport;
+    if (t.RestartCountdown < 1000) t.RestartCountdown = 0;
+    p.engine.RWaveParam(50, 0);
+    Effektstop(p, "immer");
+    StopTransport(p, mode);
+    // A take running with the mix ends with the recording work; here only its flags.
+    if (t.RecordMode) {
+        t.RecordMode = false;
+        p.engine.REffekt("RecMode", 0);
+        StopTransport(p, mode);
+        Effektstop(p, "immer");
+        DefaultCursor(p);
+    }
+    const std::pair<int, int> leds[] = {{16, 312}, {64, 378}, {32, 671}};
+    for (auto [scene, obj] : leds) {
+        if (!IsSceneVisible(p, scene)) continue;
+        p.screen.SetState(obj, 0);
+        ShowPassive(p, obj);
+    }
+    t.Recording = false;
+    t.RecCutShown = false;
+}
+
+bool TransportBusy(Program& p) {
+    const Transport& t = p.transport;
+    return t.Recording || t.RecordMode || EffectPlaying(p) || (t.RestartCountdown > 0 && t.RestartCountdown < 1000);
+}
+
+void RotPlayRestart(Program& p) {
+    Transport& t = p.transport;
+    if (!t.Playing || t.RedBar == t.CursorBar) return;
+    t.RestartCountdown = 1000;
+    AllStop(p, "Normal");
+    t.RestartCountdown = 1;
+    FadeIn(p, 37);
+    if (t.LoopOn) ShowActive(p, 29);
+}
+
+void PreviewSample(Program& p) {
+    Transport& t = p.transport;
+    StopScrollRepeat(p);
+    WaitCursor(p);
+    EndBrowserDrag(p);
+    t.EditorOpenCountdown = 0;
+    SofortAus(p, "");
+    if (t.Playing) StopTransport(p, "Doppel");
+    else p.engine.AStop();
+    p.engine.AMitte(0, 0);
+    p.engine.RWaveParam(60, 26214);
+    int sample = CurrentSample(p);
+    if (sample <= 0 || sample >= kSampleSlots) {
+        DefaultCursor(p);
+        return;
+    }
+    const SampleTable& st = p.library.Samples;
+    int cutStart = 0, cutEnd = 0;
+    PreListenCuts(p, cutStart, cutEnd);
+    int64_t dauer = FromInt(lengthBytes(p, sample)) - TicksToBytes(cutStart + cutEnd);
+    int64_t sprung = TicksToBytes(cutStart);
+    if (st.Source[size_t(sample)] == kSourceFile && !FileExists(ToNativePath(st.FilePath[size_t(sample)]))) {
+        p.dialogs.MsgBox(p.Text(257) + " " + st.Name[size_t(sample)] + " - " + st.Name2[size_t(sample)] + " (" +
+                             st.FilePath[size_t(sample)] + ") " + p.Text(258),
+                         p.Text(259), MsgButtons::Ok, MsgIcon::Warning);
+    } else {
+        PlaySample(p, sample, 0, 0, Round(dauer), Round(sprung), 0);
+    }
+    p.engine.ASetFader(0, 0);
+    p.platform.GetClock().Sleep(20);
+    p.engine.AStart(176223600);
+    p.engine.RWaveParam(50, 1);
+    p.platform.GetClock().Sleep(20);
+    DefaultCursor(p);
+}
+
+void PreviewFile(Program& p, const std::string& buffer) {
+    std::string path = buffer.substr(0, buffer.find('\0'));
+    p.engine.AStop();
+    p.engine.AMitte(0, 0);
+    p.engine.RWaveParam(60, 26214);
+    p.library.Samples.Source[0] = kSourceFile;
+    PlayRequest r;
+    r.SampleNo = 0;
+    r.Source = kSourceFile;
+    r.FileName = path;  // paths keep their case here: the file system tells case apart
+    r.Gain = 256;
+    p.engine.APlay(r);
+    p.engine.ASetFader(0, 0);
+    p.engine.AStart(176223600);
+    p.engine.RWaveParam(50, 1);
+}
+
+}  // namespace nubo

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "controls/grafik_fx.h"
+
+namespace nubo {
+namespace {
+
+// A vertical fader 20 x 120 with a 20 x 20 knob: 100 pixels of travel, 327.67 per pixel.
+struct Fixture {
+    Image window{400, 400, 0xFF000000u};
+    Image background{20, 120, 0xFF404040u};
+    Image knob{20, 20, 0xFFFFFFFFu};
+    Grafik_FX fx;
+    ReglerStruct slider(int x, int y, int w, int h, int value, bool fixed = true) {
+        ReglerStruct s;
+        s.RHintergrundHDC = &background;
+        s.RHintergrundBreite = w;
+        s.RHintergrundHoehe = h;
+        s.RKopfHDC = &knob;
+        s.RKopfBreite = s.RKopfHoehe = 20;
+        s.ZielHDC = s.AusgabeHDC = &window;
+        s.ZielXPos = s.XClickPos = x;
+        s.ZielYPos = s.YClickPos = y;
+        s.ZielBreite = s.ClickPosBreite = w;
+        s.ZielHoehe = s.ClickPosHoehe = h;
+        s.ReglerDX = w;
+        s.ReglerDY = h;
+        s.RAktWert = value;
+        s.FixFlag = fixed;
+        return s;
+    }
+};
+
+TEST(Slider, HorizontalStartsAtTheLeftEndForZero) {
+    Fixture f;
+    Image wide(120, 20, 0xFF404040u);
+    f.background = wide;
+    int h = f.fx.ReglerInit(f.slider(10, 10, 120, 20, 0));
+    ASSERT_EQ(h, 0);
+    EXPECT_FALSE(f.fx.Slot(h).Vertikal);
+    EXPECT_EQ(f.fx.ReglerGetWert(h), 0);
+    EXPECT_EQ(f.window.at(10, 15), 0xFFFFFFFFu);   // the knob at the left end
+    EXPECT_EQ(f.window.at(125, 15), 0xFF404040u);
+    f.fx.ReglerSetWert(h, 32767);  // stored as given: 32767 is the left end as well
+    EXPECT_EQ(f.window.at(10, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(f.fx.ReglerGetWert(h), 0);
+}
+
+TEST(Slider, APressAboveTheKnobStepsUpAndIsLimited) {
+    Fixture f;
+    int h = f.fx.ReglerInit(f.slider(100, 100, 20, 120, 30000));
+    EXPECT_EQ(f.fx.MouseDown(1, 0, 110, 101), h);
+    EXPECT_EQ(f.fx.ReglerGetWert(h), 32767);
+    EXPECT_FALSE(f.fx.Slot(h).RActive);
+    EXPECT_EQ(f.fx.MouseDown(2, 0, 110, 101), -1);  // the right button is not for sliders
+}
+
+TEST(Slider, DraggingTheKnobTenPixelsUpAdds3277) {
+    Fixture f;
+    int h = f.fx.ReglerInit(f.slider(100, 100, 20, 120, 10000));
+    int knobTop = 100 + 120 - 20 - int(std::nearbyint(10000 / (32767.0 / 100)));
+    ASSERT_EQ(f.fx.MouseDown(1, 0, 110, knobTop + 5), h);
+    EXPECT_TRUE(f.fx.Slot(h).RActive);
+    EXPECT_EQ(f.fx.MouseMove(1, 0, 110, knobTop - 5), h);
+    EXPECT_EQ(f.fx.ReglerGetWert(h), 13277);
+    EXPECT_EQ(f.fx.MouseUp(1, 0, 110, knobTop - 5), h);
+    EXPECT_EQ(f.fx.MouseMove(1, 0, 110, 0), -1);
+}
+
+TEST(Slider, AQuickSliderPressedAtTheBottomOpensAtTheLimit) {
+    Fixture f;
+    ReglerStruct s = f.slider(50, 50, 40, 60, 16000, false);
+    s.RKopfHoehe = 21;  // an odd knob: its centre under the pointer would pass the bottom
+    int h = f.fx.ReglerInit(s);
+    EXPECT_EQ(f.fx.MouseDown(1, 0, 60, 110), h);
+    ASSERT_TRUE(f.fx.Popup.Shown);
+    // The knob's top is the rectangle's bottom less the knob (89), not the pointer less half.
+    double perPixel = 32767.0 / (60 - 21);
+    EXPECT_EQ(f.fx.Popup.Y, int(std::nearbyint(89 + 21 - 60 + 16000 / perPixel)));
+    f.fx.MouseUp(1, 0, 60, 110);
+    EXPECT_FALSE(f.fx.Popup.Shown);
+}
+
+TEST(Slider, CloseLeavesThePictureAndSlotsRunOut) {
+    Fixture f;
+    int h = f.fx.ReglerInit(f.slider(100, 100, 20, 120, 32767));
+    EXPECT_EQ(f.fx.ReglerClose(h), h);
+    EXPECT_EQ(f.window.at(110, 105), 0xFFFFFFFFu);  // the knob stays drawn
+    EXPECT_EQ(f.fx.ReglerGetWert(h), -1);
+    EXPECT_EQ(f.fx.ReglerClose(65), -1);
+    for (int i = 0; i < kSliderSlots; ++i) ASSERT_EQ(f.fx.ReglerInit(f.slider(0, 0, 20, 120, 0)), i);
+    EXPECT_EQ(f.fx.ReglerInit(f.slider(0, 0, 20, 120, 0)), -1);
+}
+
+}  // namespace
+}  // namespace nubo

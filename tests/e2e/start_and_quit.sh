@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts the real program headless: Escape and a scripted Yes end it with status 0, leaving no
+# temporary files; a second copy ends at once and the first stays; no display ends with status 1.
+set -u
+nubo=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR=$work/run NUBO_CONFIG_DIR=$work/config
+mkdir -m 700 "$work/run"
+fail() { echo "FAIL: $*"; exit 1; }
+
+# 1. Start, Escape, Yes.
+NUBO_TEST_EVENTS="key:27" NUBO_TEST_ANSWERS=yes timeout 60 "$nubo" d
+rc=$?
+[ $rc -eq 0 ] || fail "quit through the question ended with status $rc"
+left=$(find "$work/run" -mindepth 1 -not -name nubo -print)
+[ -z "$left" ] || fail "temporary files left behind: $left"
+
+# 2. A second copy raises the first and ends; the first goes on until its own quit.
+NUBO_TEST_EVENTS="wait:4000,key:27" NUBO_TEST_ANSWERS=yes timeout 60 "$nubo" d &
+first=$!
+for _ in $(seq 100); do [ -S "$work/run/nubo/nubo.sock" ] && break; sleep 0.1; done
+[ -S "$work/run/nubo/nubo.sock" ] || fail "the first copy never started"
+start=$(date +%s%N)
+NUBO_TEST_EVENTS="key:27" NUBO_TEST_ANSWERS=yes timeout 20 "$nubo" d
+rc=$?
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+[ $rc -eq 0 ] || fail "the second copy ended with status $rc"
+[ $took -lt 3000 ] || fail "the second copy took ${took} ms to end"
+kill -0 $first 2>/dev/null || fail "the first copy did not survive the second"
+wait $first
+rc=$?
+[ $rc -eq 0 ] || fail "the first copy ended with status $rc"
+
+# 3. No display: one line naming the cause, status 1.
+out=$(SDL_VIDEODRIVER=nosuchdriver "$nubo" d 2>&1)
+rc=$?
+[ $rc -eq 1 ] || fail "without a display the status was $rc"
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "expected one line without a display, got: $out"
+echo "$out" | grep -q "display" || fail "the message does not name the display: $out"
+echo "ok"

@@ -1,0 +1,130 @@
+// The threads and devices: the command queue across two threads, SDL's audio thread pulling the
+// engine (on SDL's dummy driver, as on a machine without a sound card), and the silent fallback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/audio/commands.h"
+#include "engine/audio/sdl/sdl_device.h"
+#include "engine_fixture.h"
+
+namespace nubo::test {
+namespace {
+
+TEST(CommandQueue, CarriesEveryItemInOrderAcrossThreads) {
+    SpscQueue<int64_t> q(1024);
+    const int64_t n = 200000;
+    std::thread consumer([&] {
+        int64_t expected = 0;
+        while (expected < n) {
+            const int64_t* v = q.Peek();
+            if (!v) continue;
+            ASSERT_EQ(*v, expected);
+            q.Pop();
+            ++expected;
+        }
+    });
+    for (int64_t i = 0; i < n;)
+        if (q.Push(i)) ++i;
+    consumer.join();
+    EXPECT_TRUE(q.Empty());
+}
+
+TEST(CommandQueue, RefusesWhenFull) {
+    SpscQueue<int> q(4);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(q.Push(i));
+    EXPECT_FALSE(q.Push(4));
+    q.Pop();
+    EXPECT_TRUE(q.Push(4));
+}
+
+// Waits up to a few seconds for the engine's clock to pass ms.
+bool TimeReaches(Engine& e, int64_t ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        e.DPlayUpdate();
+        if (e.AGetTime(0) >= ms) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST(SdlDevice, PlaysOnSdlsAudioThread) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Archive a;
+    int e = a.Add(Noise(44100));
+    a.Map();
+    Engine eng("", std::make_unique<SdlDevice>());
+    EXPECT_EQ(eng.AInit(), 0);
+    EXPECT_NE(eng.Device().Name().find("SDL"), std::string::npos);
+    ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, 44100)));
+    eng.AStart(int64_t(1) << 40);
+    EXPECT_TRUE(TimeReaches(eng, 150));
+    EXPECT_GT(eng.ARecPegel(), 0);
+    // The time stops at the limit.
+    eng.AStop();
+    eng.APlay(Piece(a, e, 0, 0, 44100));
+    eng.AStart(4410 * 4);
+    EXPECT_TRUE(TimeReaches(eng, 100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(eng.AGetTime(0), 100);
+    eng.AStop();
+    eng.ADSoff();
+    eng.AExit();
+}
+
+TEST(SdlDevice, ExportsWhileTheDeviceIsOpen) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Archive a;
+    int e = a.Add(Noise(8000));
+    a.Map();
+    std::string dir = MakeTempDir();
+    Engine eng("", std::make_unique<SdlDevice>());
+    eng.AInit();
+    ASSERT_TRUE(eng.AExport(dir + "out.wav", 8000 * 4));
+    eng.AStop();
+    Unity(eng);
+    ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, 8000)));
+    eng.AStart(int64_t(7000) * 302400);
+    eng.DPlayUpdate();
+    eng.AStop();
+    ASSERT_TRUE(eng.AExport("", 0));
+    auto file = ReadWave(dir + "out.wav");
+    EXPECT_TRUE(file == a.entries[0].pcm);
+    // Afterwards the device plays again.
+    ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, 8000)));
+    eng.AStart(int64_t(1) << 40);
+    EXPECT_TRUE(TimeReaches(eng, 50));
+    RemoveTree(dir);
+}
+
+class NoDevice : public AudioDevice {
+public:
+    bool Open(RenderTarget&) override { return false; }
+    void Close() override {}
+    int Rate() const override { return 48000; }
+    bool Realtime() const override { return true; }
+    void Resume() override {}
+    void Pause() override {}
+    std::string Name() const override { return "none"; }
+};
+
+TEST(SdlDevice, WithoutAnyDeviceTheEngineRunsSilentlyOnTheClock) {
+    Archive a;
+    int e = a.Add(Noise(1000));
+    a.Map();
+    Engine eng("", std::make_unique<NoDevice>());
+    EXPECT_EQ(eng.AInit(), 0);
+    EXPECT_EQ(eng.Device().Name().rfind("silent", 0), 0u);
+    ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, 1000)));
+    eng.AStart(int64_t(1) << 40);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(TimeReaches(eng, 120));
+    // Paced by the clock: not faster than real time.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}
+
+}  // namespace
+}  // namespace nubo::test

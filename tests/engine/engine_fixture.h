@@ -1,0 +1,126 @@
+#pragma once
+// Sound fixtures for engine tests: a small archive of wave entries written to a temp folder and
+// mapped, pieces that refer to it, and offline renders in blocks of a chosen size.
+#include <sndfile.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/audio/engine.h"
+#include "engine/audio/pcm.h"
+#include "engine/audio/wave_entry.h"
+#include "platform/mapped_file.h"
+#include "support/fakes.h"
+
+namespace nubo::test {
+
+// Stereo 16-bit frames with distinct left and right, amplitude below `amp`.
+inline std::vector<int16_t> Noise(int64_t frames, int amp = 8000, uint32_t seed = 1) {
+    std::vector<int16_t> v(size_t(frames) * 2);
+    uint32_t x = seed * 2654435761u + 12345;
+    for (auto& s : v) {
+        x = x * 1664525u + 1013904223u;
+        s = int16_t(int32_t(x >> 16) % amp);
+    }
+    return v;
+}
+
+inline std::vector<int16_t> Inverse(std::vector<int16_t> v) {
+    for (auto& s : v) s = int16_t(-s);
+    return v;
+}
+
+struct Archive {
+    struct Entry {
+        int64_t offset = 0, length = 0;
+        std::vector<int16_t> pcm;
+    };
+    std::string dir = MakeTempDir();
+    std::string path = dir + "test.arc";
+    std::vector<uint8_t> bytes;
+    std::vector<Entry> entries;
+    MappedFile file;
+
+    ~Archive() {
+        file.Close();
+        RemoveTree(dir);
+    }
+    int Add(const std::vector<int16_t>& pcm, int channels = 2, int rate = 44100) {
+        Entry e;
+        e.offset = int64_t(bytes.size());
+        std::vector<uint8_t> h = WaveHeader(int64_t(pcm.size()) * 2, channels, rate);
+        bytes.insert(bytes.end(), h.begin(), h.end());
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(pcm.data());
+        bytes.insert(bytes.end(), p, p + pcm.size() * 2);
+        e.length = int64_t(bytes.size()) - e.offset;
+        e.pcm = pcm;
+        entries.push_back(e);
+        return int(entries.size()) - 1;
+    }
+    void Map() {
+        WriteFile(path, std::string(bytes.begin(), bytes.end()));
+        file.Open(path);
+    }
+};
+
+// A piece in frames; the request carries bytes as the transport sends them.
+inline PlayRequest Piece(const Archive& a, int entry, int track, int64_t zeit, int64_t dauer, int64_t sprung = 0,
+                         int gain = 256) {
+    PlayRequest r;
+    r.SampleNo = 100 + entry;
+    r.Source = 2;
+    r.Archive = &a.file;
+    r.Offset = a.entries[size_t(entry)].offset;
+    r.ByteLength = a.entries[size_t(entry)].length;
+    r.Track = track;
+    r.zeitpos = zeit * 4;
+    r.Dauer = dauer * 4;
+    r.sprung = sprung * 4;
+    r.Gain = gain;
+    return r;
+}
+
+// An engine at unity master volume: what goes in at full track volume comes out unchanged.
+inline void Unity(Engine& e) {
+    e.ALautSet(32767);
+    for (int t = 0; t < 17; ++t) e.RWaveParam(60 + t, 32767);
+}
+
+inline std::vector<int16_t> RenderPcm(Engine& e, int64_t frames, int block) {
+    std::vector<float> f(size_t(frames) * 2);
+    for (int64_t done = 0; done < frames;) {
+        int n = int(std::min<int64_t>(block, frames - done));
+        e.Render(f.data() + done * 2, n);
+        done += n;
+    }
+    std::vector<int16_t> out(f.size());
+    ToPcm16(f.data(), out.data(), f.size());
+    return out;
+}
+
+inline std::vector<int16_t> ReadWave(const std::string& path, int* rate = nullptr) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    std::vector<int16_t> v(size_t(info.frames) * size_t(info.channels));
+    sf_readf_short(f, v.data(), info.frames);
+    sf_close(f);
+    if (rate) *rate = info.samplerate;
+    return v;
+}
+
+inline bool WriteWave(const std::string& path, const std::vector<int16_t>& pcm, int channels, int rate) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return false;
+    sf_writef_short(f, pcm.data(), sf_count_t(pcm.size()) / channels);
+    return sf_close(f) == 0;
+}
+
+const int kBlocks[] = {1, 37, 512, 4096};
+
+}  // namespace nubo::test

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "arrangement/tracks.h"
+#include "mixfile/mix_format.h"
+#include "platform/files.h"
+#include "studios/user_samples.h"
+#include "support/fakes.h"
+
+namespace nubo {
+namespace {
+
+const NumberRange kRanges[] = {{"", 1, 1999},    {"", 10200, 12999}, {"", 7200, 10199}, {"", 2000, 7199},
+                               {"", 13000, 17099}};
+const NumberRange kPacks[] = {{"Club", 2000, 3399},  {"Urban", 3400, 3899}, {"Ambient", 3900, 4499},
+                              {"Rock", 4500, 5099},  {"Latin", 5100, 5699}, {"Orchestra", 5800, 6499},
+                              {"Retro", 6500, 7199}};
+
+struct Fixture : test::TestProgram {
+    Fixture() {
+        for (int i = 0; i < 5; ++i) p->library.NumberRanges[size_t(i)] = kRanges[i];
+        for (int i = 0; i < 7; ++i) p->library.NumberRanges[size_t(10 + i)] = kPacks[i];
+        for (int n : {1, 2, 3, 100, 1999, 2100, 4600, 8000, 13000}) {
+            p->library.Samples.Source[size_t(n)] = kSourceMain;
+            p->library.Samples.Bars[size_t(n)] = n % 3 + 1;
+        }
+        p->start.Texts[7] = "unreadable";
+        p->start.Texts[246] = "missing packs:";
+    }
+    std::vector<uint8_t> encode(bool plus = false) { return EncodeMix(*p, plus); }
+    bool decode(const std::vector<uint8_t>& b, const std::string& base = "") {
+        return ReadMixBytes(*p, b.data(), b.size(), base);
+    }
+    Track& track(int t) { return p->arrangement.Tracks[size_t(t)]; }
+};
+
+int32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return int32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+}
+
+// Finds the bytes of (track byte, count, class, first four bytes) of track 0's first entry.
+int32_t storedFirstPosition(const std::vector<uint8_t>& b) {
+    // Field 14 holds the distance to the end marker; the track blocks follow it.
+    size_t end = b.size() - 4;
+    for (size_t g = 0; g + 4 <= end; ++g)
+        if (size_t(le32(b, g)) == end - g && b[g + 4] == 1) return le32(b, g + 4 + 1 + 4 + 1);
+    return 0;
+}
+
+TEST(MixFile, ShortFormStoresTheComplementOfThePosition) {
+    for (auto [tick, stored] : {std::pair{0, -1}, std::pair{256, -257}}) {
+        Fixture f;
+        PlaceSample(*f, 0, tick, 1);
+        EXPECT_EQ(storedFirstPosition(f.encode()), stored) << "tick " << tick;
+    }
+    Fixture f;
+    PlaceSample(*f, 0, 256, 1);
+    f.track(0).Events[0].CutEnd = 8;  // long form: the position as it is
+    EXPECT_EQ(storedFirstPosition(f.encode()), 256);
+}
+
+TEST(MixFile, PackDigitsFollowTheComposer) {
+    Fixture f;
+    f->mix.Settings.Composer = "Ann";
+    PlaceSample(*f, 0, 0, 2100);
+    PlaceSample(*f, 3, 0, 4600);
+    std::vector<uint8_t> b = f.encode();
+    std::string text(b.begin(), b.end());
+    EXPECT_NE(text.find(std::string("Ann\0#SKKENNUNG#:1001000\0\1", 25)), std::string::npos);
+}
+
+TEST(MixFile, SaveLoadSaveIsByteIdentical) {
+    std::mt19937 rng(7);
+    const int samples[] = {1, 2, 3, 100, 1999, 2100, 4600, 13000};
+    for (int round = 0; round < 20; ++round) {
+        Fixture f;
+        f->mix.Settings.Tempo = 120 + int(rng() % 41);
+        f->mix.Settings.SongName = "Song " + std::to_string(round);
+        f->mix.Settings.Composer = round % 2 ? "" : "Composer";
+        f->mix.Settings.TrackVolume[size_t(rng() % 18)] = int16_t(rng() % 32768);
+        f->mix.MixExtraTable[3].TextB = "extra";
+        f->mix.DrumEffectSwitches[6] = 0xFF;
+        for (int i = 0; i < 60; ++i) {
+            int t = int(rng() % 16), idx = PlaceSample(*f, t, int(rng() % 20000), samples[rng() % 8]);
+            if (idx >= 0 && rng() % 3 == 0) f.track(t).Events[size_t(idx)].Volume = int16_t(int(rng() % 2000) - 1000);
+        }
+        PlaceSample(*f, 16, 64, 8000);
+        std::vector<uint8_t> first = f.encode();
+        Fixture g;
+        ASSERT_TRUE(g.decode(first)) << "round " << round;
+        EXPECT_EQ(g.encode(), first) << "round " << round;
+        EXPECT_EQ(g->mix.Settings.Tempo, f->mix.Settings.Tempo);
+        EXPECT_EQ(g.track(16).Count, 1);
+        EXPECT_TRUE(g.dialogs.Shown.empty());
+    }
+}
+
+TEST(MixFile, UserSamplesAreStoredOnceAndUnpackedBesideExistingFiles) {
+    Fixture f;
+    std::string wave = f.dir + "rec.wav";
+    test::WriteFile(wave, std::string(44 + 302400, 'w'));
+    int no = RegisterUserSample(*f, wave, "My take", "vocal", 0, 7);
+    ASSERT_GE(no, 10200);
+    for (int bar = 0; bar < 40; ++bar) PlaceSample(*f, 2, bar * 128, no);
+    std::vector<uint8_t> b = f.encode(true);
+    size_t copies = 0;
+    std::string text(b.begin(), b.end());
+    for (size_t at = text.find(std::string(20, 'w')); at != std::string::npos; at = text.find(std::string(20, 'w'), at + 302444)) ++copies;
+    EXPECT_EQ(copies, 1u);
+
+    // Loading where MIXWAVES already holds a different rec.wav (and rec0.wav) writes rec1.wav.
+    Fixture g;
+    std::string base = g.dir + "load/";
+    test::WriteFile(base + "MIXWAVES/rec.wav", "other");
+    test::WriteFile(base + "MIXWAVES/rec0.wav", "other too");
+    ASSERT_TRUE(g.decode(b, base));
+    ASSERT_EQ(g.track(2).Count, 40);
+    int loaded = g.track(2).Events[0].SampleNo;
+    EXPECT_EQ(g->library.Samples.FilePath[size_t(loaded)], base + "MIXWAVES/rec1.wav");
+    EXPECT_EQ(std::filesystem::file_size(base + "MIXWAVES/rec1.wav"), 44u + 302400u);
+}
+
+TEST(MixFile, StoredNamesNeverLeaveTheirFolder) {
+    for (auto [stored, name] : {std::pair<std::string, std::string>{"../../etc/passwd", "passwd"},
+                                {"c:\\music\\take.wav", "take.wav"}, {"..", "wave.wav"}, {"a\x01" "b.wav", "ab.wav"}})
+        EXPECT_EQ(SafeFileName(stored), name) << stored;
+}
+
+TEST(MixFile, OlderFormatWarnsAndLeavesTheArrangement) {
+    Fixture f;
+    PlaceSample(*f, 0, 0, 1);
+    std::vector<uint8_t> old = {0x09, 0x0A, 0, 0, 0, 0};
+    EXPECT_FALSE(f.decode(old));
+    EXPECT_EQ(f.track(0).Count, 1);
+    ASSERT_EQ(f.dialogs.Shown.size(), 1u);
+    EXPECT_NE(f.dialogs.Shown[0].text, "unreadable");
+}
+
+TEST(MixFile, MissingPackSamplesAreDroppedWithOneWarning) {
+    Fixture f;
+    PlaceSample(*f, 0, 0, 1);
+    PlaceSample(*f, 0, 128, 4600);
+    PlaceSample(*f, 1, 0, 4700);
+    std::vector<uint8_t> b = f.encode();
+    Fixture g;
+    g->library.Samples.Source[4600] = 0;  // the Rock pack is not installed here
+    ASSERT_TRUE(g.decode(b));
+    EXPECT_EQ(g.track(0).Count, 1);
+    EXPECT_EQ(g.track(1).Count, 0);
+    ASSERT_EQ(g.dialogs.Shown.size(), 1u);
+    EXPECT_NE(g.dialogs.Shown[0].text.find("Rock"), std::string::npos);
+}
+
+TEST(MixFile, DamagedFilesNeverCrashAndSayWhy) {
+    Fixture f;
+    for (int i = 0; i < 30; ++i) PlaceSample(*f, i % 16, i * 64, 1 + i % 3);
+    std::vector<uint8_t> good = f.encode();
+    std::mt19937 rng(3);
+    for (size_t cut = 0; cut < good.size(); cut += 7) {
+        Fixture g;
+        std::vector<uint8_t> b(good.begin(), good.begin() + long(cut));
+        EXPECT_FALSE(g.decode(b));
+    }
+    for (int flip = 0; flip < 300; ++flip) {
+        Fixture g;
+        std::vector<uint8_t> b = good;
+        b[rng() % b.size()] ^= uint8_t(1 << (rng() % 8));
+        g.decode(b);  // whatever it says, it says it without reading outside the bytes
+    }
+}
+
+}  // namespace
+}  // namespace nubo

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "arrangement/tracks.h"
+#include "playback/pointer_aids.h"
+#include "support/fakes.h"
+
+namespace nubo {
+namespace {
+
+struct Fixture : test::TestProgram {
+    Fixture() {
+        p->arrangement.View = {0, 100, 200, 32, 3, 50};
+        p->start.LayoutWidth = 1280;
+        p->start.LayoutHeight = 960;
+        p->arrangement.FirstVisibleBar = 100;
+        p->screen.SceneMask = 1 | 2;  // the main screen with the sound groups
+    }
+    // Runs timer steps of 20 ms; returns the first visible bar after each.
+    std::vector<int> steps(int n) {
+        std::vector<int> bars;
+        for (int i = 0; i < n; ++i) {
+            platform.clock.now += 20;
+            PointerAidsStep(*p);
+            bars.push_back(p->arrangement.FirstVisibleBar);
+        }
+        return bars;
+    }
+};
+
+// Steps at which the bar changed, and by how much.
+std::vector<std::pair<int, int>> changes(const std::vector<int>& bars, int start) {
+    std::vector<std::pair<int, int>> out;
+    int last = start;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (bars[i] != last) out.push_back({int(i) + 1, bars[i] - last});
+        last = bars[i];
+    }
+    return out;
+}
+
+TEST(Repeat, AHeldArrowButtonRepeatsAfter500ThenEvery230) {
+    Fixture f;
+    StepRight(*f);
+    EXPECT_EQ(f->arrangement.FirstVisibleBar, 101);
+    auto c = changes(f.steps(80), 101);
+    ASSERT_GE(c.size(), 4u);
+    EXPECT_EQ(c[0].first, 25);       // 500 ms
+    EXPECT_EQ(c[1].first, 50);       // 500 more: the interval becomes 230 only after the first repeat
+    EXPECT_EQ(c[2].first, 50 + 12);  // 230 ms rounds up to 12 steps of 20
+    EXPECT_EQ(c[0].second, 1);
+}
+
+TEST(Repeat, ADragHeldAtTheRightEdgeAccelerates) {
+    Fixture f;
+    f->arrangement.Edit.DragState = 1;
+    f->arrangement.Edit.DragLastX = 0;
+    f.platform.pointerX = 100 + 21 * 50;  // in the right zone
+    f.platform.pointerY = 300;
+    auto c = changes(f.steps(400), 100);
+    ASSERT_GE(c.size(), 8u);
+    EXPECT_EQ(c[0].second, 1);  // after 700 ms one bar
+    std::vector<int> sizes;
+    for (auto& x : c) sizes.push_back(x.second);
+    EXPECT_EQ(std::vector<int>(sizes.begin(), sizes.begin() + 8), (std::vector<int>{1, 1, 1, 1, 3, 3, 3, 6}));
+    EXPECT_EQ(c[1].first - c[0].first, 25);  // 500 ms, as after any step
+    EXPECT_EQ(c[2].first - c[1].first, 6);   // then the edge's 120 ms
+    EXPECT_EQ(c[3].first - c[2].first, 12);  // then 230 ms each time
+}
+
+TEST(Balloon, StaysInsideTheLayout) {
+    struct Case { int x, y, wantX, wantY; };
+    Fixture f;
+    // "Help text" is 9 characters: 63 wide in the fake font, 69 with margins; 15 high.
+    const Case cases[] = {
+        {400, 300, 400 - 34, 300 - 15 - 18},
+        {400, 10, 400 - 34, 10 + 28},    // near the top: below the pointer
+        {1270, 300, 1280 - 69 - 4, 300 - 15 - 18},  // near the right edge
+    };
+    for (const Case& c : cases) {
+        ShowBalloon(*f, c.x, c.y, "Help text");
+        EXPECT_EQ(f->transport.Aids.BalloonX, c.wantX) << c.x << "," << c.y;
+        EXPECT_EQ(f->transport.Aids.BalloonY, c.wantY) << c.x << "," << c.y;
+    }
+    HideBalloon(*f);
+    EXPECT_FALSE(f->transport.Aids.BalloonShown);
+}
+
+TEST(RubberBand, LeftwardsLimitedToTheLayoutRightwardsTo2400Pixels) {
+    Fixture f;
+    EditingState& e = f->arrangement.Edit;
+    e.DragState = 3;
+    e.BandAnchorX = 1200;
+    e.BandAnchorY = 300;
+    e.BandAnchorScroll = 0;
+    f->arrangement.FirstVisibleBar = 0;
+    f.platform.pointerX = 200;
+    f.platform.pointerY = 400;
+    f.steps(1);
+    EXPECT_EQ(e.BandWidth, 1000);
+    EXPECT_EQ(e.DragFrame.X, 200);
+    EXPECT_EQ(e.DragFrame.H, 100);
+    // Rightwards after the view scrolled 60 bars: the band keeps its anchor in the song.
+    f->arrangement.FirstVisibleBar = 60;
+    f.platform.pointerX = 1000;
+    f.steps(1);
+    EXPECT_EQ(e.BandWidth, 60 * 50 + 1000 - 1200);
+    EXPECT_EQ(e.DragFrame.W, 1000);  // limited to the pointer's x
+}
+
+}  // namespace
+}  // namespace nubo
