@@ -111,8 +111,14 @@ int main() {
          [&] { SzeneAktivieren(p, "Hauptbild", 0); }},
     };
     const double frame = 1000.0 / 60.0;
-    std::printf("%-34s %10s %10s %12s\n", "scene switch (1280 x 960)", "median ms", "worst ms", "of a frame");
+    std::printf("%-34s %10s %10s %10s %12s\n", "scene switch (1280 x 960)", "first ms", "median ms", "worst ms",
+                "of a frame");
     for (Case& c : cases) {
+        // The first switch reads the pictures from disk; the rest find them in the page cache.
+        auto t0 = Clk::now();
+        c.there();
+        double first = std::chrono::duration<double, std::milli>(Clk::now() - t0).count();
+        c.back();
         std::vector<double> there;
         for (int i = 0; i < 30; ++i) {
             auto t0 = Clk::now();
@@ -121,7 +127,8 @@ int main() {
             c.back();
         }
         double worst = *std::max_element(there.begin(), there.end());
-        std::printf("%-34s %10.2f %10.2f %11.0f%%\n", c.name, medianMs(there), worst, 100 * medianMs(there) / frame);
+        std::printf("%-34s %10.2f %10.2f %10.2f %11.0f%%\n", c.name, first, medianMs(there), worst,
+                    100 * medianMs(there) / frame);
     }
     // One fade step draws one object only.
     std::vector<double> steps;
@@ -132,6 +139,7 @@ int main() {
         steps.push_back(std::chrono::duration<double, std::milli>(Clk::now() - t0).count());
         BlendFertig(p);
     }
-    std::printf("%-34s %10.4f %10s %11.2f%%\n", "one fade step (play button)", medianMs(steps), "", 100 * medianMs(steps) / frame);
+    std::printf("%-34s %10s %10.4f %10s %11.2f%%\n", "one fade step (play button)", "", medianMs(steps), "",
+                100 * medianMs(steps) / frame);
     return 0;
 }

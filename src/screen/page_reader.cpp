@@ -74,6 +74,12 @@ void message(const PageReaderHooks& h, const std::string& text, const std::strin
 
 bool validObject(int n) { return n >= 0 && n < kObjectCount; }
 
+// Whole part of a number, kept inside int so that damaged files cannot overflow a conversion.
+int truncated(double v) {
+    if (!(v == v)) return 0;
+    return int(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
 int wholeNumber(std::string_view s) {
     double v = Val(s);
     v = std::nearbyint(v);  // halves to the even neighbour
@@ -131,7 +137,7 @@ void ReadPkonst(std::string_view text, Screen& s, const PageReaderHooks& hooks) 
         previousNumber = numberLine;
         if (name.empty()) continue;
         std::string numberText = Trim(numberLine);
-        int n = int(Val(numberText));
+        int n = truncated(Val(numberText));
         s.ConstantsByName.emplace(Lower(name), n);  // the first entry of a name stays
         s.ConstantsByNumber.emplace(n, name);
         if (!validObject(n)) continue;
@@ -205,7 +211,7 @@ void SzenenEinlesen(std::string_view text, Screen& s, int originX, int originY, 
                 o.Kind = int16_t(kind);
             }
             if (kind == kRegler || kind == kQRegler) {
-                o.State = int(Val(ReadLine(f, s, number, hooks)));
+                o.State = truncated(Val(ReadLine(f, s, number, hooks)));
                 std::string knob = ReadLine(f, s, number, hooks);
                 if (apply && hooks.LoadPicture) o.KnobPicture = hooks.LoadPicture(knob);
             } else if (kind == kRadioButton) {
@@ -277,7 +283,7 @@ void ReadKFile(std::string_view text, const std::string& fileName, Screen& s, in
         for (int i = 0; i < 10; ++i) {
             if (!f.Next(line)) return;  // the end of the file ends the loop, also inside a block
             if (!validObject(n)) continue;
-            long v = long(Val(Trim(line))) * layoutScale / 40;
+            long v = long(truncated(Val(Trim(line)))) * layoutScale / 40;
             s.Objects[size_t(n)].Coords[size_t(i)] = int16_t(std::clamp(v, -32768L, 32767L));
         }
     }

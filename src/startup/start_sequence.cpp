@@ -92,6 +92,7 @@ bool PlayIntro(Program& p) {
         if (t > 24600 || clock.Now() - started > 26000) break;
         if (pass % 4 == 0) p.engine.RTimer();
         p.gfx.GFX_IntroRefresh(t);
+        p.platform.Invalidate(p.platform.Picture().bounds());  // the intro draws into the window's picture
         p.platform.Present();
         DoEvents(p);
         p.platform.WaitForEvent(5);
@@ -266,7 +267,12 @@ void FActivate(Program& p) {
     if (s.QuitRequested) return;
     if (played && s.EngineReady) {
         p.gfx.GFX_IntroRefresh(-1);
-        for (int i = 0; i < 950 && p.gfx.GFX_IntroRefresh(-1) != 0; ++i) {}
+        for (int i = 0; i < 950 && p.gfx.GFX_IntroRefresh(-1) != 0; ++i) {
+            // Each step of the closing fade is shown for a frame.
+            p.platform.Invalidate(p.platform.Picture().bounds());
+            p.platform.Present();
+            p.platform.GetClock().Sleep(16);
+        }
         p.gfx.GFX_IntroClose();
     }
     p.engine.AStop();

@@ -78,6 +78,16 @@ TEST_F(InputFixture, PlainButtonsLightOnPressAndDimOnRelease) {
     EXPECT_FALSE(t->screen.Fades[35].TowardsActive);
 }
 
+TEST_F(InputFixture, AReleaseOutsideThePressedButtonStillGoesToIt) {
+    t.Add(35, kButton, 1, 10, 10, 20, 10);
+    t->screen.SetState(35, 1);
+    t->screen.PressedObject = 35;  // the stop command asks for its release
+    FMouseUp(*t, 1, 0, 150, 100);
+    EXPECT_EQ(t->screen.State(35), 0);
+    EXPECT_FALSE(t->screen.Fades[35].TowardsActive);
+    EXPECT_NE(t->screen.Fades[35].Start, 0u);
+}
+
 TEST_F(InputFixture, TheFixedScrollZonesAnswerInEveryScene) {
     t.Add(589, 0, 0, 100, 100, 10, 10);  // no scene, no kind
     int before = defaultCursors();

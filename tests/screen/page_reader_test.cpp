@@ -225,3 +225,35 @@ TEST(Laden, MissingFilesLeaveEmptyTablesAndTheCacheLoadsOnce) {
 
 }  // namespace
 }  // namespace nubo
+
+namespace nubo {
+namespace {
+
+TEST(PageReaders, DamagedFilesNeverCrash) {
+    // Junk, numbers out of every range, truncated blocks: messages at most, never a crash.
+    std::vector<std::string> inputs = {
+        "", "\n\n\n", "(((\n]]][[[\n", "B_X\n-5\nB_Y\n99999\nB_Z\n1000\n", ":Hauptbild\n" + std::string(300, 'p'),
+        "B_X ([1])\nRegler\n", "B_X ([1])\nRadioButton\nSoundgruppe\n", "77777777777777777777\n1e400\n-9\n"};
+    uint32_t seed = 12345;
+    for (int i = 0; i < 20; ++i) {
+        std::string junk;
+        for (int k = 0; k < 400; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            junk += char(seed >> 16);
+        }
+        inputs.push_back(junk);
+    }
+    for (const std::string& in : inputs) {
+        Reader r;
+        ReadPkonst(in, r.s, r.hooks);
+        ReadPkonst("B_X\n1\nB_Y\n859\n", r.s, r.hooks);
+        SzenenEinlesen(in, r.s, 0, 0, r.hooks);
+        ReadKFile(in, "k_1280", r.s, 40, r.hooks);
+        ReadFonts(in, r.s, r.hooks);
+        ApplyPageTexts({{in, in}}, r.s);
+        EXPECT_LT(r.s.HighestObject, kObjectCount);
+    }
+}
+
+}  // namespace
+}  // namespace nubo

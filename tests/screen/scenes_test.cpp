@@ -1,6 +1,7 @@
 // The scene command table, the redraw rules and the drawing of a centred layout.
 #include <gtest/gtest.h>
 
+#include "screen/commands.h"
 #include "screen/fades.h"
 #include "screen/scenes.h"
 #include "screen_fixture.h"
@@ -105,6 +106,38 @@ TEST(SzeneAktivieren, DuringActivationTheBordersOfACentredLayoutAreBlack) {
     EXPECT_EQ(t.Pixel(100, 3), 0x000000u);    // top border
     EXPECT_EQ(t.Pixel(230, 80), 0x000000u);   // right border
     EXPECT_EQ(t.Pixel(25, 15), 0x101010u);    // the layout at its origin
+}
+
+TEST(OKlick, TheEffectsStudioClosesThePanelsOnlyWithoutASample) {
+    for (bool chosen : {false, true}) {
+        test::ScreenProgram t;
+        t->start.ActivationComplete = true;
+        t->screen.SceneMask = 1 | 8;
+        t->screen.CurrentBaseScene = 1;
+        t->screen.CurrentPanel = 8;
+        t->screen.SetState(17, 1);
+        t->screen.SetState(13, 1);  // the press has switched the studio button on
+        t->studios.EffectSampleName = chosen ? "Funky drums" : "  ";
+        OKlick(*t, 13, 1, 0, 0, 0);
+        EXPECT_EQ(t->screen.SceneMask, chosen ? (64 | 8) : (64 | 2)) << chosen;
+        EXPECT_EQ(t->screen.State(17), chosen ? 1 : 0) << chosen;
+        EXPECT_EQ(t->screen.DrawDepth, 0);
+    }
+}
+
+TEST(OKlick, StudioCloseButtonsReturnToTheMainScreen) {
+    for (int close : {236, 348, 351, 688}) {
+        test::ScreenProgram t;
+        t->start.ActivationComplete = true;
+        t->screen.SceneMask = 32;
+        t->screen.CurrentBaseScene = 32;
+        t->screen.SetState(11, 1);
+        t->screen.SetState(close, 1);
+        OKlick(*t, close, 1, 0, 0, 0);
+        EXPECT_EQ(t->screen.SceneMask, 1 | 2) << close;
+        EXPECT_EQ(t->screen.State(11), 0) << close;
+        EXPECT_EQ(t->screen.State(close), 0) << close;
+    }
 }
 
 TEST(AktiviereGruppe, OneGroupButtonLitTheOthersFadeOut) {

@@ -692,10 +692,17 @@ void DrawLook(cairo_t* cr, const Set& s, int n, int look, double x, double y) {
         // Intro keys: passive normal, active glowing, alternate dim.
         Rgb c = look == 1 ? kWhite : look == 2 ? Hex(0x2A3442) : kAccent;
         if (nm == "I_RING") {
-            for (int i = 0; i < 3; ++i) {
-                cairo_arc(cr, x + w / 2, y + h / 2, w / 2 - (6 + i * 22) * f, 0, 2 * M_PI);
-                SetColour(cr, c, look == 2 ? 0.6 : 0.5 - i * 0.15);
-                cairo_set_line_width(cr, (6 - i * 2) * f);
+            // A sound wave under the letters, brighter in the middle.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int i = 0; i <= 200; ++i) {
+                    double t = i / 200.0;
+                    double env = std::sin(t * M_PI);
+                    double yy = y + h / 2 + std::sin(t * 2 * M_PI * 9) * env * (h / 2 - 6 * f);
+                    if (i == 0) cairo_move_to(cr, x + t * w, yy);
+                    else cairo_line_to(cr, x + t * w, yy);
+                }
+                SetColour(cr, c, pass == 0 ? 0.25 : (look == 2 ? 0.6 : 0.9));
+                cairo_set_line_width(cr, (pass == 0 ? 8 : 2.5) * f);
                 cairo_stroke(cr);
             }
         } else if (nm == "I_TAG") {
