@@ -9,7 +9,9 @@
 #include "engine/audio/sdl/sdl_device.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/window_dialogs.h"
+#include "mixfile/render.h"
 #include "platform/files.h"
+#include "platform/headless_platform.h"
 #include "platform/scripted_platform.h"
 #include "platform/sdl/sdl_platform.h"
 #include "startup/command_line.h"
@@ -17,6 +19,25 @@
 #include "startup/start_sequence.h"
 
 using namespace nubo;
+
+// --render: no window and no sound card, the mix goes straight into a wave file.
+static int render(const CommandLine& cmd) {
+    HeadlessPlatform platform;
+    Engine engine(PrivateRuntimeDir());
+    SoftGraphics gfx;
+    ScriptedDialogs dialogs;
+    Program p(platform, engine, gfx, dialogs);
+    SetUpFoldersForTools(p, ExecutableDir());
+    LoadLibraryForTools(p);
+    std::string error;
+    if (!RenderMix(p, cmd.RenderIn, cmd.RenderOut, error)) {
+        for (char& c : error)
+            if (c == '\r' || c == '\n') c = ' ';
+        std::fprintf(stderr, "nubo: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -29,6 +50,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nubo: %s\n", cmd.Error.c_str());
         return 2;
     }
+
+    if (!cmd.RenderIn.empty()) return render(cmd);
 
     SdlPlatform sdl(cmd.Windowed, cmd.ScreenW, cmd.ScreenH);
     std::string error;

@@ -203,6 +203,7 @@ void ExportWaveCommand(Program& p) {
     Transport& t = p.transport;
     t.ExportRunning = true;
     t.ExportFinished = false;
+    t.ExportPath = path;
     WaitCursor(p);
     if (!p.engine.AExport(path, int64_t(m.ExportBars) * 302400)) {
         t.ExportRunning = false;

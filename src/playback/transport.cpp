@@ -292,11 +292,17 @@ void StopTransport(Program& p, std::string_view mode) {
     }
     if (t.ExportRunning) {
         DefaultCursor(p);
-        p.engine.AExport("", 0);
+        // The engine keeps the file only when it is complete and written: say so when it is not.
+        t.ExportSucceeded = p.engine.AExport("", 0);
         t.ExportRunning = false;
         ShowPassive(p, 35);
-        if (t.ExportFinished) p.dialogs.MsgBox(p.Text(10), p.Text(11), MsgButtons::Ok, MsgIcon::Information);
-        else p.dialogs.MsgBox(p.Text(37), p.Text(38), MsgButtons::Ok, MsgIcon::Warning);
+        if (t.ExportFinished && t.ExportSucceeded)
+            p.dialogs.MsgBox(p.Text(10), p.Text(11), MsgButtons::Ok, MsgIcon::Information);
+        else if (t.ExportFinished)
+            p.dialogs.MsgBox(p.Text(55) + " " + t.ExportPath + " " + p.Text(54), p.Text(56), MsgButtons::Ok,
+                             MsgIcon::Warning);
+        else
+            p.dialogs.MsgBox(p.Text(37), p.Text(38), MsgButtons::Ok, MsgIcon::Warning);
     }
     EndBrowserDrag(p);
     if (!sameWord(mode, "Taste") && t.RestartCountdown < 1000) ShowPassive(p, 35);

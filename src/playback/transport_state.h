@@ -52,6 +52,8 @@ struct Transport {
     int RestartCountdown = 0;   // 1..36 steps to a restart; 1000: a stop on the way to one
     bool PointerResetPending = false, EffectRestartPending = false;
     bool ExportRunning = false, ExportFinished = false;
+    bool ExportSucceeded = false;  // the last export's file was written completely
+    std::string ExportPath;
     bool EngineWarningShown = false;
     bool RecCutShown = false;   // the warning of a take cut short was shown
 

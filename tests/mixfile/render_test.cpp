@@ -1,0 +1,70 @@
+// Rendering from a terminal gives the same wave file as the export command of the running
+// program, for the demo song the build made from the fixture library.
+#include <gtest/gtest.h>
+
+#include "engine/audio/engine.h"
+#include "engine/gfx/soft_graphics.h"
+#include "mixfile/mix_commands.h"
+#include "mixfile/render.h"
+#include "platform/files.h"
+#include "platform/headless_platform.h"
+#include "playback/transport.h"
+#include "support/fakes.h"
+
+namespace nubo {
+namespace {
+
+struct Headless {
+    HeadlessPlatform platform;
+    Engine engine{""};
+    SoftGraphics gfx;
+    ScriptedDialogs dialogs;
+    Program p{platform, engine, gfx, dialogs};
+    Headless() {
+        SetUpFoldersForTools(p, std::string(NUBO_TREE_DIR) + "/nubo/nubo/");
+        LoadLibraryForTools(p);
+    }
+};
+
+TEST(Render, EqualsTheExportCommand) {
+    std::string dir = test::MakeTempDir();
+    std::string demo = std::string(NUBO_TREE_DIR) + "/nubo/zeb/demo.mix";
+    ASSERT_TRUE(FileExists(demo));
+
+    Headless a;
+    std::string error;
+    ASSERT_TRUE(RenderMix(a.p, demo, dir + "render.wav", error)) << error;
+
+    Headless b;
+    b.p.mix.LastDialogPath = demo;
+    LoadMixFile(b.p, "laden");
+    b.p.start.EngineReady = 1;
+    b.dialogs.ScriptedFiles.push_back({dir + "export", "", "", false});
+    ExportWaveCommand(b.p);
+    ASSERT_TRUE(b.p.transport.Playing);
+    while (b.p.transport.Playing) PlayUpdate(b.p, 0);
+    ASSERT_EQ(b.dialogs.Shown.size(), 1u);  // the export's end message
+    EXPECT_TRUE(b.p.transport.ExportSucceeded);
+
+    std::vector<uint8_t> ra, rb;
+    ASSERT_TRUE(ReadWholeFile(dir + "render.wav", ra));
+    ASSERT_TRUE(ReadWholeFile(dir + "export.wav", rb));
+    EXPECT_GT(ra.size(), 44u + 64 * 302400u);  // the demo song runs 64 bars or more
+    EXPECT_TRUE(ra == rb) << "sizes " << ra.size() << " and " << rb.size();
+    test::RemoveTree(dir);
+}
+
+TEST(Render, SaysWhyItCannot) {
+    Headless h;
+    std::string dir = test::MakeTempDir();
+    std::string error;
+    EXPECT_FALSE(RenderMix(h.p, dir + "missing.mix", dir + "out.wav", error));
+    EXPECT_NE(error.find("missing.mix"), std::string::npos);
+    test::WriteFile(dir + "junk.mix", "not a mix at all");
+    EXPECT_FALSE(RenderMix(h.p, dir + "junk.mix", dir + "out.wav", error));
+    EXPECT_FALSE(FileExists(dir + "out.wav"));
+    test::RemoveTree(dir);
+}
+
+}  // namespace
+}  // namespace nubo
