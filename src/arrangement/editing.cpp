@@ -209,13 +209,19 @@ void CutSelection(Program& p, const std::string& name) {
 void PasteClipboard(Program& p, const std::string& name, int trackBase, int tickBase, bool deleteAfter) {
     std::vector<uint8_t> b;
     std::string path = p.start.TempDir + name;
-    if (p.start.TempDir.empty() || !ReadWholeFile(path, b, 64 << 20) || b.size() < 4) return;
-    int32_t n = get32(b.data());
-    // A damaged count pastes what the file really holds.
-    size_t records = std::min<size_t>(size_t(std::max(0, n)), (b.size() - 4) / kClipRecord);
+    if (p.start.TempDir.empty() || !ReadWholeFile(path, b, 64 << 20)) return;
+    PasteClipboardBytes(p, b.data(), b.size(), trackBase, tickBase);
+    if (deleteAfter) RemoveFile(path);
+}
+
+void PasteClipboardBytes(Program& p, const uint8_t* data, size_t size, int trackBase, int tickBase) {
+    if (size < 4) return;
+    int32_t n = get32(data);
+    // A damaged count pastes what the bytes really hold.
+    size_t records = std::min<size_t>(size_t(std::max(0, n)), (size - 4) / kClipRecord);
     int firstTrack = 0;
     for (size_t r = 0; r < records; ++r) {
-        const uint8_t* rec = b.data() + 4 + r * kClipRecord;
+        const uint8_t* rec = data + 4 + r * kClipRecord;
         int track = get32(rec + 2);
         if (r == 0) firstTrack = track;
         int64_t newTrack = int64_t(track) + trackBase - firstTrack;
@@ -225,21 +231,20 @@ void PasteClipboard(Program& p, const std::string& name, int trackBase, int tick
         int sample = get16(rec + 14);
         int i = PlaceSample(p, int(newTrack), int(pos), sample);
         if (i < 0) continue;
-        PlacedSample& placed = p.arrangement.Tracks[size_t(newTrack)].Events[size_t(i)];
+        Track& t = p.arrangement.Tracks[size_t(newTrack)];
+        PlacedSample& placed = t.Events[size_t(i)];
         placed.CutStart = get32(rec + 16);
         placed.CutEnd = get32(rec + 20);
         placed.Volume = get16(rec + 24);
         placed.Selected = get16(rec + 26) ? -1 : 0;
         // The grid rounding may not move pasted samples: they keep their exact copied place,
         // unless that would break the track's order.
-        bool orderKept = (i == 0 || p.arrangement.Tracks[size_t(newTrack)].Events[size_t(i) - 1].Position < pos) &&
-                         (i + 1 >= p.arrangement.Tracks[size_t(newTrack)].Count ||
-                          p.arrangement.Tracks[size_t(newTrack)].Events[size_t(i) + 1].Position > pos);
+        bool orderKept = (i == 0 || t.Events[size_t(i) - 1].Position < pos) &&
+                         (i + 1 >= t.Count || t.Events[size_t(i) + 1].Position > pos);
         if (orderKept) placed.Position = int32_t(pos);
     }
     MarkAllTracksDirty(p);
     p.arrangement.Modified = true;
-    if (deleteAfter) RemoveFile(path);
 }
 
 // The editing keys.

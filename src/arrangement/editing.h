@@ -1,6 +1,8 @@
 #pragma once
 // Arrangement editing: dropping samples, selecting, moving and copying selections, erasing,
 // cut, copy and paste through the clipboard file.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,7 @@ bool EraseAt(Program& p, int x, int y);
 bool WriteClipboard(Program& p, const std::string& name);
 void CutSelection(Program& p, const std::string& name);
 void PasteClipboard(Program& p, const std::string& name, int trackBase, int tickBase, bool deleteAfter);
+void PasteClipboardBytes(Program& p, const uint8_t* data, size_t size, int trackBase, int tickBase);
 
 // Screen to arrangement: tick under a screen x, row value under a screen y.
 int TickAt(const Program& p, int x);

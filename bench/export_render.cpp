@@ -1,0 +1,87 @@
+// Export speed: a 5-minute song of 16 busy tracks rendered to a wave file through the transport
+// and the engine's export, and the demo song through `nubo --render`, both as x real time.
+//   build/bench/bench_export_render
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "arrangement/tracks.h"
+#include "engine/audio/engine.h"
+#include "engine/gfx/soft_graphics.h"
+#include "mixfile/mix_format.h"
+#include "mixfile/render.h"
+#include "platform/files.h"
+#include "platform/headless_platform.h"
+#include "startup/program.h"
+
+extern char** environ;
+using namespace nubo;
+
+static double seconds(std::chrono::steady_clock::time_point a) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+int main() {
+    std::string programDir = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
+    std::string tmp = PrivateRuntimeDir();
+    HeadlessPlatform platform;
+    Engine engine("");
+    SoftGraphics gfx;
+    ScriptedDialogs dialogs;
+    Program p(platform, engine, gfx, dialogs);
+    SetUpFoldersForTools(p, programDir);
+    LoadLibraryForTools(p);
+    std::vector<int> loops;
+    for (int n = 1; n < 2000; ++n)
+        if (p.library.Samples.Source[size_t(n)] && p.library.Samples.Bars[size_t(n)] > 0) loops.push_back(n);
+    if (loops.empty()) {
+        std::fprintf(stderr, "no library in %s\n", programDir.c_str());
+        return 1;
+    }
+    // 5 minutes at 140 BPM are 175 bars; every track busy all the way.
+    const int bars = 175;
+    for (int track = 0; track < 16; ++track) {
+        int sample = loops[size_t(track * 7) % loops.size()];
+        int len = p.library.Samples.Bars[size_t(sample)];
+        for (int bar = 0; bar + len <= bars; bar += len) PlaceSample(p, track, bar * 128, sample);
+    }
+    std::string mix = tmp + "bench-16.mix", wav = tmp + "bench-16.wav";
+    WriteMix(p, mix, false);
+    double songSeconds = bars * 302400.0 / 176400.0;
+
+    Program q(platform, engine, gfx, dialogs);
+    SetUpFoldersForTools(q, programDir);
+    LoadLibraryForTools(q);
+    auto t0 = std::chrono::steady_clock::now();
+    std::string error;
+    if (!RenderMix(q, mix, wav, error)) {
+        std::fprintf(stderr, "render failed: %s\n", error.c_str());
+        return 1;
+    }
+    double took = seconds(t0);
+    std::printf("%-48s %7.2f s for %5.1f s  %7.0f x real time\n", "export, 16 tracks, 5 minutes, tempo 140", took,
+                songSeconds, songSeconds / took);
+
+    std::string demo = std::string(NUBO_TREE_DIR) + "/nubo/zeb/demo.mix";
+    std::string nubo = programDir + "nubo", out = tmp + "bench-demo.wav";
+    const char* argv[] = {nubo.c_str(), "--render", demo.c_str(), out.c_str(), nullptr};
+    t0 = std::chrono::steady_clock::now();
+    pid_t pid;
+    if (posix_spawn(&pid, nubo.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return 1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    took = seconds(t0);
+    std::vector<uint8_t> bytes;
+    ReadWholeFile(out, bytes);
+    double demoSeconds = bytes.size() > 44 ? (bytes.size() - 44) / 176400.0 : 0;
+    std::printf("%-48s %7.2f s for %5.1f s  %7.0f x real time (start-up included)\n", "nubo --render demo.mix", took,
+                demoSeconds, demoSeconds / took);
+    RemoveFile(mix);
+    RemoveFile(wav);
+    RemoveFile(out);
+    return 0;
+}

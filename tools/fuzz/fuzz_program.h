@@ -1,0 +1,37 @@
+#pragma once
+// A headless program for the fuzz targets, with a small library so that entries can be kept.
+#include <cstdlib>
+#include <string>
+
+#include "engine/audio/engine.h"
+#include "engine/gfx/soft_graphics.h"
+#include "engine/ui/dialogs.h"
+#include "platform/files.h"
+#include "platform/headless_platform.h"
+#include "startup/program.h"
+
+namespace nubo::fuzz {
+
+struct FuzzProgram {
+    HeadlessPlatform platform;
+    Engine engine{""};
+    SoftGraphics gfx;
+    ScriptedDialogs dialogs;
+    Program p{platform, engine, gfx, dialogs};
+    std::string dir;
+    FuzzProgram() {
+        char tmpl[] = "/tmp/nubo-fuzz-XXXXXX";
+        dir = WithSlash(mkdtemp(tmpl) ? tmpl : "/tmp");
+        const NumberRange ranges[] = {{"", 1, 1999}, {"", 10200, 12999}, {"", 7200, 10199}, {"", 2000, 7199},
+                                      {"", 13000, 17099}};
+        for (int i = 0; i < 5; ++i) p.library.NumberRanges[size_t(i)] = ranges[i];
+        p.library.NumberRanges[10] = {"Pack", 2000, 3399};
+        for (int n = 1; n < 3000; ++n) {
+            p.library.Samples.Source[size_t(n)] = n % 7 ? kSourceMain : 0;
+            p.library.Samples.Bars[size_t(n)] = n % 4 + 1;
+        }
+        p.start.TempDir = dir;
+    }
+};
+
+}  // namespace nubo::fuzz
