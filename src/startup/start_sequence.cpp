@@ -140,8 +140,11 @@ bool CheckIntroKeys(Program& p) {
             return true;
         }
     }
-    if (pf.KeyPressedSinceLastAsk(vk::LButton) | pf.KeyPressedSinceLastAsk(vk::Return) |
-        pf.KeyPressedSinceLastAsk(vk::Space)) {
+    // Each asks (and so resets) its own key: all three are asked every time.
+    bool click = pf.KeyPressedSinceLastAsk(vk::LButton);
+    bool ret = pf.KeyPressedSinceLastAsk(vk::Return);
+    bool space = pf.KeyPressedSinceLastAsk(vk::Space);
+    if (click || ret || space) {
         WaitCursor(p);
         s.IntroRunning = false;
     }
