@@ -311,14 +311,18 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             return;
         case 591: ScrollUp(p); return;
         case 592: ScrollDown(p); return;
-        case 19:
+        case 19: {
+            // The disk button: its menu offers load, save, import and export.
             off(p, 19);
             WaitCursor(p);
             BlendFertig(p);
             AllStop(p, "Normal");
             FadeOut(p, 19);
+            const auto& c = s.Objects[19].Coords;
+            ShowDiskMenu(p, 1, c[0] + p.start.OriginX, c[1] + c[9] + p.start.OriginY);
             ZeigeWindow(p);
             return;
+        }
         case 21:
             off(p, 21);
             BlendFertig(p);
