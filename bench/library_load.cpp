@@ -42,7 +42,7 @@ public:
     void CloseWindow() override {}
     Image& Picture() override { return picture_; }
     void Invalidate(const Rect&) override {}
-    void SetOverlay(std::function<void(Image&)>) override {}
+    void SetOverlay(std::function<bool(Image&)>) override {}
     void Present() override {}
     bool PollEvent(InputEvent&) override { return false; }
     void WaitForEvent(uint32_t) override {}

@@ -68,8 +68,9 @@ public:
     // The persistent picture: everything drawn stays until drawn over.
     virtual Image& Picture() = 0;
     virtual void Invalidate(const Rect& r) = 0;
-    // Drawn after the persistent picture on every present, never into it (play cursor, drag frame).
-    virtual void SetOverlay(std::function<void(Image& frame)> overlay) = 0;
+    // Drawn after the persistent picture on every present, never into it (play cursor, drag frame);
+    // it returns whether it drew anything, so that an empty overlay costs nothing.
+    virtual void SetOverlay(std::function<bool(Image& frame)> overlay) = 0;
     // Shows what changed since the last call.
     virtual void Present() = 0;
 

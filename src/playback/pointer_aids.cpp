@@ -314,13 +314,18 @@ void InstallOverlay(Program& p) {
         const Transport& t = p.transport;
         const ViewGeometry& v = p.arrangement.View;
         const EditingState& e = p.arrangement.Edit;
+        bool drew = false;
         if (t.Playing && t.CursorX > 0 && IsSceneVisible(p, 1)) {
             int pitch = v.TrackHeight + v.TrackGap;
             Fill(frame, {v.ViewX + t.CursorX, v.ViewY, 1, pitch * 15 + v.TrackHeight}, 0xFFFFFFFFu);
+            drew = true;
         }
-        if (e.DragPicture.Shown && e.DragPicture.Picture.valid())
+        if (e.DragPicture.Shown && e.DragPicture.Picture.valid()) {
             Blit(frame, e.DragPicture.X, e.DragPicture.Y, e.DragPicture.W, e.DragPicture.H, e.DragPicture.Picture, 0, 0);
+            drew = true;
+        }
         if (e.DragFrame.Shown) {
+            drew = true;
             const DragFrameState& r = e.DragFrame;
             const uint32_t c = 0xFFFFFFFFu;
             Fill(frame, {r.X, r.Y, r.W, 1}, c);
@@ -330,6 +335,7 @@ void InstallOverlay(Program& p) {
         }
         const PointerAids& a = t.Aids;
         if (a.BalloonShown) {
+            drew = true;
             Fill(frame, {a.BalloonX, a.BalloonY, a.BalloonW, a.BalloonH}, 0xFF000000u);
             Fill(frame, {a.BalloonX + 1, a.BalloonY + 1, a.BalloonW - 2, a.BalloonH - 2}, 0xFFFFFFC0u);
             FontSpec font{"Liberation Sans", std::max(11, p.start.LayoutHeight / 70)};
@@ -348,6 +354,7 @@ void InstallOverlay(Program& p) {
                 }
             }
         }
+        return drew;
     });
 }
 

@@ -192,18 +192,31 @@ void SdlPlatform::CloseWindow() {
 
 void SdlPlatform::Invalidate(const Rect& r) { dirty_ = dirty_.unite(r.intersect(picture_.bounds())); }
 
-void SdlPlatform::SetOverlay(std::function<void(Image&)> overlay) {
+void SdlPlatform::SetOverlay(std::function<bool(Image&)> overlay) {
     overlay_ = std::move(overlay);
     dirty_ = dirty_.unite(Rect{0, 0, 1, 1});  // present once more to show or remove it
 }
 
 void SdlPlatform::Present() {
     if (!renderer_ || !texture_) return;
-    bool overlayNow = bool(overlay_);
-    if (dirty_.empty() && !overlayNow && !overlayShown_) return;
     uint32_t now = SDL_GetTicks();
-    // An overlay alone redraws at most at 60 Hz.
-    if (dirty_.empty() && overlayNow && now - lastPresent_ < 16) return;
+    bool overlayFrame = false;
+    // The overlay is asked at most 60 times a second; drawing nothing where nothing was drawn
+    // needs no new frame.
+    if (overlay_ && now - lastPresent_ >= 16) {
+        if (overlayLayer_.w != picture_.w || overlayLayer_.h != picture_.h) {
+            overlayLayer_ = Image(picture_.w, picture_.h, 0);
+            overlayShown_ = false;
+        }
+        if (overlayShown_) std::fill(overlayLayer_.px.begin(), overlayLayer_.px.end(), 0u);
+        bool drew = overlay_(overlayLayer_);
+        overlayFrame = drew || overlayShown_;
+        overlayShown_ = drew;
+    } else if (!overlay_ && overlayShown_) {
+        overlayShown_ = false;
+        overlayFrame = true;
+    }
+    if (dirty_.empty() && !overlayFrame) return;
     lastPresent_ = now;
     if (!dirty_.empty()) {
         SDL_Rect r{dirty_.x, dirty_.y, dirty_.w, dirty_.h};
@@ -213,21 +226,17 @@ void SdlPlatform::Present() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    if (overlayNow) {
+    if (overlayShown_) {
         if (!overlayTexture_) {
             overlayTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                                 picture_.w, picture_.h);
             SDL_SetTextureBlendMode(overlayTexture_, SDL_BLENDMODE_BLEND);
         }
-        if (overlayLayer_.w != picture_.w || overlayLayer_.h != picture_.h) overlayLayer_ = Image(picture_.w, picture_.h, 0);
-        std::fill(overlayLayer_.px.begin(), overlayLayer_.px.end(), 0u);
-        overlay_(overlayLayer_);
         if (overlayTexture_) {
             SDL_UpdateTexture(overlayTexture_, nullptr, overlayLayer_.px.data(), overlayLayer_.w * 4);
             SDL_RenderCopy(renderer_, overlayTexture_, nullptr, nullptr);
         }
     }
-    overlayShown_ = overlayNow;
     SDL_RenderPresent(renderer_);
 }
 

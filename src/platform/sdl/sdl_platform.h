@@ -41,7 +41,7 @@ public:
 
     Image& Picture() override { return picture_; }
     void Invalidate(const Rect& r) override;
-    void SetOverlay(std::function<void(Image&)> overlay) override;
+    void SetOverlay(std::function<bool(Image&)> overlay) override;
     void Present() override;
 
     bool PollEvent(InputEvent& e) override;
@@ -77,7 +77,7 @@ private:
     Image picture_;
     Image overlayLayer_;
     Rect dirty_;
-    std::function<void(Image&)> overlay_;
+    std::function<bool(Image&)> overlay_;
     bool overlayShown_ = false;
     uint32_t lastPresent_ = 0;
     SdlClock clock_;
