@@ -33,4 +33,12 @@ bool BrowserHasMarks(Program& p);
 void ClearMarksAndRedraw(Program& p);
 void DeleteMarkedSamples(Program& p);
 
+void ShowGroupPage(Program& p, int group);  // lay out and draw the page of a group
+void SetVScroll(Program& p);                // after FirstRow changed: slider and page
+void ClearMarks(Program& p);
+// Marks the buttons a rubber band touches (layout coordinates).
+void SelSa(Program& p, int shift, int x, int y, int width, int height);
+void StartSampleDrag(Program& p, int button);  // the page button's sample follows the pointer
+int BrowserScrollStep(const Program& p);       // the scroll slider's step for the page shown
+
 }  // namespace nubo
