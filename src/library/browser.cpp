@@ -348,21 +348,23 @@ void SelSa(Program& p, int shift, int x, int y, int width, int height) {
     ZSpuren(p);
 }
 
-void ShowSampleMenu(Program& p, int x, int y) {
-    BrowserState& s = br(p);
-    SButt(p, p.library.BrowserGroup);
+std::vector<std::string> SampleMenuItems(const Program& p) {
     std::vector<std::string> items = {p.Text(106), p.Text(107), p.Text(108), p.Text(121)};
-    const int modes[] = {1, 2, 4, 8};
-    int n = s.CurrentSample;
-    bool own = InGruppe(p, n, 1) || InGruppe(p, n, 2);
-    if (own) {
+    int n = p.library.Browser.CurrentSample;
+    if (InGruppe(p, n, 1) || InGruppe(p, n, 2)) {
         const SampleTable& t = p.library.Samples;
         items.push_back(p.Text(109));
         bool recording = t.FilePath[size_t(n)].find("recsav") != std::string::npos ||
                          t.FilePath[size_t(n)].find("RECSAV") != std::string::npos;
         items.push_back(p.Text(t.Name2[size_t(n)].size() >= 251 || recording ? 163 : 110));
     }
-    int choice = p.dialogs.PopupMenu(items, x, y);
+    return items;
+}
+
+void ShowSampleMenu(Program& p, int x, int y) {
+    SButt(p, p.library.BrowserGroup);
+    static const int modes[] = {1, 2, 4, 8};
+    int choice = p.dialogs.PopupMenu(SampleMenuItems(p), x, y);
     if (choice >= 0 && choice < 4) ChooseSortMode(p, modes[choice]);
     // Renaming (4) and deleting (5) come with the library's rename and delete.
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The sample browser: sound-group pages of sample buttons.
 #include <string>
+#include <vector>
 
 namespace nubo {
 
@@ -40,5 +41,6 @@ void ClearMarks(Program& p);
 void SelSa(Program& p, int shift, int x, int y, int width, int height);
 void StartSampleDrag(Program& p, int button);  // the page button's sample follows the pointer
 int BrowserScrollStep(const Program& p);       // the scroll slider's step for the page shown
+std::vector<std::string> SampleMenuItems(const Program& p);  // the sample menu for CurrentSample
 
 }  // namespace nubo

@@ -55,7 +55,7 @@ struct ArrangementProgram : TestProgram {
         t.Name[size_t(n)] = "Loop " + std::to_string(n);
         t.Name2[size_t(n)] = "Group " + std::to_string(group);
         int pos = ++lastPosition;
-        p->library.DisplayOrder[size_t(pos)] = int16_t(n);
+        p->library.DisplayOrder[size_t(pos)] = p->library.ImportOrder[size_t(pos)] = int16_t(n);
     }
     Track& track(int t) { return p->arrangement.Tracks[size_t(t)]; }
     int x(int tick) { return 100 + tick * p->screen.PixelsPerBar / 128; }

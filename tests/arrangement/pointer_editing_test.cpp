@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "arrangement/editing.h"
-#include "arrangement_fixture.h"
+#include "arrangement/arrangement_fixture.h"
 #include "platform/files.h"
 #include "playback/transport.h"
 
