@@ -147,7 +147,7 @@ void SoftGraphics::drawBlock(int set, int group, int pixelWidth, const std::stri
     Rect clip{2, 1, w - 5, h - 2};
     auto line = [&](int y, const std::string& text) {
         if (text.empty()) return;
-        if (!sel) textPainter_(s, 5, y + 1, text, 0xFF000000u, clip);  // shadow for contrast
+        if (!sel && lh >= 11) textPainter_(s, 5, y + 1, text, 0xFF000000u, clip);  // shadow, unless too small
         textPainter_(s, 4, y, text, sel ? 0xFF101418u : 0xFFF4F7FAu, clip);
     };
     if (h >= 2 * lh + 2) {
