@@ -3,6 +3,7 @@
 #include "arrangement/editing.h"
 #include "arrangement/arrangement_fixture.h"
 #include "platform/files.h"
+#include "playback/timer.h"
 #include "playback/transport.h"
 
 namespace nubo {
@@ -149,6 +150,30 @@ TEST(PointerEditing, ABandOverTheRulerSetsTheLoopRangeAndLessThanHalfABarSetsNon
     t.drag(kLeftButton, 0, 100 + 50 * 2 + 5, 185, 100 + 50 * 2 + 25, 188);
     EXPECT_EQ(t->transport.LoopFirstBar, 0);
     EXPECT_EQ(t->transport.LoopLastBar, 0);
+}
+
+}  // namespace
+}  // namespace nubo
+
+namespace nubo {
+namespace {
+
+TEST(PointerEditing, HoldingADraggedBlockAtTheRightEdgeScrollsTheViewAndTheDropFollows) {
+    test::ArrangementProgram t;
+    PlaceSample(*t, 0, 0, 1);
+    t.event(InputEvent::MouseDown, kLeftButton, 0, t.x(20), t.y(0));
+    int edge = 100 + 21 * 50 + 10;  // inside the right edge zone
+    for (int k = 1; k <= 4; ++k) t.event(InputEvent::MouseMove, kLeftButton, 0, t.x(20) + (edge - t.x(20)) * k / 4, t.y(0));
+    for (int step = 0; step < 100; ++step) {  // two seconds of timer steps with the pointer held there
+        t.platform.clock.now += 20;
+        TimerUpdate(*t);
+    }
+    int scrolled = t->arrangement.FirstVisibleBar;
+    EXPECT_GT(scrolled, 3);
+    t.event(InputEvent::MouseUp, kLeftButton, 0, edge, t.y(0));
+    ASSERT_EQ(t.track(0).Count, 1);
+    // The block's left edge moved from bar 1 by the pointer's way plus the bars scrolled.
+    EXPECT_EQ(t.track(0).Events[0].Position, (21 + scrolled) * 128);
 }
 
 }  // namespace
