@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "arrangement/arrangement_fixture.h"
+#include "screen/status_text.h"
 
 namespace nubo {
 namespace {
@@ -85,6 +86,32 @@ TEST(View, TheRedBarIsScrolledIntoViewAndTheScrollPositionStaysInRange) {
     TaktAufNull(*t);
     EXPECT_EQ(t->arrangement.FirstVisibleBar, 0);
     EXPECT_EQ(t->transport.RedBar, 0);
+}
+
+}  // namespace
+}  // namespace nubo
+
+namespace nubo {
+namespace {
+
+TEST(UpdateRuler, BarNumbersBelow100GetATrailingBlankAndShowTheRedBarAndTheLoopRange) {
+    test::ArrangementProgram t;
+    t->arrangement.FirstVisibleBar = 97;
+    t->transport.RedBar = 99;  // 0-based: bar 100, column 3
+    t->transport.LoopFirstBar = t->transport.LoopLastBar = 98;
+    t.platform.drawnTexts.clear();
+    UpdateRuler(*t);
+    const auto& texts = t.platform.drawnTexts;
+    ASSERT_GE(texts.size(), 22u);
+    std::vector<std::string> last(texts.end() - 22, texts.end());
+    EXPECT_EQ(last[0], "98 ");
+    EXPECT_EQ(last[1], "99 ");
+    EXPECT_EQ(last[2], "100");
+    auto ink = [&](int column) { return t.platform.picture.at(100 + (column - 1) * 50 + 24, 180 + 9); };
+    EXPECT_EQ(ink(1), ColourByName("gr\xc3\xbcn"));
+    EXPECT_EQ(ink(2), ColourByName("weiss"));
+    EXPECT_EQ(ink(3), ColourByName("rot"));
+    EXPECT_EQ(t->arrangement.RedBarColumn, 2);
 }
 
 }  // namespace
