@@ -178,3 +178,27 @@ TEST(PointerEditing, HoldingADraggedBlockAtTheRightEdgeScrollsTheViewAndTheDropF
 
 }  // namespace
 }  // namespace nubo
+
+namespace nubo {
+namespace {
+
+TEST(PointerEditing, AnOwnSampleDroppedOnAGroupButtonMovesToThatGroupInsteadOfOntoATrack) {
+    test::ArrangementProgram t;
+    t.AddSample(10300, 1, 1);
+    t->library.GroupListEnd.fill(t.lastPosition);
+    t->library.GroupListEnd[0] = 0;
+    SButt(*t, 0);
+    const BrowserButton& b = t->library.Browser.PageButtons[3];
+    ASSERT_EQ(b.Sample, 10300);
+    int x0 = b.X + 5, y0 = b.Y + 5;
+    t.event(InputEvent::MouseDown, kLeftButton, 0, x0, y0);
+    t.event(InputEvent::MouseMove, kLeftButton, 0, x0 - 40, t.y(2));
+    t->transport.Aids.DragOverGroup = 4;  // what the timer's search finds under the picture
+    t.event(InputEvent::MouseUp, kLeftButton, 0, x0 - 40, t.y(2));
+    EXPECT_EQ(t->library.Samples.SoundGroup[10300], 5);
+    for (int r = 0; r < 17; ++r) EXPECT_EQ(t.track(r).Count, 0);
+    EXPECT_FALSE(BrowserDragRunning(*t));
+}
+
+}  // namespace
+}  // namespace nubo
