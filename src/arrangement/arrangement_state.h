@@ -34,6 +34,13 @@ struct ViewGeometry {
     double OriginTick = 0;   // tick at the view's left edge
     int ViewX = 0, ViewY = 0;  // screen position of the track area (object 73 plus the origin)
     int TrackHeight = 32, TrackGap = 3, PixelsPerBar = 50;
+    Image* BlockSurface = nullptr;      // the graphics library's surface one block is drawn into
+    int TextureSet = 0;                 // the graphics library's texture-set handle
+    int BackgroundX = 0, BackgroundY = 0;  // where the track area's background lies in picture slot 0
+    int LastBlockSample = -1, LastBlockSelected = 0;  // the block now in BlockSurface
+    int RulerX = 0, RulerY = 0, RulerH = 0;  // the bar ruler (object 4), layout coordinates
+    bool Matrix = false;                // set up for the matrix scene: ruler only
+    bool HasArea = false;               // the page files give the scene a track area
 };
 
 // The picture that follows the pointer while a sample is dragged ("Sampi"), and the frame of a
@@ -58,6 +65,7 @@ struct EditingState {
     int BandX = 0, BandY = 0, BandWidth = 0, BandHeight = 0;
     bool DropToDelete = false;
     bool PositionShown = false;
+    int PositionTick = 0;  // the tick "MixPos" shows
     int ClipTopTrack = 0;  // lowest track of the last copied selection
     DragPictureState DragPicture;
     DragFrameState DragFrame;

@@ -11,6 +11,8 @@ namespace nubo {
 struct Program;
 
 void EndBrowserDrag(Program& p);  // end a sample drag from the browser in progress
+// The release of a sample dragged from the browser: onto a track, a group button or the bin.
+void FinishBrowserDrag(Program& p, int shift);
 
 // Move (move true) or copy the pressed sample, or the whole selection when it is selected, to
 // targetTrack at targetTick (snapped to the sixteenth grid).

@@ -3,6 +3,7 @@
 namespace nubo {
 
 struct Program;
+struct Image;
 
 void InitSampleBlocks(Program& p);   // the graphics library's block surface and textures
 void ResetView(Program& p);          // FirstVisibleBar, RedBar and play positions to their start
@@ -20,5 +21,12 @@ void DrawRulerColumn(Program& p, int column, bool plain);
 int TaktKlick(Program& p, int button, int shift, int x, int y);
 bool RulerArrowOrColumnPressed(Program& p);             // the last press hit the bar row
 void RulerDoubleClick(Program& p);                      // scroll by the double-clicked column
+
+void SampleToHdc(Program& p, int sample, bool selected);  // one block into the block surface (cached)
+// A sample's block, width pixels wide (the texture repeats past the surface), into out.
+void BlockPicture(Program& p, int sample, bool selected, int width, Image& out);
+void SetHScroll(Program& p);                               // the horizontal slider from FirstVisibleBar
+// Loop range from a rubber band over the ruler (layout coordinates).
+void SelTa(Program& p, int shift, int x, int y, int width, int height);
 
 }  // namespace nubo

@@ -1,6 +1,7 @@
 #pragma once
 // The sample browser: sound-group pages of sample buttons.
 #include <string>
+#include <vector>
 
 namespace nubo {
 
@@ -33,5 +34,14 @@ bool BrowserHasMarks(Program& p);
 void ClearMarksAndRedraw(Program& p);
 void DeleteMarkedSamples(Program& p);
 void BrowserSliderMoved(Program& p, int value);  // the scroll slider (object 5) moved
+
+void ShowGroupPage(Program& p, int group);  // lay out and draw the page of a group
+void SetVScroll(Program& p);                // after FirstRow changed: slider and page
+void ClearMarks(Program& p);
+// Marks the buttons a rubber band touches (layout coordinates).
+void SelSa(Program& p, int shift, int x, int y, int width, int height);
+void StartSampleDrag(Program& p, int button);  // the page button's sample follows the pointer
+int BrowserScrollStep(const Program& p);       // the scroll slider's step for the page shown
+std::vector<std::string> SampleMenuItems(const Program& p);  // the sample menu for CurrentSample
 
 }  // namespace nubo

@@ -53,6 +53,34 @@ struct ArchiveSet {
     std::array<int64_t, kArchiveCount> Length{};  // 0 when not open
 };
 
+// One button of the browser page now shown.
+struct BrowserButton {
+    int Sample = 0;
+    int X = 0, Y = 0;  // layout coordinates of the top-left corner
+    int Marked = 0;    // 0/1
+};
+
+// The browser page, its scroll position, marks and the sample being dragged from it.
+struct BrowserState {
+    int FirstRow = 0, PendingFirstRow = 0;
+    int RowCount = 1;
+    bool MoreRows = false;
+    std::array<BrowserButton, 700> PageButtons{};
+    int ButtonCount = 0;
+    bool MarksValid = false;
+    int MarkRow = 0;
+    int CurrentSample = 0;       // sample last picked (browser or arrangement); 0 = none
+    int SelectedSample = 0;      // picked in the browser by the last press (double click pre-listens)
+    int PreListenCutStart = 0, PreListenCutEnd = 0;  // cuts of a placed sample picked
+    int DraggedSample = 0;
+    bool DragRunning = false;    // a sample drag from the browser runs
+    int DragPressX = 0, DragPressY = 0;  // window point of the press that started it
+    int DragStartX = 0, DragStartY = 0;  // picture place at that press
+    bool ShowCurrentMarked = false;
+    bool MultiDrag = false;
+    int MultiX = 0, MultiY = 0, MultiW = 0, MultiH = 0;  // frame around the marked buttons (window)
+};
+
 struct Library {
     SampleTable Samples;
     std::array<NumberRange, 21> NumberRanges;
@@ -78,6 +106,7 @@ struct Library {
     // Browser state that sorting touches.
     int BrowserGroup = 0;   // group shown, 0..17
     int BrowserSample = 0;  // sample last picked in the browser
+    BrowserState Browser;
 };
 
 }  // namespace nubo

@@ -78,6 +78,7 @@ public:
     void PointerPosition(int& x, int& y) override { x = pointerX; y = pointerY; }
     void SetPointerPosition(int x, int y) override { pointerX = x; pointerY = y; }
     int DrawText(Image& dst, int x, int y, const std::string& t, const FontSpec&, uint32_t c, const Rect* clip) override {
+        drawnTexts.push_back(t);
         int w = 7 * int(t.size());
         Fill(dst, {x, y, w, 12}, c, clip);
         return w;
@@ -93,6 +94,7 @@ public:
     bool OpenWithDesktop(const std::string& p) override { opened.push_back(p); return true; }
 
     int pointerX = 0, pointerY = 0;
+    std::vector<std::string> drawnTexts;  // every text drawn, in order
 };
 
 // Records every call as a line "Name(args)"; returns configurable values.

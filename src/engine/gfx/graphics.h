@@ -2,11 +2,17 @@
 // Our graphics library: sample blocks, volume meters, cross-fades and the intro, drawn into
 // pictures in memory. The logic reaches it through this interface so tests can record calls.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/image.h"
 
 namespace nubo {
+
+// Draws one line of text into a picture at (x, y) (top left), clipped to clip. The program hands
+// the graphics library its text drawing so the library stays free of any windowing system.
+using TextPainter = std::function<void(Image& dst, int x, int y, const std::string& text, uint32_t colour,
+                                       const Rect& clip)>;
 
 class Graphics {
 public:
@@ -24,6 +30,8 @@ public:
     virtual void GFX_SampleZeichneSel(int textureSet, int group, int pixelWidth, const std::string& name,
                                       const std::string& name2, int a, int b) = 0;
     virtual void GFX_SampleClose() = 0;
+    // The text drawing for the blocks' name lines, and the font's pixel height.
+    virtual void GFX_SampleSetTextPainter(TextPainter, int /*lineHeight*/) {}
 
     // Volume meters.
     virtual int GFX_VolBarInit(int x, int y, int w, int h) = 0;

@@ -35,11 +35,6 @@ bool clipCopy(const Image& dst, const Image& src, int& x, int& y, int& w, int& h
 
 }  // namespace
 
-Image* SoftGraphics::GFX_SampleInit(int trackHeight, int width, int, int, int, const std::string&, int) {
-    sampleSurface_ = Image(width, trackHeight);
-    return &sampleSurface_;
-}
-
 int SoftGraphics::GFX_AnimationSwapInit(int w, int h) {
     swapArea_ = Image(w, h);
     return 1;

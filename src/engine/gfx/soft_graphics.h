@@ -11,12 +11,17 @@ class SoftGraphics : public Graphics {
 public:
     void GFX_SetActiveWindow(Image* window) override { window_ = window; }
 
-    Image* GFX_SampleInit(int trackHeight, int width, int, int, int, const std::string&, int) override;
-    int GFX_SampleAddTexturePair(const std::string&, const std::string&, const std::string&, int, int,
-                                 int) override { return 0; }
-    void GFX_SampleZeichne(int, int, int, const std::string&, const std::string&, int, int) override {}
-    void GFX_SampleZeichneSel(int, int, int, const std::string&, const std::string&, int, int) override {}
-    void GFX_SampleClose() override { sampleSurface_ = Image(); }
+    // Sample blocks (sample_blocks.cpp). v4 is the width of one bar: the block texture repeats
+    // every 8 bars, so a block may be copied from any place one texture period further left.
+    Image* GFX_SampleInit(int trackHeight, int width, int barWidth, int, int, const std::string&, int fontSize) override;
+    int GFX_SampleAddTexturePair(const std::string& texture, const std::string& texture2, const std::string& palette,
+                                 int count, int, int) override;
+    void GFX_SampleZeichne(int set, int group, int pixelWidth, const std::string& name, const std::string& name2, int,
+                           int) override;
+    void GFX_SampleZeichneSel(int set, int group, int pixelWidth, const std::string& name, const std::string& name2,
+                              int, int) override;
+    void GFX_SampleClose() override;
+    void GFX_SampleSetTextPainter(TextPainter painter, int lineHeight) override;
 
     // Segmented level meters with a falling peak mark.
     int GFX_VolBarInit(int x, int y, int w, int h) override;
@@ -47,9 +52,24 @@ private:
         int v[8] = {};       // width, height, passive x, y, active x, y, alternate x, y
     };
     void drawIntroKey(const IntroKey& k, double appear, double glow);
+    // One sound group's texture, resampled to one period (8 bars) by the track height.
+    struct GroupTiles {
+        std::vector<Image> plain, selected;  // per group
+    };
+    void drawBlock(int set, int group, int pixelWidth, const std::string& name, const std::string& name2, bool sel);
+    void buildTiles(GroupTiles& t, const Image& tex, const Image& tex2, int count);
 
     Image* window_ = nullptr;
     Image sampleSurface_;
+    int barWidth_ = 50;
+    int lineHeight_ = 0;
+    TextPainter textPainter_;
+    struct TextureSet {
+        Image texture, texture2;  // as loaded: the groups stacked, one band each
+        int count = 12;
+        GroupTiles tiles;
+    };
+    std::vector<TextureSet> textureSets_;
     Image swapArea_;
     std::vector<Meter> meters_;
     std::vector<IntroKey> introKeys_;

@@ -1,0 +1,144 @@
+// Redrawing the whole arrangement view at 1280 x 960 with the real page files, picture set and
+// software sample blocks, with every track full (999 one-bar loops each), against the 16.7 ms of
+// one 60 Hz frame; and placing into a full track.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "arrangement/tracks.h"
+#include "arrangement/view.h"
+#include "engine/audio/engine.h"
+#include "engine/gfx/soft_graphics.h"
+#include "engine/ui/dialogs.h"
+#include "screen/page_files.h"
+#include "screen/scenes.h"
+#include "startup/program.h"
+
+using namespace nubo;
+using Clk = std::chrono::steady_clock;
+
+namespace {
+
+class BenchClock : public Clock {
+public:
+    uint32_t Now() override {
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clk::now().time_since_epoch()).count());
+    }
+    void Sleep(uint32_t) override {}
+};
+
+// A window without a display: the persistent picture only.
+class HeadlessPlatform : public Platform {
+public:
+    Image picture{1280, 960};
+    BenchClock clock;
+    void ScreenSize(int& w, int& h) override { w = 1280; h = 960; }
+    bool OpenWindow(const std::string&, int, int) override { return true; }
+    void ShowWindow() override {}
+    void RaiseWindow() override {}
+    void MinimiseWindow() override {}
+    void CloseWindow() override {}
+    Image& Picture() override { return picture; }
+    void Invalidate(const Rect&) override {}
+    void SetOverlay(std::function<void(Image&)>) override {}
+    void Present() override {}
+    bool PollEvent(InputEvent&) override { return false; }
+    void WaitForEvent(uint32_t) override {}
+    bool KeyDown(int) override { return false; }
+    bool KeyPressedSinceLastAsk(int) override { return false; }
+    int ShiftState() override { return 0; }
+    void PointerPosition(int& x, int& y) override { x = y = 0; }
+    void SetPointerPosition(int, int) override {}
+    int DrawText(Image& dst, int x, int y, const std::string& t, const FontSpec&, uint32_t c, const Rect* clip) override {
+        Fill(dst, {x, y, 7 * int(t.size()), 12}, c, clip);
+        return 7 * int(t.size());
+    }
+    int MeasureText(const std::string& t, const FontSpec&, int* h) override {
+        if (h) *h = 12;
+        return 7 * int(t.size());
+    }
+    void SetCursor(CursorKind) override {}
+    bool LoadCursor(CursorKind, const std::string&) override { return true; }
+    Clock& GetClock() override { return clock; }
+    bool ClaimSingleCopy(const std::string&) override { return true; }
+    bool OpenWithDesktop(const std::string&) override { return true; }
+};
+
+double medianMs(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double ms(Clk::time_point t0) { return std::chrono::duration<double, std::milli>(Clk::now() - t0).count(); }
+
+}  // namespace
+
+int main() {
+    std::string program = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
+    if (!std::filesystem::exists(program + "grafiki/nubo10I.bmp")) {
+        std::printf("picture set I missing: build the default target first\n");
+        return 1;
+    }
+    HeadlessPlatform platform;
+    Engine engine(std::filesystem::temp_directory_path().string() + "/");
+    SoftGraphics gfx;
+    ScriptedDialogs dialogs;
+    Program p(platform, engine, gfx, dialogs);
+    p.start.ProgramDir = p.start.StartDir = program;
+    p.start.PictureDir = program + "grafiki/";
+    p.start.PictureSetLetter = "I";
+    gfx.GFX_SetActiveWindow(&platform.Picture());
+    gfx.GFX_AnimationSwapInit(400, 400);
+    Laden(p);
+    InitSampleBlocks(p);
+    p.start.ActivationComplete = true;
+    SzeneAktivieren(p, "Hauptbild", 0);
+
+    // Samples 1..24: one-bar loops in all twelve groups, with names.
+    SampleTable& st = p.library.Samples;
+    for (int n = 1; n <= 24; ++n) {
+        st.SoundGroup[size_t(n)] = int16_t((n - 1) % 12 + 1);
+        st.Bars[size_t(n)] = 1;
+        st.PixelWidth[size_t(n)] = p.screen.PixelsPerBar;
+        st.Name[size_t(n)] = "Loop " + std::to_string(n);
+        st.Name2[size_t(n)] = "Bench Kit";
+    }
+    // same: every track one loop repeated (the block cache draws it once a row);
+    // mixed: neighbours always differ, so every block is drawn anew.
+    const double frame = 1000.0 / 60.0;
+    std::printf("%-44s %10s %10s %12s\n", "redraw all 16 rows (1280 x 960)", "median ms", "worst ms", "of a frame");
+    for (bool mixed : {false, true}) {
+        ClearArrangement(p);
+        for (int t = 0; t < 16; ++t)
+            for (int bar = 0; bar < 999; ++bar) PlaceSample(p, t, bar * 128, mixed ? 1 + (bar + t) % 24 : 1 + t);
+        std::vector<double> runs;
+        for (int i = 0; i < 60; ++i) {
+            // A scroll by one bar: all rows redrawn, as the slider and the edge scrolling do.
+            p.arrangement.FirstVisibleBar = (i * 37) % 900;
+            auto t0 = Clk::now();
+            ZSpuren(p);
+            runs.push_back(ms(t0));
+        }
+        double worst = *std::max_element(runs.begin(), runs.end());
+        std::printf("%-44s %10.3f %10.3f %11.1f%%\n", mixed ? "999 loops a track, neighbours differ" : "999 loops a track, one loop a track",
+                    medianMs(runs), worst, 100 * medianMs(runs) / frame);
+    }
+
+    // Placing into a full track: binary search plus one shift of the records after it.
+    ClearArrangement(p);
+    for (int bar = 0; bar < 999; ++bar)
+        for (int k = 0; k < 2 && bar * 2 + k < 2499; ++k) PlaceSample(p, 0, bar * 128 + k * 64, 1);
+    std::vector<double> places;
+    for (int i = 0; i < 200; ++i) {
+        int tick = ((i * 7919) % 999) * 128 + 8;
+        auto t0 = Clk::now();
+        int idx = PlaceSample(p, 0, tick, 2);
+        places.push_back(ms(t0) * 1000);
+        if (idx >= 0) RemoveAt(p, 0, idx);
+    }
+    std::printf("%-44s %10.2f us (track of %d records)\n", "place into a nearly full track", medianMs(places), p.arrangement.Tracks[0].Count);
+    return 0;
+}

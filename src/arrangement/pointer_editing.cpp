@@ -1,0 +1,346 @@
+// Editing with the pointer: a press on the track area picks a placed sample (to select, move or
+// copy it) or anchors a rubber band; the release carries the change out. The eraser tool and the
+// drop of a sample dragged from the browser live here too.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "arrangement/editing.h"
+#include "arrangement/tracks.h"
+#include "arrangement/view.h"
+#include "library/archives.h"
+#include "library/browser.h"
+#include "library/sorting.h"
+#include "playback/timer.h"
+#include "screen/commands.h"
+#include "screen/scenes.h"
+#include "screen/status_text.h"
+#include "startup/program.h"
+#include "startup/shutdown.h"
+#include "startup/start_sequence.h"
+
+namespace nubo {
+
+namespace {
+
+int pitch(const ViewGeometry& v) { return v.TrackHeight + v.TrackGap; }
+double pixelsPerTick(const ViewGeometry& v) { return v.PixelsPerBar / 128.0; }
+int specialTop(const ViewGeometry& v) { return v.ViewY + 16 * pitch(v); }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void hideDragLooks(Program& p) {
+    EditingState& e = p.arrangement.Edit;
+    if (e.DragPicture.Shown || e.DragFrame.Shown) p.platform.Invalidate(p.platform.Picture().bounds());
+    e.DragPicture.Shown = false;
+    e.DragFrame.Shown = false;
+    p.screen.DragFrameVisible = false;
+}
+
+// The row under a window y: 0..15, 16 for the special row, -1 for gaps and outside.
+int rowUnder(const Program& p, int y) {
+    const ViewGeometry& v = p.arrangement.View;
+    int top = specialTop(v), bottom = top + v.TrackHeight;
+    if (y >= top && y <= bottom) return kSpecialTrack;
+    if (y < v.ViewY || y > bottom) return -1;
+    int track = (y - v.ViewY) / pitch(v);
+    return (y - v.ViewY) - track * pitch(v) >= v.TrackHeight ? -1 : track;
+}
+
+// The frame around all selected placed samples of tracks 0..15 (window pixels).
+bool selectionFrame(Program& p, DragFrameState& f) {
+    const Arrangement& a = p.arrangement;
+    const ViewGeometry& v = a.View;
+    const double ppt = pixelsPerTick(v);
+    int first = INT32_MAX, last = INT32_MIN, top = -1, bottom = -1;
+    for (int t = 0; t < kSpecialTrack; ++t) {
+        const Track& tr = a.Tracks[size_t(t)];
+        for (int i = 0; i < tr.Count; ++i) {
+            const PlacedSample& pe = tr.Events[size_t(i)];
+            if (!pe.Selected) continue;
+            first = std::min(first, pe.Position);
+            last = std::max(last, pe.Position + PlacedLengthTicks(p, t, i));
+            if (top < 0) top = t;
+            bottom = t;
+        }
+    }
+    if (top < 0) return false;
+    double origin = v.OriginTick * ppt;
+    f.X = int(std::lround(first * ppt - origin)) + v.ViewX - 1;
+    f.Y = v.ViewY + top * pitch(v) - 2;
+    f.W = std::min(3202, int(std::lround((last - first) * ppt)) + 2);
+    f.H = (bottom - top) * pitch(v) + v.TrackHeight + 4;
+    return true;
+}
+
+// Moves the dragged block (and the frame of a dragged selection) with the pointer.
+void follow(Program& p, int x, int y) {
+    EditingState& e = p.arrangement.Edit;
+    if (e.DragLastX < 0 || (x == e.DragLastX && y == e.DragLastY)) return;
+    int dx = x - e.DragLastX, dy = y - e.DragLastY;
+    e.DragPicture.Shown = true;
+    e.DragLeft += dx;
+    e.DragPicture.X += dx;
+    e.DragPicture.Y += dy;
+    if (e.PressedSample.Selected) {
+        e.DragFrame.X += dx;
+        e.DragFrame.Y += dy;
+        e.DragFrame.Shown = true;
+    }
+    e.DragLastX = x;
+    e.DragLastY = y;
+    p.platform.Invalidate(p.platform.Picture().bounds());
+}
+
+// Stretches the rubber band to the pointer; the anchor keeps its place in the arrangement when
+// the view scrolls.
+void stretchBand(Program& p, int x, int y) {
+    EditingState& e = p.arrangement.Edit;
+    const ViewGeometry& v = p.arrangement.View;
+    int originPx = int(std::lround(v.OriginTick * pixelsPerTick(v)));
+    int f = x + originPx, anchor = e.BandAnchorX + e.BandAnchorScroll;
+    e.BandX = std::min(f, anchor) - originPx;
+    e.BandWidth = std::abs(f - anchor);
+    e.BandY = std::min(e.BandAnchorY, y);
+    e.BandHeight = std::abs(y - e.BandAnchorY);
+    int frameLeft = std::max(e.BandX, std::min(x, e.BandX + e.BandWidth) - 2400);
+    e.DragFrame = DragFrameState{true, frameLeft, e.BandY, std::min(e.BandWidth, 2400), e.BandHeight};
+    p.platform.Invalidate(p.platform.Picture().bounds());
+}
+
+}  // namespace
+
+void ArrangementPress(Program& p, int, int shift, int x, int y, int mode) {
+    Arrangement& a = p.arrangement;
+    EditingState& e = a.Edit;
+    const ViewGeometry& v = a.View;
+    e.DragState = 0;
+    e.DragLastX = e.DragLastY = e.BandAnchorX = e.BandAnchorY = -1;
+    SofortAus(p, "");
+    int track = rowUnder(p, y);
+    if (IsSceneVisible(p, 32)) return;
+    e.PressTick = TickAt(p, x);
+    int index = -1;
+    if (mode == -1) {
+        if (track == kSpecialTrack) index = FindAt(p, track, e.PressTick);
+    } else if (track >= 0 && x > v.ViewX && x < v.ViewX + a.VisibleBars * v.PixelsPerBar) {
+        index = FindAt(p, track, e.PressTick);
+    }
+    if (index < 0) {
+        e.BandX = x;
+        e.BandY = y;
+        e.BandWidth = e.BandHeight = 0;
+        e.DragFrame = DragFrameState{false, x, y, 0, 0};
+        e.BandAnchorX = x;
+        e.BandAnchorY = y;
+        e.BandAnchorScroll = int(std::lround(v.OriginTick * pixelsPerTick(v)));
+        e.DragState = 3;
+        return;
+    }
+    PlacedSample& pe = a.Tracks[size_t(track)].Events[size_t(index)];
+    BrowserState& b = p.library.Browser;
+    b.CurrentSample = b.SelectedSample = pe.SampleNo;
+    b.PreListenCutStart = pe.CutStart;
+    b.PreListenCutEnd = pe.CutEnd;
+    b.DraggedSample = 0;
+    if (shift == kShift) {
+        pe.Selected = pe.Selected ? 0 : -1;
+        a.TrackDirty[size_t(track)] = true;
+        e.DragState = 2;
+        return;
+    }
+    e.DragLastX = e.PressPointX = x;
+    e.DragLastY = e.PressPointY = y;
+    e.PressedTrack = track;
+    e.PressedIndex = index;
+    e.PressedSample = pe;
+    const double ppt = pixelsPerTick(v);
+    e.DragLeft = int(std::lround(pe.Position * ppt - v.OriginTick * ppt)) + v.ViewX;
+    int width = p.library.Samples.PixelWidth[size_t(std::clamp<int>(pe.SampleNo, 0, kSampleSlots - 1))] -
+                int(std::lround(pe.CutStart * ppt)) - int(std::lround(pe.CutEnd * ppt));
+    BlockPicture(p, pe.SampleNo, pe.Selected != 0, std::min(width, 4000), e.DragPicture.Picture);
+    e.DragPicture.W = e.DragPicture.Picture.w;
+    e.DragPicture.H = e.DragPicture.Picture.h;
+    e.DragPicture.Shown = false;
+    e.DragPicture.Y = v.ViewY + track * pitch(v);
+    e.DragPicture.X = std::max(e.DragLeft, -20 * v.PixelsPerBar);
+    e.DragFrame.Shown = false;
+    if (pe.Selected) selectionFrame(p, e.DragFrame);
+}
+
+void ArrangementMove(Program& p, int button, int shift, int x, int y, int) {
+    EditingState& e = p.arrangement.Edit;
+    if (BrowserDragRunning(p)) return;  // the browser's drag picture follows by itself
+    if (!(button & (kLeftButton | kRightButton))) return;
+    if (e.DragState == 3 && e.BandAnchorX >= 0) {
+        stretchBand(p, x, y);
+        return;
+    }
+    if (e.DragLastX < 0) return;
+    e.DragState = 1;
+    follow(p, x, y);
+    if ((shift & kCtrl) && e.DragPicture.Shown) {
+        int t = std::max(0, TickAt(p, e.DragLeft));
+        if (!e.PositionShown || t != e.PositionTick) {
+            const auto& div = p.screen.BarDivisionTexts;
+            Textanzeige(p, "MixPos", p.Text(70) + " " + std::to_string(t / 128 + 1) + div[size_t(t % 128 / 8)]);
+            e.PositionTick = t;
+            e.PositionShown = true;
+        }
+    }
+}
+
+void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mode) {
+    Arrangement& a = p.arrangement;
+    EditingState& e = a.Edit;
+    const ViewGeometry& v = a.View;
+    if (e.PositionShown) {
+        Textanzeige(p, "Mix", upper(p.mix.MixName));
+        e.PositionShown = false;
+    }
+    if (BrowserDragRunning(p)) {  // the release drops the browser's sample (FinishSampleDrag)
+        e.DragState = 0;
+        e.DragLastX = e.DragLastY = -1;
+        return;
+    }
+    if (e.DragLastX < 0) {
+        if (e.DragState == 2) {
+            hideDragLooks(p);
+            ZSpuren(p);
+        } else if (e.DragState == 3 && (e.BandWidth > 1 || e.BandHeight > 1)) {
+            int top = e.BandY, bottom = e.BandY + e.BandHeight;
+            if (mode == -1 && e.BandY < specialTop(v)) {
+                top = specialTop(v);
+                bottom = top + e.BandHeight;
+            }
+            int centre = (top + bottom) / 2;
+            hideDragLooks(p);
+            if (centre < v.ViewY) {
+                SelTa(p, shift, e.BandX - p.start.OriginX, e.BandY - p.start.OriginY, e.BandWidth, e.BandHeight);
+            } else if (centre < specialTop(v) + v.TrackHeight) {
+                SelectInBand(p, e.BandX, top, e.BandX + e.BandWidth, bottom, shift != kShift);
+                ZSpuren(p);
+            } else {
+                SelSa(p, shift, e.BandX - p.start.OriginX, e.BandY - p.start.OriginY, e.BandWidth, e.BandHeight);
+            }
+        } else if (e.DragState == 3) {
+            // A plain click on empty space: its bar becomes the red bar, the selection goes.
+            if (e.DragFrame.Y < v.ViewY + 16 * pitch(v)) {
+                int bar = e.PressTick / 128;
+                if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + a.VisibleBars) SetRot(p, bar);
+                if (ClearAllSelection(p)) ZSpuren(p);
+            }
+            hideDragLooks(p);
+        }
+        e.DragState = 0;
+        return;
+    }
+
+    int top = e.DragPicture.Shown ? e.DragPicture.Y : y;
+    double row = (top - v.ViewY + pitch(v) / 2.0) / pitch(v);
+    int target = row > -0.7 && row < 0 ? 0 : int(std::floor(row));
+    int t = TickAt(p, e.DragLeft);
+    int barSnapped = int(std::floor((t + 64) / 128.0)) * 128;
+    if (std::abs(x - e.PressPointX) < 2 && std::abs(y - e.PressPointY) < 2) {
+        // A click: the pressed sample alone becomes the selection.
+        ClearAllSelection(p);
+        Track& tr = a.Tracks[size_t(e.PressedTrack)];
+        if (e.PressedIndex >= 0 && e.PressedIndex < tr.Count) tr.Events[size_t(e.PressedIndex)].Selected = -1;
+        a.TrackDirty[size_t(e.PressedTrack)] = true;
+        hideDragLooks(p);
+        ZSpuren(p);
+        if (y >= v.ViewY && y < v.ViewY + 16 * pitch(v) && x > v.ViewX) {
+            int bar = e.PressTick / 128;
+            if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + a.VisibleBars) SetRot(p, bar);
+        }
+        e.DragState = 2;
+        e.DragLastX = e.DragLastY = -1;
+        return;
+    }
+    if (e.DropToDelete) {
+        if (button == kLeftButton) {
+            SaveUndo(p);
+            MoveOrCopy(p, 42, 0, true);
+        }
+        hideDragLooks(p);
+        ZSpuren(p);
+    } else if (x < v.ViewX + 2816 * pixelsPerTick(v)) {
+        if (e.DragFrame.Shown) SaveUndo(p);
+        int tick = (shift & kCtrl) ? std::max(t, 0) : t < 0 ? 0 : barSnapped;
+        bool move = !(button == kRightButton || (shift & kAlt));
+        MoveOrCopy(p, target, tick, move);
+        hideDragLooks(p);
+        ZSpuren(p);
+    } else {
+        hideDragLooks(p);
+    }
+    e.DragState = 0;
+    e.DragLastX = e.DragLastY = -1;
+}
+
+void EraserPress(Program& p, int, int, int x, int y) {
+    p.arrangement.Edit.DragState = 4;
+    if (EraseAt(p, x, y)) ZSpuren(p);
+}
+
+void EraserMove(Program& p, int, int, int x, int y) {
+    if (p.arrangement.Edit.DragState == 4 && EraseAt(p, x, y)) ZSpuren(p);
+}
+
+void EraserRelease(Program& p, int, int, int, int) { p.arrangement.Edit.DragState = 0; }
+
+void ClearDragState(Program& p) {
+    p.arrangement.RulerColumn = 0;
+    p.arrangement.Edit.DropToDelete = false;
+}
+
+void FinishSampleDrag(Program& p) {
+    if (BrowserDragRunning(p)) FinishBrowserDrag(p, p.platform.ShiftState());
+}
+
+void EndBrowserDrag(Program& p) {
+    if (BrowserDragRunning(p) || DragPictureShown(p)) SampiAus(p);
+}
+
+void FinishBrowserDrag(Program& p, int shift) {
+    Arrangement& a = p.arrangement;
+    const DragPictureState& d = a.Edit.DragPicture;
+    int sample = DraggedSample(p);
+    int over = p.transport.Aids.DragOverGroup;
+    if (InGruppe(p, sample, 1) && d.Shown && over <= 17) {
+        // A user sample dropped onto a group button moves into that group.
+        p.library.Samples.SoundGroup[size_t(sample)] = int16_t(over + 1);
+        p.library.Samples.SortKey[size_t(sample)] = 0;
+        SampiAus(p);
+        RebuildImportOrder(p);
+        sorting(p, true);
+        MarkAllTracksDirty(p);
+        ZSpuren(p);
+        return;
+    }
+    if (d.Shown && a.Edit.DropToDelete) {
+        // Deleting library samples by a drop onto the bin comes with the library's delete.
+        a.Modified = true;
+        SampiAus(p);
+        return;
+    }
+    bool dropped = false;
+    if ((IsSceneVisible(p, 1) || IsSceneVisible(p, 32)) && d.Shown && sample > 0) {
+        int x = d.X, y = d.Y + d.H / 2;
+        SampiAus(p);
+        if (DropSample(p, x, y, sample, (shift & kCtrl) != 0) >= 0) {
+            a.Modified = true;
+            dropped = true;
+        }
+        ZSpuren(p);
+        Textanzeige(p, "Mix", upper(p.mix.MixName));
+        DefaultCursor(p);
+    }
+    if (!dropped) SampiAus(p);
+}
+
+}  // namespace nubo

@@ -1,0 +1,283 @@
+// The arrangement view: 22 bars of the 16 rows drawn from sample blocks, redrawing only rows that
+// changed, and the horizontal scroll position.
+#include "arrangement/view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arrangement/tracks.h"
+#include "controls/sample_editor.h"
+#include "controls/sliders.h"
+#include "playback/transport.h"
+#include "screen/commands.h"
+#include "screen/scenes.h"
+#include "startup/program.h"
+
+namespace nubo {
+
+namespace {
+
+int rnd(double v) { return int(std::nearbyint(v)); }  // to the nearest, a half to the even neighbour
+double pixelsPerTick(const ViewGeometry& v) { return v.PixelsPerBar / 128.0; }
+int pitch(const ViewGeometry& v) { return v.TrackHeight + v.TrackGap; }
+int rowY(const ViewGeometry& v, int r) { return v.ViewY + r * pitch(v); }
+int viewWidth(const Program& p) { return p.arrangement.VisibleBars * p.arrangement.View.PixelsPerBar; }
+
+// Restores the background of row r between window columns x0 and x1.
+void restoreBackground(Program& p, int r, int x0, int x1) {
+    const ViewGeometry& v = p.arrangement.View;
+    x0 = std::max(x0, v.ViewX);
+    x1 = std::min(x1, v.ViewX + viewWidth(p));
+    if (x1 <= x0) return;
+    const Image* bg = SlotPicture(p, 0);
+    if (bg)
+        Blit(p.platform.Picture(), x0, rowY(v, r), x1 - x0, v.TrackHeight, *bg, v.BackgroundX + (x0 - v.ViewX),
+             v.BackgroundY + r * pitch(v));
+    else
+        Fill(p.platform.Picture(), {x0, rowY(v, r), x1 - x0, v.TrackHeight}, 0xFF000000u);
+}
+
+void ClearRow(Program& p, int r) {
+    const ViewGeometry& v = p.arrangement.View;
+    restoreBackground(p, r, v.ViewX, v.ViewX + viewWidth(p));
+}
+
+// Draws placed sample pe of row r (next: the record after it) into the window.
+void DrawBlock(Program& p, int r, const PlacedSample& pe, const PlacedSample& next, bool clearBefore) {
+    const ViewGeometry& v = p.arrangement.View;
+    if (pe.Position < 0) return;
+    const double ppt = pixelsPerTick(v);
+    const int vw = viewWidth(p);
+    int s = rnd(pe.Position * ppt);
+    int scroll = rnd(v.OriginTick * ppt);
+    int x = s + v.ViewX - scroll;
+    SampleToHdc(p, pe.SampleNo, pe.Selected != 0);
+    int pixelWidth = pe.SampleNo >= 0 && pe.SampleNo < kSampleSlots ? p.library.Samples.PixelWidth[size_t(pe.SampleNo)] : 0;
+    int w = pixelWidth - rnd(pe.CutStart * ppt) - rnd(pe.CutEnd * ppt);
+    int s2 = s + w;
+    int t = next.Position < 0 ? 128000 : next.Position;
+    int gap = std::min(rnd(t * ppt) - s2, vw + scroll - s2);
+    if (gap < 0) w += gap;
+
+    int v0 = 0;
+    if (x < v.ViewX) {
+        v0 = v.ViewX - x;
+        x = v.ViewX;
+    }
+    int copyW = w - v0;  // visible width from the left clip on
+    // The texture repeats every 8 bars and the surface is only 2560 pixels wide: copy from one
+    // period further left, keeping the width.
+    int src = v0;
+    if (src > 500 && src < 60000) {
+        int period = 8 * v.PixelsPerBar;
+        if (period > 0) src -= ((src - 500) / period + 1) * period;
+    }
+    if (x + copyW > v.ViewX + vw) copyW = v.ViewX + vw - x;
+    const Image* surface = v.BlockSurface;
+    if (x < v.ViewX + vw && copyW > 0 && x >= v.ViewX && surface)
+        Blit(p.platform.Picture(), x, rowY(v, r), copyW, v.TrackHeight, *surface, src, 0);
+    if (gap > 0) {
+        int from = s2 - scroll + v.ViewX;
+        restoreBackground(p, r, from, from + gap);
+    }
+    if (clearBefore && s - scroll > 0) restoreBackground(p, r, v.ViewX, v.ViewX + std::min(s - scroll, vw));
+}
+
+void DrawTracks(Program& p) {
+    Arrangement& a = p.arrangement;
+    ViewGeometry& v = a.View;
+    Track& special = a.Tracks[kSpecialTrack];
+    special.Count = 0;
+    special.Events[0] = PlacedSample{};
+    v.OriginTick = a.FirstVisibleBar * 128.0;
+    const int first = a.FirstVisibleBar;
+    if (IsSceneVisible(p, 32) || !IsSceneVisible(p, 1) || !v.HasArea) return;
+    if (a.LastDrawnFirstBar != first + 1) {
+        MarkAllTracksDirty(p);
+        a.LastDrawnFirstBar = first + 1;
+    }
+    const double ppt = pixelsPerTick(v);
+    for (int r = 0; r < kSpecialTrack; ++r) {
+        Track& tr = a.Tracks[size_t(r)];
+        tr.Events[size_t(tr.Count)] = PlacedSample{};
+        if (!a.TrackDirty[size_t(r)]) continue;
+        a.TrackDirty[size_t(r)] = false;
+        bool drawn = false;
+        for (int i = 0; i < tr.Count; ++i) {
+            const PlacedSample& pe = tr.Events[size_t(i)];
+            int width = pe.SampleNo >= 0 && pe.SampleNo < kSampleSlots ? p.library.Samples.PixelWidth[size_t(pe.SampleNo)] : 0;
+            int d = rnd(pe.Position / 128.0);
+            if (d > first + 24) break;
+            int e = rnd((pe.Position + width / ppt) / 128.0);
+            if ((d < first - 2 && e > first - 2) || (d >= first - 2 && d < first + 24)) {
+                DrawBlock(p, r, pe, tr.Events[size_t(i) + 1], !drawn);
+                drawn = true;
+            }
+        }
+        if (!drawn) ClearRow(p, r);
+        p.platform.Invalidate({v.ViewX, rowY(v, r), viewWidth(p), v.TrackHeight});
+    }
+}
+
+}  // namespace
+
+void SampleToHdc(Program& p, int sample, bool selected) {
+    ViewGeometry& v = p.arrangement.View;
+    if (sample == v.LastBlockSample && int(selected) == v.LastBlockSelected) return;
+    v.LastBlockSample = sample;
+    v.LastBlockSelected = selected;
+    if (sample < 0 || sample >= kSampleSlots) return;
+    const SampleTable& st = p.library.Samples;
+    int group = st.SoundGroup[size_t(sample)];
+    if (group < 1 || group > 18) return;
+    if (group > 12) group -= 12;  // groups 13..18 share the first textures rather than show a stale block
+    if (selected)
+        p.gfx.GFX_SampleZeichneSel(v.TextureSet, group - 1, st.PixelWidth[size_t(sample)], st.Name[size_t(sample)],
+                                   st.Name2[size_t(sample)], 0, 0);
+    else
+        p.gfx.GFX_SampleZeichne(v.TextureSet, group - 1, st.PixelWidth[size_t(sample)], st.Name[size_t(sample)],
+                                st.Name2[size_t(sample)], 0, 0);
+}
+
+void BlockPicture(Program& p, int sample, bool selected, int width, Image& out) {
+    const ViewGeometry& v = p.arrangement.View;
+    SampleToHdc(p, sample, selected);
+    out = Image(std::max(1, width), std::max(1, v.TrackHeight));
+    const Image* s = v.BlockSurface;
+    if (!s || !s->valid()) return;
+    const int period = std::max(1, 8 * v.PixelsPerBar);
+    for (int x = 0; x < out.w;) {
+        int src = x;
+        if (src >= s->w) src -= ((src - s->w) / period + 1) * period;  // the texture repeats
+        if (src < 0) break;
+        int run = std::min(out.w - x, s->w - src);
+        Blit(out, x, 0, run, out.h, *s, src, 0);
+        x += run;
+    }
+}
+
+void InitSampleBlocks(Program& p) {
+    ViewGeometry& v = p.arrangement.View;
+    const Screen& s = p.screen;
+    v.TrackHeight = s.TrackHeight;
+    v.TrackGap = s.TrackPitch - s.TrackHeight;
+    v.PixelsPerBar = s.PixelsPerBar;
+    FontSpec font{"Liberation Sans", std::max(8, s.TrackHeight * 2 / 5)};
+    if (p.start.LayoutIndex >= 0 && p.start.LayoutIndex < kFontIndexes) {
+        const FontRecord& r = s.FontTable[3][size_t(p.start.LayoutIndex)];
+        if (!r.Name.empty()) font.name = r.Name;
+        if (r.Size > 0) font.size = r.Size;
+        font.bold = r.Bold;
+    }
+    // Two lines must fit the track: a font too large for it is made smaller.
+    int lineHeight = 0;
+    p.platform.MeasureText("Ag", font, &lineHeight);
+    while (font.size > 7 && lineHeight * 2 > s.TrackHeight - 2) {
+        --font.size;
+        p.platform.MeasureText("Ag", font, &lineHeight);
+    }
+    if (lineHeight <= 0) lineHeight = font.size;
+    p.gfx.GFX_SampleSetTextPainter(
+        [&platform = p.platform, font](Image& dst, int x, int y, const std::string& text, uint32_t colour,
+                                       const Rect& clip) { platform.DrawText(dst, x, y, text, font, colour, &clip); },
+        lineHeight);
+    v.BlockSurface = p.gfx.GFX_SampleInit(s.TrackHeight, 2560, s.PixelsPerBar, 0, 0, font.name, font.size);
+    const std::string& dir = p.start.ProgramDir;
+    v.TextureSet = p.gfx.GFX_SampleAddTexturePair(dir + "texture.bmp", dir + "texture2.bmp", dir + "lumo2.pal", 12, 25, 112);
+    v.LastBlockSample = -1;
+}
+
+void SetupArrangementView(Program& p, int areaObject) {
+    Arrangement& a = p.arrangement;
+    ViewGeometry& v = a.View;
+    const Screen& s = p.screen;
+    v.TrackHeight = s.TrackHeight;
+    v.TrackGap = s.TrackPitch - s.TrackHeight;
+    v.PixelsPerBar = s.PixelsPerBar;
+    v.Matrix = areaObject == 315;
+    v.HasArea = s.Objects[size_t(v.Matrix ? 315 : 73)].Coords[8] > 0;
+    const auto& tracks = s.Objects[73].Coords;
+    const auto& bg = s.Objects[71].Coords;
+    if (v.Matrix) {
+        // The matrix shows only the special track: its row lies on the drop area.
+        const auto& c = s.Objects[315].Coords;
+        v.ViewX = c[0] + p.start.OriginX;
+        v.ViewY = c[1] + p.start.OriginY - 16 * pitch(v);
+    } else {
+        v.ViewX = tracks[0] + p.start.OriginX;
+        v.ViewY = tracks[1] + p.start.OriginY;
+    }
+    v.BackgroundX = bg[2] + (tracks[0] - bg[0]);
+    v.BackgroundY = bg[3] + (tracks[1] - bg[1]);
+    const auto& ruler = s.Objects[4].Coords;
+    v.RulerX = ruler[0];
+    v.RulerY = ruler[1];
+    v.RulerH = ruler[9];
+    v.OriginTick = a.FirstVisibleBar * 128.0;
+    v.LastBlockSample = -1;  // the surface may have been drawn by the browser
+}
+
+void ZSpuren(Program& p) {
+    if (!IsSceneVisible(p, 1) && !IsSceneVisible(p, 32)) return;
+    const ViewGeometry& v = p.arrangement.View;
+    if (p.transport.Playing && p.transport.CursorX > 0)
+        p.platform.Invalidate({v.ViewX + p.transport.CursorX, v.ViewY, 1, 17 * pitch(v) + v.TrackHeight});
+    DrawTracks(p);
+    SofortAus(p, "quickRegler");
+    RedrawSampleEditorOverlay(p);
+}
+
+
+void SetHScroll(Program& p) {
+    Arrangement& a = p.arrangement;
+    int range = a.BarCount - a.VisibleBars;
+    int value = range > 0 ? rnd(a.FirstVisibleBar * 32767.0 / range) : 0;
+    if (IsSceneVisible(p, 1)) SetSliderAndState(p, 77, 32767 - value);
+    a.RequestedFirstBar = a.FirstVisibleBar;
+    a.View.OriginTick = a.FirstVisibleBar * 128.0;
+}
+
+void AnpasseLpos(Program& p) {
+    Arrangement& a = p.arrangement;
+    int red = p.transport.RedBar;
+    if (a.FirstVisibleBar + a.VisibleBars - 3 < red) a.FirstVisibleBar = red - a.VisibleBars + 3;
+    if (red < a.FirstVisibleBar + 2) a.FirstVisibleBar = red - 2;
+    a.FirstVisibleBar = std::clamp(a.FirstVisibleBar, 0, a.BarCount - a.VisibleBars);
+    a.View.OriginTick = a.FirstVisibleBar * 128.0;
+}
+
+void ResetView(Program& p) {
+    Arrangement& a = p.arrangement;
+    a.FirstVisibleBar = a.RequestedFirstBar = 0;
+    a.View.OriginTick = 0;
+    a.LastDrawnFirstBar = -1;
+    a.RedBarColumn = 0;
+    a.RulerColumn = 0;
+    p.transport.RedBar = 0;
+}
+
+void RedrawBarDisplay(Program& p) { UpdateRuler(p); }
+
+void SetFirstVisibleBar(Program& p, int bar) {
+    Arrangement& a = p.arrangement;
+    a.FirstVisibleBar = std::clamp(bar, 0, a.BarCount - a.VisibleBars);
+    SetHScroll(p);
+    UpdateRuler(p);
+    ZSpuren(p);
+}
+
+void TaktAufNull(Program& p) {
+    Arrangement& a = p.arrangement;
+    a.FirstVisibleBar = 0;
+    a.RequestedFirstBar = 0;
+    a.View.OriginTick = 0;
+    if (a.RedBarColumn >= 0 && a.RedBarColumn < a.VisibleBars) DrawRulerColumn(p, a.RedBarColumn + 1, true);
+    p.transport.RedBar = 0;
+    RotPlayRestart(p);
+    DrawRulerColumn(p, 1, false);
+    a.RedBarColumn = 0;
+    UpdateRuler(p);
+    ZSpuren(p);
+}
+
+}  // namespace nubo
