@@ -232,7 +232,8 @@ void SetHScroll(Program& p) {
     Arrangement& a = p.arrangement;
     int range = a.BarCount - a.VisibleBars;
     int value = range > 0 ? rnd(a.FirstVisibleBar * 32767.0 / range) : 0;
-    if (IsSceneVisible(p, 1)) SetSliderAndState(p, 77, 32767 - value);
+    // The working value: 0 at the left end (the slider stores it inverted, being horizontal).
+    if (IsSceneVisible(p, 1)) SetSliderAndState(p, 77, value);
     a.RequestedFirstBar = a.FirstVisibleBar;
     a.View.OriginTick = a.FirstVisibleBar * 128.0;
 }

@@ -7,7 +7,7 @@ namespace nubo {
 
 struct Program;
 
-void SetSliderAndState(Program& p, int obj, int value);  // the object's slider and State
+void SetSliderAndState(Program& p, int obj, int value);  // slider and State to a working value (0 left/bottom)
 void LoadSliderPicture(Program& p);  // the shared slider picture "nubo22"
 
 // Created for the shown scenes at every scene activation.
