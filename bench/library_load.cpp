@@ -19,46 +19,12 @@
 #include "library/library_state.h"
 #include "library/sorting.h"
 #include "platform/files.h"
+#include "platform/headless_platform.h"
 #include "startup/program.h"
 
 using namespace nubo;
 
 namespace {
-
-// The load touches the platform only for the pointer's shape.
-class QuietPlatform : public Platform {
-    struct FixedClock : Clock {
-        uint32_t Now() override { return 0; }
-        void Sleep(uint32_t) override {}
-    } clock_;
-    Image picture_;
-
-public:
-    void ScreenSize(int& w, int& h) override { w = 1280; h = 960; }
-    bool OpenWindow(const std::string&, int, int) override { return true; }
-    void ShowWindow() override {}
-    void RaiseWindow() override {}
-    void MinimiseWindow() override {}
-    void CloseWindow() override {}
-    Image& Picture() override { return picture_; }
-    void Invalidate(const Rect&) override {}
-    void SetOverlay(std::function<bool(Image&)>) override {}
-    void Present() override {}
-    bool PollEvent(InputEvent&) override { return false; }
-    void WaitForEvent(uint32_t) override {}
-    bool KeyDown(int) override { return false; }
-    bool KeyPressedSinceLastAsk(int) override { return false; }
-    int ShiftState() override { return 0; }
-    void PointerPosition(int& x, int& y) override { x = y = 0; }
-    void SetPointerPosition(int, int) override {}
-    int DrawText(Image&, int, int, const std::string&, const FontSpec&, uint32_t, const Rect*) override { return 0; }
-    int MeasureText(const std::string&, const FontSpec&, int*) override { return 0; }
-    void SetCursor(CursorKind) override {}
-    bool LoadCursor(CursorKind, const std::string&) override { return true; }
-    Clock& GetClock() override { return clock_; }
-    bool ClaimSingleCopy(const std::string&) override { return true; }
-    bool OpenWithDesktop(const std::string&) override { return true; }
-};
 
 using Steady = std::chrono::steady_clock;
 double Ms(Steady::time_point a, Steady::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
@@ -78,7 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no library at %s: build it first\n", inf.c_str());
         return 1;
     }
-    QuietPlatform platform;
+    HeadlessPlatform platform;
     Engine engine("");
     SoftGraphics gfx;
     ScriptedDialogs dialogs;

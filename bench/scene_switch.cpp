@@ -13,57 +13,13 @@
 #include "screen/fades.h"
 #include "screen/page_files.h"
 #include "screen/scenes.h"
+#include "platform/headless_platform.h"
 #include "startup/program.h"
 
 using namespace nubo;
 using Clk = std::chrono::steady_clock;
 
 namespace {
-
-class BenchClock : public Clock {
-public:
-    uint32_t Now() override {
-        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clk::now().time_since_epoch()).count());
-    }
-    void Sleep(uint32_t) override {}
-};
-
-// A window without a display: the persistent picture only.
-class HeadlessPlatform : public Platform {
-public:
-    Image picture{1280, 960};
-    BenchClock clock;
-    void ScreenSize(int& w, int& h) override { w = 1280; h = 960; }
-    bool OpenWindow(const std::string&, int, int) override { return true; }
-    void ShowWindow() override {}
-    void RaiseWindow() override {}
-    void MinimiseWindow() override {}
-    void CloseWindow() override {}
-    Image& Picture() override { return picture; }
-    void Invalidate(const Rect&) override {}
-    void SetOverlay(std::function<bool(Image&)>) override {}
-    void Present() override {}
-    bool PollEvent(InputEvent&) override { return false; }
-    void WaitForEvent(uint32_t) override {}
-    bool KeyDown(int) override { return false; }
-    bool KeyPressedSinceLastAsk(int) override { return false; }
-    int ShiftState() override { return 0; }
-    void PointerPosition(int& x, int& y) override { x = y = 0; }
-    void SetPointerPosition(int, int) override {}
-    int DrawText(Image& dst, int x, int y, const std::string& t, const FontSpec&, uint32_t c, const Rect* clip) override {
-        Fill(dst, {x, y, 7 * int(t.size()), 12}, c, clip);
-        return 7 * int(t.size());
-    }
-    int MeasureText(const std::string& t, const FontSpec&, int* h) override {
-        if (h) *h = 12;
-        return 7 * int(t.size());
-    }
-    void SetCursor(CursorKind) override {}
-    bool LoadCursor(CursorKind, const std::string&) override { return true; }
-    Clock& GetClock() override { return clock; }
-    bool ClaimSingleCopy(const std::string&) override { return true; }
-    bool OpenWithDesktop(const std::string&) override { return true; }
-};
 
 double medianMs(std::vector<double> v) {
     std::sort(v.begin(), v.end());

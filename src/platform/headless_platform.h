@@ -36,8 +36,12 @@ public:
     int ShiftState() override { return 0; }
     void PointerPosition(int& x, int& y) override { x = y = 0; }
     void SetPointerPosition(int, int) override {}
-    int DrawText(Image&, int, int, const std::string& t, const FontSpec& f, uint32_t, const Rect*) override {
-        return MeasureText(t, f, nullptr);
+    // Text is a box of the text's measure: the pixels cost about what letters would.
+    int DrawText(Image& dst, int x, int y, const std::string& t, const FontSpec& f, uint32_t c, const Rect* clip) override {
+        int h = 0;
+        int w = MeasureText(t, f, &h);
+        Fill(dst, {x, y, w, h}, c, clip);
+        return w;
     }
     int MeasureText(const std::string& t, const FontSpec& f, int* h) override {
         if (h) *h = f.size;
@@ -50,7 +54,7 @@ public:
     bool OpenWithDesktop(const std::string&) override { return false; }
 
 private:
-    Image picture_;
+    Image picture_{1280, 960};
     SteadyClock clock_;
 };
 
