@@ -70,7 +70,7 @@ TEST(TextTable, ShippedFilesNameEveryText) {
     t->start.StartDir = t->start.ProgramDir = std::string(NUBO_SOURCE_DIR) + "/data/";
     LoadTextTable(*t);
     EXPECT_EQ(t->Text(2), "Nubo");
-    for (int n : {7, 10, 14, 24, 48, 54, 61, 66, 78, 176, 177, 212, 223, 229, 246, 263})
+    for (int n : {1, 7, 10, 14, 24, 48, 54, 61, 66, 78, 176, 177, 212, 223, 229, 246, 263})
         EXPECT_FALSE(t->Text(n).empty()) << "text " << n;
 }
 
