@@ -16,6 +16,7 @@
 #include "screen/commands.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
+#include "playback/pointer_aids.h"
 #include "startup/program.h"
 #include "startup/shutdown.h"
 #include "startup/start_sequence.h"
@@ -75,41 +76,6 @@ bool selectionFrame(Program& p, DragFrameState& f) {
     f.W = std::min(3202, int(std::lround((last - first) * ppt)) + 2);
     f.H = (bottom - top) * pitch(v) + v.TrackHeight + 4;
     return true;
-}
-
-// Moves the dragged block (and the frame of a dragged selection) with the pointer.
-void follow(Program& p, int x, int y) {
-    EditingState& e = p.arrangement.Edit;
-    if (e.DragLastX < 0 || (x == e.DragLastX && y == e.DragLastY)) return;
-    int dx = x - e.DragLastX, dy = y - e.DragLastY;
-    e.DragPicture.Shown = true;
-    e.DragLeft += dx;
-    e.DragPicture.X += dx;
-    e.DragPicture.Y += dy;
-    if (e.PressedSample.Selected) {
-        e.DragFrame.X += dx;
-        e.DragFrame.Y += dy;
-        e.DragFrame.Shown = true;
-    }
-    e.DragLastX = x;
-    e.DragLastY = y;
-    p.platform.Invalidate(p.platform.Picture().bounds());
-}
-
-// Stretches the rubber band to the pointer; the anchor keeps its place in the arrangement when
-// the view scrolls.
-void stretchBand(Program& p, int x, int y) {
-    EditingState& e = p.arrangement.Edit;
-    const ViewGeometry& v = p.arrangement.View;
-    int originPx = int(std::lround(v.OriginTick * pixelsPerTick(v)));
-    int f = x + originPx, anchor = e.BandAnchorX + e.BandAnchorScroll;
-    e.BandX = std::min(f, anchor) - originPx;
-    e.BandWidth = std::abs(f - anchor);
-    e.BandY = std::min(e.BandAnchorY, y);
-    e.BandHeight = std::abs(y - e.BandAnchorY);
-    int frameLeft = std::max(e.BandX, std::min(x, e.BandX + e.BandWidth) - 2400);
-    e.DragFrame = DragFrameState{true, frameLeft, e.BandY, std::min(e.BandWidth, 2400), e.BandHeight};
-    p.platform.Invalidate(p.platform.Picture().bounds());
 }
 
 }  // namespace
@@ -177,12 +143,12 @@ void ArrangementMove(Program& p, int button, int shift, int x, int y, int) {
     if (BrowserDragRunning(p)) return;  // the browser's drag picture follows by itself
     if (!(button & (kLeftButton | kRightButton))) return;
     if (e.DragState == 3 && e.BandAnchorX >= 0) {
-        stretchBand(p, x, y);
+        FollowPointer(p, x, y);
         return;
     }
     if (e.DragLastX < 0) return;
     e.DragState = 1;
-    follow(p, x, y);
+    FollowPointer(p, x, y);
     if ((shift & kCtrl) && e.DragPicture.Shown) {
         int t = std::max(0, TickAt(p, e.DragLeft));
         if (!e.PositionShown || t != e.PositionTick) {

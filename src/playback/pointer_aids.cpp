@@ -97,42 +97,7 @@ void edgeZonesAndFollowing(Program& p, uint32_t now) {
     a.LastPointerX = a.PointerX;
     a.LastPointerY = a.PointerY;
     a.LastOriginTick = origin;
-    if (e.DragState == 1 && e.DragLastX >= 0) {
-        int dx = a.PointerX - e.DragLastX, dy = a.PointerY - e.DragLastY;
-        e.DragPicture.Shown = true;
-        e.DragLeft += dx;
-        e.DragPicture.X += dx;
-        e.DragPicture.Y += dy;
-        if (e.PressedSample.Selected) {
-            e.DragFrame.X += dx;
-            e.DragFrame.Y += dy;
-            e.DragFrame.Shown = true;
-        }
-        e.DragLastX = a.PointerX;
-        e.DragLastY = a.PointerY;
-    } else if (e.DragState == 3) {
-        double ppt = v.PixelsPerBar / 128.0;
-        int originPx = int(std::lround(arr.View.OriginTick * ppt));
-        int f = a.PointerX + originPx;
-        int anchor = e.BandAnchorX + e.BandAnchorScroll;
-        int top = std::min(e.BandAnchorY, a.PointerY);
-        e.BandY = e.DragFrame.Y = top;
-        int width = std::abs(f - anchor);
-        int frameW = width;
-        if (f < anchor) {
-            e.BandX = f - originPx;
-            e.DragFrame.X = a.PointerX;
-            frameW = std::min(frameW, p.start.LayoutWidth - a.PointerX);
-        } else {
-            e.BandX = anchor - originPx;
-            frameW = std::min({frameW, 2400, a.PointerX});
-            e.DragFrame.X = a.PointerX - frameW;
-        }
-        e.BandWidth = width;
-        e.DragFrame.W = frameW;
-        e.BandHeight = e.DragFrame.H = std::abs(a.PointerY - e.BandAnchorY);
-        e.DragFrame.Shown = true;
-    }
+    FollowPointer(p, a.PointerX, a.PointerY);
 }
 
 void balloonStep(Program& p, uint32_t now) {
@@ -169,6 +134,48 @@ void dropTargetStep(Program& p) {
 }
 
 }  // namespace
+
+void FollowPointer(Program& p, int x, int y) {
+    Arrangement& arr = p.arrangement;
+    EditingState& e = arr.Edit;
+    const ViewGeometry& v = arr.View;
+    if (e.DragState == 1 && e.DragLastX >= 0) {
+        int dx = x - e.DragLastX, dy = y - e.DragLastY;
+        e.DragPicture.Shown = true;
+        e.DragLeft += dx;
+        e.DragPicture.X += dx;
+        e.DragPicture.Y += dy;
+        if (e.PressedSample.Selected) {
+            e.DragFrame.X += dx;
+            e.DragFrame.Y += dy;
+            e.DragFrame.Shown = true;
+        }
+        e.DragLastX = x;
+        e.DragLastY = y;
+    } else if (e.DragState == 3) {
+        double ppt = v.PixelsPerBar / 128.0;
+        int originPx = int(std::lround(arr.View.OriginTick * ppt));
+        int f = x + originPx;
+        int anchor = e.BandAnchorX + e.BandAnchorScroll;
+        int top = std::min(e.BandAnchorY, y);
+        e.BandY = e.DragFrame.Y = top;
+        int width = std::abs(f - anchor);
+        int frameW = width;
+        if (f < anchor) {
+            e.BandX = f - originPx;
+            e.DragFrame.X = x;
+            frameW = std::min(frameW, p.start.LayoutWidth - x);
+        } else {
+            e.BandX = anchor - originPx;
+            frameW = std::min({frameW, 2400, x});
+            e.DragFrame.X = x - frameW;
+        }
+        e.BandWidth = width;
+        e.DragFrame.W = frameW;
+        e.BandHeight = e.DragFrame.H = std::abs(y - e.BandAnchorY);
+        e.DragFrame.Shown = true;
+    }
+}
 
 void StopScrollRepeat(Program& p) { stopRepeat(aids(p)); }
 

@@ -20,10 +20,14 @@ void ShowBalloon(Program& p, int x, int y, const std::string& text);
 void HideBalloon(Program& p);
 void FindDropGroup(Program& p, int x, int y, int w);
 void MoveDragPicture(Program& p, int button, int shift, int x, int y);
+// The dragged block (and a dragged selection's frame) or the rubber band follow the pointer.
+void FollowPointer(Program& p, int x, int y);
 void InstallOverlay(Program& p);    // what is drawn over the picture: cursor, drags, balloon
 
 void HideBalloon(Program& p);
 void MoveDragPicture(Program& p, int button, int shift, int x, int y);
+// The dragged block (and a dragged selection's frame) or the rubber band follow the pointer.
+void FollowPointer(Program& p, int x, int y);
 void StepLeft(Program& p);
 void StepRight(Program& p);
 void RepeatScroll(Program& p);
