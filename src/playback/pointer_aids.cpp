@@ -105,13 +105,13 @@ void balloonStep(Program& p, uint32_t now) {
     if (!p.library.QuickHelp) return;
     int hx = a.PointerX - p.start.OriginX, hy = a.PointerY - p.start.OriginY;
     if (hx != a.HoverX || hy != a.HoverY) {
-        a.LastKeyTime = now;
+        p.screen.LastKeyTime = now;
         a.HoverX = hx;
         a.HoverY = hy;
         if (a.BalloonShown) HideBalloon(p);
         return;
     }
-    if (int32_t(now - a.LastKeyTime) <= 600 || a.BalloonShown) return;
+    if (int32_t(now - p.screen.LastKeyTime) <= 600 || a.BalloonShown) return;
     if (p.platform.KeyDown(1) || p.arrangement.Edit.DragPicture.Shown) return;
     for (int n = 1; n <= p.screen.HighestObject; ++n) {
         const ScreenObject& o = p.screen.Objects[size_t(n)];
@@ -207,7 +207,7 @@ void RepeatScroll(Program& p) {
 void SoundGroupBlink(Program& p) {
     PointerAids& a = aids(p);
     uint32_t now = p.platform.GetClock().Now();
-    bool phaseOn = (now - a.GroupBlinkBase) % 1200 < 601;
+    bool phaseOn = (now - p.screen.GroupBlinkBase) % 1200 < 601;
     bool due = (phaseOn && a.LitGroup == 0) || (!phaseOn && a.LitGroup > 0) || a.DragOverGroup < 30;
     bool groups = IsSceneVisible(p, 2) || IsSceneVisible(p, 16);
     if (!due || !(groups || IsSceneVisible(p, 4))) return;

@@ -220,9 +220,9 @@ void TimerUpdate(Program& p) {
     if (t.TimerSteps % 100 == 99) PrepareMetronome(p);
     if (t.TimerSteps % 2 == 0) {
         VolBars(p);
-        if (t.PointerRestoreAt > 0 && int32_t(now - t.PointerRestoreAt) >= 0) {
+        if (p.screen.PointerRestoreAt > 0 && int32_t(now - p.screen.PointerRestoreAt) >= 0) {
             p.engine.ASetCur(1);
-            t.PointerRestoreAt = 0;
+            p.screen.PointerRestoreAt = 0;
             int x, y;
             p.platform.PointerPosition(x, y);
             p.platform.SetPointerPosition(x, y);

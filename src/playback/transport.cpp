@@ -267,7 +267,7 @@ bool PlaySample(Program& p, int sampleNo, int track, int64_t zeitpos, int64_t da
 void StopTransport(Program& p, std::string_view mode) {
     Transport& t = p.transport;
     t.EffectRestartPending = false;
-    t.PointerRestoreAt = p.platform.GetClock().Now();
+    p.screen.PointerRestoreAt = p.platform.GetClock().Now();
     if (t.Playing && t.RestartCountdown < 1000) FadeIn(p, 35);
     p.engine.AStop();
     ClearPlayCursor(p);

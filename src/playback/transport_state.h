@@ -10,12 +10,10 @@ constexpr int kPassRing = 100;
 
 // The pointer aids: balloon, repeat stepping, edge zones, drag following, group blink.
 struct PointerAids {
-    uint32_t GroupBlinkBase = 0;
     int LitGroup = 0;
     int DragOverGroup = 99;
     int PointerX = 0, PointerY = 0;
     int HoverX = -1, HoverY = -1;
-    uint32_t LastKeyTime = 0;
     int EdgeZone = 0;
     uint32_t EdgeZoneSince = 0;
     int RepeatKind = 0;  // 1 view left, 2 view right, 3 browser up, 4 browser down
@@ -62,7 +60,6 @@ struct Transport {
     uint32_t LastStepTime = 0;
     bool OverflowRestart = false;
     uint32_t LastNudge = 0;
-    uint32_t PointerRestoreAt = 0;
     int EditorOpenCountdown = 0;
     int CursorBar = 0, PreviousCursorBar = 0;
     int CursorX = 0;            // column of the drawn cursor line in the track area; 0 = none

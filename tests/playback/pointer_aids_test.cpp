@@ -2,6 +2,7 @@
 
 #include "arrangement/tracks.h"
 #include "playback/pointer_aids.h"
+#include "screen/commands.h"
 #include "support/fakes.h"
 
 namespace nubo {
@@ -105,6 +106,45 @@ TEST(RubberBand, LeftwardsLimitedToTheLayoutRightwardsTo2400Pixels) {
     f.steps(1);
     EXPECT_EQ(e.BandWidth, 60 * 50 + 1000 - 1200);
     EXPECT_EQ(e.DragFrame.W, 1000);  // limited to the pointer's x
+}
+
+}  // namespace
+}  // namespace nubo
+
+namespace nubo {
+namespace {
+
+TEST(Balloon, ShowsAfterTheRestAndWaitsLongerAfterARelease) {
+    Fixture f;
+    f->library.QuickHelp = true;
+    ScreenObject& help = f->screen.Objects[400];
+    help.Kind = 3;
+    help.Scenes = 1;
+    help.Coords[0] = 100;
+    help.Coords[1] = 100;
+    help.Coords[8] = 50;
+    help.Coords[9] = 20;
+    help.HelpText = "Plays the song";
+    f->screen.HighestObject = 400;
+    f.platform.pointerX = 110;
+    f.platform.pointerY = 110;
+    // The first step notes where the pointer rests; 600 ms later the balloon shows.
+    int shownAfter = -1;
+    for (int step = 1; step <= 60 && shownAfter < 0; ++step) {
+        f.steps(1);
+        if (f->transport.Aids.BalloonShown) shownAfter = step * 20;
+    }
+    EXPECT_EQ(shownAfter, 640);
+    HideBalloon(*f);
+
+    // A button release pushes the rest time a second into the future.
+    OUpKlick(*f, 0, 1, 0, 110, 110);
+    shownAfter = -1;
+    for (int step = 1; step <= 100 && shownAfter < 0; ++step) {
+        f.steps(1);
+        if (f->transport.Aids.BalloonShown) shownAfter = step * 20;
+    }
+    EXPECT_EQ(shownAfter, 1620);
 }
 
 }  // namespace
