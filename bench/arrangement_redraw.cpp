@@ -16,6 +16,7 @@
 #include "screen/page_files.h"
 #include "screen/scenes.h"
 #include "platform/headless_platform.h"
+#include "screen_bench.h"
 #include "startup/program.h"
 
 using namespace nubo;
@@ -23,35 +24,14 @@ using Clk = std::chrono::steady_clock;
 
 namespace {
 
-double medianMs(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double ms(Clk::time_point t0) { return std::chrono::duration<double, std::milli>(Clk::now() - t0).count(); }
 
 }  // namespace
 
 int main() {
-    std::string program = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
-    if (!std::filesystem::exists(program + "grafiki/nubo10I.bmp")) {
-        std::printf("picture set I missing: build the default target first\n");
-        return 1;
-    }
-    HeadlessPlatform platform;
-    Engine engine(std::filesystem::temp_directory_path().string() + "/");
-    SoftGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p(platform, engine, gfx, dialogs);
-    p.start.ProgramDir = p.start.StartDir = program;
-    p.start.PictureDir = program + "grafiki/";
-    p.start.PictureSetLetter = "I";
-    gfx.GFX_SetActiveWindow(&platform.Picture());
-    gfx.GFX_AnimationSwapInit(400, 400);
-    Laden(p);
-    InitSampleBlocks(p);
-    p.start.ActivationComplete = true;
-    SzeneAktivieren(p, "Hauptbild", 0);
+    bench::ScreenBench b;
+    if (!b.Load([](Program& q) { InitSampleBlocks(q); })) return 1;
+    Program& p = b.p;
 
     // Samples 1..24: one-bar loops in all twelve groups, with names.
     SampleTable& st = p.library.Samples;
@@ -80,7 +60,7 @@ int main() {
         }
         double worst = *std::max_element(runs.begin(), runs.end());
         std::printf("%-44s %10.3f %10.3f %11.1f%%\n", mixed ? "999 loops a track, neighbours differ" : "999 loops a track, one loop a track",
-                    medianMs(runs), worst, 100 * medianMs(runs) / frame);
+                    bench::MedianMs(runs), worst, 100 * bench::MedianMs(runs) / frame);
     }
 
     // Placing into a full track: binary search plus one shift of the records after it.
@@ -95,6 +75,6 @@ int main() {
         places.push_back(ms(t0) * 1000);
         if (idx >= 0) RemoveAt(p, 0, idx);
     }
-    std::printf("%-44s %10.2f us (track of %d records)\n", "place into a nearly full track", medianMs(places), p.arrangement.Tracks[0].Count);
+    std::printf("%-44s %10.2f us (track of %d records)\n", "place into a nearly full track", bench::MedianMs(places), p.arrangement.Tracks[0].Count);
     return 0;
 }

@@ -14,39 +14,16 @@
 #include "screen/page_files.h"
 #include "screen/scenes.h"
 #include "platform/headless_platform.h"
+#include "screen_bench.h"
 #include "startup/program.h"
 
 using namespace nubo;
 using Clk = std::chrono::steady_clock;
 
-namespace {
-
-double medianMs(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
-
 int main() {
-    std::string program = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
-    if (!std::filesystem::exists(program + "grafiki/nubo10I.bmp")) {
-        std::printf("picture set I missing: build the default target first\n");
-        return 1;
-    }
-    HeadlessPlatform platform;
-    Engine engine(std::filesystem::temp_directory_path().string() + "/");
-    SoftGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p(platform, engine, gfx, dialogs);
-    p.start.ProgramDir = p.start.StartDir = program;
-    p.start.PictureDir = program + "grafiki/";
-    p.start.PictureSetLetter = "I";
-    gfx.GFX_SetActiveWindow(&platform.Picture());
-    gfx.GFX_AnimationSwapInit(400, 400);
-    Laden(p);
-    p.start.ActivationComplete = true;
-    SzeneAktivieren(p, "Hauptbild", 0);
+    bench::ScreenBench b;
+    if (!b.Load()) return 1;
+    Program& p = b.p;
 
     struct Case {
         const char* name;
@@ -83,8 +60,8 @@ int main() {
             c.back();
         }
         double worst = *std::max_element(there.begin(), there.end());
-        std::printf("%-34s %10.2f %10.2f %10.2f %11.0f%%\n", c.name, first, medianMs(there), worst,
-                    100 * medianMs(there) / frame);
+        std::printf("%-34s %10.2f %10.2f %10.2f %11.0f%%\n", c.name, first, bench::MedianMs(there), worst,
+                    100 * bench::MedianMs(there) / frame);
     }
     // One fade step draws one object only.
     std::vector<double> steps;
@@ -95,7 +72,7 @@ int main() {
         steps.push_back(std::chrono::duration<double, std::milli>(Clk::now() - t0).count());
         BlendFertig(p);
     }
-    std::printf("%-34s %10s %10.4f %10s %11.2f%%\n", "one fade step (play button)", "", medianMs(steps), "",
-                100 * medianMs(steps) / frame);
+    std::printf("%-34s %10s %10.4f %10s %11.2f%%\n", "one fade step (play button)", "", bench::MedianMs(steps), "",
+                100 * bench::MedianMs(steps) / frame);
     return 0;
 }

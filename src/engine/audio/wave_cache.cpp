@@ -110,12 +110,7 @@ const CachedWave* WaveCache::File(const std::string& path, int64_t generation, i
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) return nullptr;
-    CachedWave w;
-    w.key = key;
-    w.lastGeneration = generation;
-    bool ok = decode(f, info, w);
-    sf_close(f);
-    return ok ? insert(std::move(w), clearedGeneration) : nullptr;
+    return decodeAndKeep(f, info, key, generation, clearedGeneration);
 }
 
 const CachedWave* WaveCache::Memory(const std::string& key, const uint8_t* bytes, size_t size, int64_t generation,
@@ -127,8 +122,14 @@ const CachedWave* WaveCache::Memory(const std::string& key, const uint8_t* bytes
     SF_INFO info{};
     SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &m);
     if (!f) return nullptr;
+    return decodeAndKeep(f, info, k, generation, clearedGeneration);
+}
+
+// Decodes an opened sound into the cache under key, and closes it.
+const CachedWave* WaveCache::decodeAndKeep(SNDFILE* f, const SF_INFO& info, const std::string& key, int64_t generation,
+                                           int64_t clearedGeneration) {
     CachedWave w;
-    w.key = k;
+    w.key = key;
     w.lastGeneration = generation;
     bool ok = decode(f, info, w);
     sf_close(f);

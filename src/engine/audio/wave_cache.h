@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+typedef struct sf_private_tag SNDFILE;
+struct SF_INFO;
+
 namespace nubo {
 
 struct CachedWave {
@@ -33,6 +36,8 @@ public:
 
 private:
     const CachedWave* insert(CachedWave&& w, int64_t clearedGeneration);
+    const CachedWave* decodeAndKeep(SNDFILE* f, const SF_INFO& info, const std::string& key, int64_t generation,
+                                    int64_t clearedGeneration);
     CachedWave* find(const std::string& key, int64_t generation);
 
     size_t budget_;
