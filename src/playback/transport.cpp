@@ -137,6 +137,9 @@ void PlayInit(Program& p, std::string_view mode) {
     t.LoopBase = t.SongOffset - (range ? FromInt(int64_t(t.LoopFirstBar - 1) * kBytesPerBar) : 0);
     t.TrackCursor.fill(t.RedBar * kTicksPerBar - 1);
     t.StartLimit = 0;
+    // The last run's limit would let the engine run ahead of the pieces queued below: an export
+    // (rendered as fast as allowed) would pass them by in silence.
+    t.PlayLimit = 0;
     t.WrapTicks = 0;
     t.PassRead = 0;
     t.PassWrite = 1;
@@ -299,7 +302,7 @@ void StopTransport(Program& p, std::string_view mode) {
         if (t.ExportFinished && t.ExportSucceeded)
             p.dialogs.MsgBox(p.Text(10), p.Text(11), MsgButtons::Ok, MsgIcon::Information);
         else if (t.ExportFinished)
-            p.dialogs.MsgBox(p.Text(55) + " " + t.ExportPath + " " + p.Text(54), p.Text(56), MsgButtons::Ok,
+            p.dialogs.MsgBox(p.Text(280) + " " + t.ExportPath + " " + p.Text(54), p.Text(56), MsgButtons::Ok,
                              MsgIcon::Warning);
         else
             p.dialogs.MsgBox(p.Text(37), p.Text(38), MsgButtons::Ok, MsgIcon::Warning);

@@ -75,6 +75,30 @@ TEST(SdlDevice, PlaysOnSdlsAudioThread) {
     eng.AExit();
 }
 
+// Stop releases the output; the next start takes it back by itself, so play-stop-play sounds.
+TEST(SdlDevice, PlaysAgainAfterTheOutputWasReleased) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Archive a;
+    int e = a.Add(Noise(44100));
+    a.Map();
+    Engine eng("", std::make_unique<SdlDevice>());
+    eng.AInit();
+    for (int round = 0; round < 3; ++round) {
+        eng.AStop();
+        ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, 44100))) << "round " << round;
+        eng.AStart(int64_t(1) << 40);
+        EXPECT_TRUE(TimeReaches(eng, 100)) << "round " << round;
+        EXPECT_GT(eng.ARecPegel(), 0) << "round " << round;
+        eng.AStop();
+        eng.ADSoff();
+    }
+    eng.AExit();
+    // After the engine is shut down nothing opens the output again.
+    eng.AStart(int64_t(1) << 40);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(eng.AGetTime(0), 0);
+}
+
 TEST(SdlDevice, ExportsWhileTheDeviceIsOpen) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     Archive a;

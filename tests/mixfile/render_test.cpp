@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "playback/transport.h"
+#include "screen/commands.h"
 #include "support/fakes.h"
 
 namespace nubo {
@@ -51,6 +52,46 @@ TEST(Render, EqualsTheExportCommand) {
     ASSERT_TRUE(ReadWholeFile(dir + "export.wav", rb));
     EXPECT_GT(ra.size(), 44u + 64 * 302400u);  // the demo song runs 64 bars or more
     EXPECT_TRUE(ra == rb) << "sizes " << ra.size() << " and " << rb.size();
+    test::RemoveTree(dir);
+}
+
+// A session that played, stopped or left a studio (both release the sound output) and played
+// again still exports exactly what the terminal renders.
+TEST(Render, ExportAfterPlayAndStopEqualsTheRender) {
+    std::string dir = test::MakeTempDir();
+    std::string demo = std::string(NUBO_TREE_DIR) + "/nubo/zeb/demo.mix";
+    Headless a;
+    std::string error;
+    ASSERT_TRUE(RenderMix(a.p, demo, dir + "render.wav", error)) << error;
+
+    Headless b;
+    b.engine.AInit();
+    b.p.mix.LastDialogPath = demo;
+    LoadMixFile(b.p, "laden");
+    b.p.start.EngineReady = 1;
+    std::vector<float> block(2 * 4096);
+    for (int round = 0; round < 2; ++round) {
+        PlayInit(b.p, "Normal");
+        for (int i = 0; i < 40; ++i) {
+            b.engine.Render(block.data(), 4096);
+            PlayUpdate(b.p, 0);
+        }
+        EXPECT_GT(b.engine.AGetTime(0), 3000) << "round " << round;
+        OKlick(b.p, round == 0 ? 35 : 348, 1, 0, 0, 0);  // the stop button; a studio's way back to the song
+        EXPECT_FALSE(b.p.transport.Playing);
+    }
+    b.dialogs.ScriptedFiles.push_back({dir + "export", "", "", false});
+    ExportWaveCommand(b.p);
+    while (b.p.transport.Playing) PlayUpdate(b.p, 0);
+    EXPECT_TRUE(b.p.transport.ExportSucceeded);
+
+    std::vector<uint8_t> ra, rb;
+    ASSERT_TRUE(ReadWholeFile(dir + "render.wav", ra));
+    ASSERT_TRUE(ReadWholeFile(dir + "export.wav", rb));
+    ASSERT_EQ(ra.size(), rb.size());
+    size_t first = 0;
+    while (first < ra.size() && ra[first] == rb[first]) ++first;
+    EXPECT_EQ(first, ra.size()) << "first differing byte " << first;
     test::RemoveTree(dir);
 }
 

@@ -65,11 +65,21 @@ int Engine::AInit() {
         device_ = std::make_unique<OfflineDevice>(true);
         device_->Open(*this);
     }
-    mixer_.SetOutputRate(device_->Rate());
     deviceOpen_ = true;
-    device_->Resume();
-    devicePaused_ = false;
+    outputWanted_ = true;
+    // A running export renders at the timeline rate on this thread; the device waits for its end.
+    if (exportState_ == ExportState::None) {
+        mixer_.SetOutputRate(device_->Rate());
+        device_->Resume();
+        devicePaused_ = false;
+    }
     return 0;
+}
+
+// Stop releases the output (ADSoff) so that other programs may use the sound card; the next start
+// of anything that sounds takes it back here, or the program would stay silent until restarted.
+void Engine::reacquireOutput() {
+    if (outputWanted_ && !deviceOpen_) AInit();
 }
 
 // The engine's working files live in the private temporary folder and are removed at shutdown.
@@ -117,6 +127,7 @@ void Engine::pump() {
 
 bool Engine::APlay(const PlayRequest& r) {
     assertUi();
+    reacquireOutput();
     if (r.Track < 0 || r.Track >= Mixer::kTracks || r.Dauer < 0 || r.sprung < 0) return false;
     if (pushedPieces_ - mixer_.RetiredPieces() >= Mixer::kMaxPieces) return false;
     const int64_t cleared = mixer_.ClearedGeneration();
@@ -196,6 +207,7 @@ void Engine::pushLimit() {
 
 void Engine::AStart(int64_t limit) {
     assertUi();
+    reacquireOutput();
     wantedLimit_ = std::max(wantedLimit_, framesOf(limit));
     Command c;
     c.kind = Command::Start;
@@ -294,6 +306,7 @@ void Engine::ADSoff() {
 }
 
 void Engine::AExit() {
+    outputWanted_ = false;
     if (exportState_ != ExportState::None) AExport("", 0);
     ADSoff();
     // Nobody renders any more: the mixer lets go of every piece before the sound behind it goes.

@@ -91,6 +91,7 @@ private:
     void exportRender(bool toTheEnd);
     void exportFinishTail();
     void pushLimit();
+    void reacquireOutput();
     void assertUi() const;
 
     std::string tempDir_;
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<AudioDevice> device_;
     bool deviceOpen_ = false;
     bool devicePaused_ = true;
+    bool outputWanted_ = false;  // AInit ran and AExit did not: a released output is taken back
     std::thread::id uiThread_;
     WaveCache cache_;
     int64_t generation_ = 0;     // counts AStop calls: pieces of older generations are gone once cleared
