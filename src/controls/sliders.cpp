@@ -163,6 +163,7 @@ int SetRegler(Program& p, int num) {
         int pitch = rnd(v * 12600.0 / 32767.0);
         int tempo = rnd((pitch + 37800) * 140.0 / 44100.0);
         p.engine.ASetPitch(315 * (tempo - 120));
+        if (p.mix.Settings.Tempo != tempo) p.arrangement.Modified = true;  // a mix setting: saved with the mix
         p.mix.Settings.Tempo = tempo;
         char text[32];
         std::snprintf(text, sizeof text, "%3d", tempo);
@@ -172,6 +173,7 @@ int SetRegler(Program& p, int num) {
         p.arrangement.RequestedFirstBar = rnd(v * 977.0 / 32767.0);
     } else if (obj >= 270 && obj <= 285) {
         int track = obj - 270;
+        if (p.mix.Settings.TrackVolume[size_t(track)] != v) p.arrangement.Modified = true;
         p.mix.Settings.TrackVolume[size_t(track)] = int16_t(v);
         p.engine.RWaveParam(60 + track, v);
         TriggerMaus(p, 8000);

@@ -1,11 +1,13 @@
 #include "mixfile/mix_commands.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
 #include "controls/sliders.h"
+#include "mixfile/dialog_folders.h"
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "playback/transport.h"
@@ -37,6 +39,35 @@ std::string trimmed(std::string s) {
     return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
+std::string stemOf(const std::string& name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string dialogFoldersFile(const Program& p) {
+    return p.start.WindowsDir.empty() ? "" : p.start.WindowsDir + "folders";
+}
+
+// The mix the user loaded or saved, as opposed to the start mix that comes with the program.
+bool hasOwnMixFile(const Program& p) {
+    return !p.mix.MixName.empty() && !p.start.MixPath.empty() && p.start.MixPath != p.start.BaseDir + p.Text(78) &&
+           DirExists(folderOf(p.start.MixPath));
+}
+
+// Save and export open beside the user's own mix; otherwise where the last one went.
+std::string writeFolder(const Program& p, const std::string& last) {
+    if (hasOwnMixFile(p)) return folderOf(p.start.MixPath);
+    if (!last.empty() && last != p.start.SampleDir && DirExists(last)) return last;
+    const char* home = std::getenv("HOME");
+    return home && *home && DirExists(home) ? WithSlash(home) : last;
+}
+
+// A chosen file that exists is replaced only when the user says so.
+bool confirmReplace(Program& p, const std::string& path) {
+    if (!FileExists(path)) return true;
+    return p.dialogs.MsgBox(path + " " + p.Text(281), p.Text(282), MsgButtons::YesNo, MsgIcon::Warning) == IdYes;
+}
+
 bool askDiscard(Program& p) {
     return p.dialogs.MsgBox(p.Text(1), p.Text(2), MsgButtons::YesNo, MsgIcon::Warning) == IdYes;
 }
@@ -62,13 +93,15 @@ void StartMix(Program& p) {
     p.start.MixPath = p.start.BaseDir + p.Text(78);
     m.LastDialogPath = p.start.MixPath;
     m.LastLoadDir = folderOf(m.LastDialogPath);
+    ReadDialogFolders(m, dialogFoldersFile(p));
     LoadMixFile(p, "start");
 }
 
 void NewMix(Program& p, int mode) {
     if (mode == 1) {
         AllStop(p, "Normal");
-        if (!askDiscard(p)) return;
+        // Nothing to lose, nothing to ask.
+        if (p.arrangement.Modified && !askDiscard(p)) return;
     }
     if (mode != 2) SaveUndo(p);
     p.mix.MixName.clear();
@@ -78,11 +111,18 @@ void NewMix(Program& p, int mode) {
     UpdateRuler(p);
     MarkAllTracksDirty(p);
     ZSpuren(p);
+    // A new mix starts with the default routing and no names; the tempo stays as set.
+    MixSettings& m = p.mix.Settings;
+    const MixSettings defaults;
+    m.Pan = defaults.Pan;
+    m.SongName.clear();
+    m.Composer.clear();
     for (int track = 0; track < 16; ++track) {
-        p.mix.Settings.TrackVolume[size_t(track)] = 26800;
+        m.TrackVolume[size_t(track)] = 26800;
         SetSliderAndState(p, 270 + track, 26800);
         p.engine.RWaveParam(60 + track, 26800);
     }
+    ApplyTrackSettings(p);
 }
 
 void NewMixCommand(Program& p) { NewMix(p, 1); }
@@ -95,9 +135,12 @@ void LoadMixCommand(Program& p) {
     p.dialogs.DoMixLoadDlg();
     std::string result = p.dialogs.DLG_GetResult();
     result = result.substr(0, result.find('\0'));
-    m.LastLoadDir = folderOf(result);
     m.LastDialogPath = result;
-    if (!result.empty()) LoadMixFile(p, "laden");
+    if (!result.empty()) {
+        m.LastLoadDir = folderOf(result);
+        WriteDialogFolders(m, dialogFoldersFile(p));
+        LoadMixFile(p, "laden");
+    }
     DefaultCursor(p);
 }
 
@@ -105,12 +148,13 @@ void LoadMixFile(Program& p, std::string_view mode) {
     MixState& m = p.mix;
     std::string path = ToNativePath(m.LastDialogPath);
     // Our reader takes the whole file into memory, so a read-only medium needs no copy first.
-    bool ok = ReadMix(p, path, p.start.SampleDir);
+    // A failed load has said why and left the open mix untouched (no start mix: an empty one).
+    if (!ReadMix(p, path, p.start.SampleDir)) return;
     Track& special = p.arrangement.Tracks[kSpecialTrack];
     special.Count = 0;
     special.Events[0] = PlacedSample{};
-    if (!ok && mode == "start") return;  // no start mix: an empty one
     m.MixName = fileNameOf(path);
+    if (mode == "laden") p.start.MixPath = path;
     ShowMixName(p);
     resetViewToStart(p);
     if (mode != "demo") {
@@ -132,17 +176,23 @@ void SaveMixCommand(Program& p) {
     m.LastDialogPath = m.MixName;
     p.dialogs.SetMixSongName(m.Settings.SongName);
     p.dialogs.SetMixComposerName(m.Settings.Composer.substr(0, m.Settings.Composer.find('\0')));
-    p.dialogs.StartFolder = m.LastSaveDir;
+    p.dialogs.StartFolder = writeFolder(p, m.LastSaveDir);
+    p.dialogs.StartName = m.MixName;
     p.dialogs.DoMixSaveDlg();
     std::string path = p.dialogs.DLG_GetResult();
     path = path.substr(0, path.find('\0'));
     m.LastDialogPath = path;
     if (path.empty()) return;
     m.LastSaveDir = folderOf(path);
+    WriteDialogFolders(m, dialogFoldersFile(p));
     m.Settings.SongName = trimmed(p.dialogs.GetMixSongName());
     m.Settings.Composer = trimmed(p.dialogs.GetMixComposerName());
     WaitCursor(p);
     if (fileNameOf(path).find('.') == std::string::npos) path += ".mix";
+    if (!confirmReplace(p, path)) {
+        DefaultCursor(p);
+        return;
+    }
     // Ask the folder before anything is written: an unwritable place is reported, nothing lost.
     std::string probe = folderOf(path) + ".nubo-write-test";
     if (!WriteFileAtomically(probe, "\x57\x04", 2)) {
@@ -182,7 +232,8 @@ void ExportWaveCommand(Program& p) {
     m.ExportBars = int(std::nearbyint(end / 128.0));
     int estimate = int(int64_t(m.ExportBars) * 302400 / 1048576) + 1;
     p.dialogs.SetWaveExportSize(estimate);
-    p.dialogs.StartFolder = m.LastExportDir;
+    p.dialogs.StartFolder = writeFolder(p, m.LastExportDir);
+    p.dialogs.StartName = m.MixName.empty() ? "" : stemOf(m.MixName) + ".wav";
     p.dialogs.DoWaveExportDlg();
     std::string path = p.dialogs.DLG_GetResult();
     path = path.substr(0, path.find('\0'));
@@ -191,7 +242,12 @@ void ExportWaveCommand(Program& p) {
         return;
     }
     m.LastExportDir = folderOf(path);
+    WriteDialogFolders(m, dialogFoldersFile(p));
     if (fileNameOf(path).find('.') == std::string::npos) path += ".wav";
+    if (!confirmReplace(p, path)) {
+        DefaultCursor(p);
+        return;
+    }
     int64_t freeMb = p.engine.AGetFree(folderOf(path).empty() ? std::string(".") : folderOf(path));
     if (freeMb >= 0 && freeMb < estimate) {
         DefaultCursor(p);
@@ -208,7 +264,7 @@ void ExportWaveCommand(Program& p) {
     if (!p.engine.AExport(path, int64_t(m.ExportBars) * 302400)) {
         t.ExportRunning = false;
         DefaultCursor(p);
-        p.dialogs.MsgBox(p.Text(55) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(280) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     TaktAufNull(p);

@@ -3,10 +3,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "arrangement/tracks.h"
 #include "platform/files.h"
@@ -297,31 +299,43 @@ std::map<std::string, std::string> unpackWaves(Program& p, Reader& r, const std:
 
 }  // namespace
 
-bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::string& waveFolderBase) {
+namespace {
+
+// Everything a mix file says, read and checked before any of it reaches the program.
+struct ParsedMix {
+    struct Entry {
+        PlacedSample s;
+        int cls = 0;
+        std::string path, name, name2;  // class 1: the user sample's file and labels
+        int group = 0, sortKey = 0;
+    };
+    MixSettings settings;
+    std::array<MixExtraRecord, 10> extra;
+    std::array<uint8_t, 18> drumSwitches{};
+    bool waves = false;
+    size_t waveSection = 0;  // where the wave files start; 0 when there are none
+    std::array<std::vector<Entry>, kTrackCount> tracks;
+};
+
+enum class ParseResult { Ok, OldFormat, Damaged };
+
+ParseResult parseMix(const uint8_t* data, size_t size, const std::array<MixExtraRecord, 10>& currentExtra,
+                     ParsedMix& m) {
     Reader r(data, size);
     int magic = r.i16();
     int magic2 = r.i16();
-    if (magic != kMixMagic || magic2 != 0 || r.overrun) {
-        if (magic >= 2567 && magic <= 2570) {
-            std::string title = ReadOldMixTitle(data, size);
-            p.dialogs.MsgBox(p.Text(170) + " " + title + " " + p.Text(171), p.Text(153), MsgButtons::Ok, MsgIcon::Warning);
-        } else {
-            p.dialogs.MsgBox(p.Text(7), p.Text(2), MsgButtons::Ok, MsgIcon::Warning);
-        }
-        return false;
-    }
-    ClearArrangement(p);
-    MixSettings& m = p.mix.Settings;
+    if (magic != kMixMagic || magic2 != 0 || r.overrun)
+        return magic >= 2567 && magic <= 2570 ? ParseResult::OldFormat : ParseResult::Damaged;
     r.i32();  // length value
     r.i16();  // 140
-    m.Tempo = r.i32();
-    m.Composer = r.str();
-    m.SongName = r.str();
+    m.settings.Tempo = r.i32();
+    m.settings.Composer = r.str();
+    m.settings.SongName = r.str();
     for (int track = 0; track < 18; ++track) {
-        m.Pan[size_t(track)] = r.i16();
-        m.TrackVolume[size_t(track)] = r.i16();
+        m.settings.Pan[size_t(track)] = r.i16();
+        m.settings.TrackVolume[size_t(track)] = r.i16();
     }
-    bool waves = r.i16() == -1;
+    m.waves = r.i16() == -1;
     r.str();
     int n = r.i16();
     for (int i = 0; i <= n && i < 1000 && !r.overrun; ++i) {
@@ -329,7 +343,8 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
         r.i32();
         r.str();
     }
-    for (MixExtraRecord& x : p.mix.MixExtraTable) {
+    m.extra = currentExtra;
+    for (MixExtraRecord& x : m.extra) {
         r.str();  // text A and value A are skipped: they keep what they held
         r.i16();
         x.TextB = r.str();
@@ -338,57 +353,96 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
         x.F = r.i16();
         x.D = r.i16();
     }
-    for (uint8_t& b : p.mix.DrumEffectSwitches) b = r.u8();
+    for (uint8_t& b : m.drumSwitches) b = r.u8();
     size_t g = r.pos;
     int32_t skipTo = r.i32();
+    if (m.waves && skipTo >= 0 && g + size_t(skipTo) + 4 <= size) m.waveSection = g + size_t(skipTo) + 4;
+
+    for (int track = 0; track < kTrackCount && !r.overrun; ++track) {
+        r.u8();
+        int32_t c = std::clamp(r.i32(), 0, kMaxPlaced);
+        for (int i = 0; i < c && !r.overrun; ++i) {
+            ParsedMix::Entry e;
+            e.cls = r.u8();
+            int32_t first = r.i32();
+            if (first < 0) {
+                e.s.Position = ~first;
+                e.s.SampleNo = r.i16();
+            } else {
+                e.s.Position = first;
+                e.s.SampleNo = r.i16();
+                e.s.CutStart = r.i32();
+                e.s.CutEnd = r.i32();
+                e.s.Volume = r.i16();
+            }
+            if (e.cls == 1) {
+                e.path = r.str();
+                e.name = r.str();
+                e.name2 = r.str();
+                e.group = r.i16();
+                r.i32();  // bars: measured again from the file
+                e.sortKey = r.i16();
+            } else if (e.cls == 2) {
+                r.skip(20);
+                r.str();
+                r.str();
+            }
+            m.tracks[size_t(track)].push_back(std::move(e));
+        }
+    }
+    if (r.i32() != kMixEndMarker || r.overrun) return ParseResult::Damaged;
+    return ParseResult::Ok;
+}
+
+}  // namespace
+
+bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::string& waveFolderBase, MixReadScope scope) {
+    // Read and check the whole file first: a damaged file changes nothing of the open mix.
+    auto parsed = std::make_unique<ParsedMix>();
+    ParseResult result = parseMix(data, size, p.mix.MixExtraTable, *parsed);
+    if (result == ParseResult::OldFormat) {
+        std::string title = ReadOldMixTitle(data, size);
+        p.dialogs.MsgBox(p.Text(170) + " " + title + " " + p.Text(171), p.Text(153), MsgButtons::Ok, MsgIcon::Warning);
+        return false;
+    }
+    if (result != ParseResult::Ok) {
+        p.dialogs.MsgBox(p.Text(7), p.Text(2), MsgButtons::Ok, MsgIcon::Warning);
+        return false;
+    }
+    ParsedMix& m = *parsed;
 
     std::map<std::string, std::string> unpacked;
-    if (waves && skipTo >= 0 && g + size_t(skipTo) + 4 <= size) {
+    if (m.waveSection > 0) {
         Reader section(data, size);
-        section.pos = g + size_t(skipTo) + 4;
+        section.pos = m.waveSection;
         std::string base = ToNativePath(waveFolderBase);
         std::string folder = base.empty() ? "MIXWAVES/" : WithSlash(base) + "MIXWAVES/";
         unpacked = unpackWaves(p, section, folder);
     }
 
+    ClearArrangement(p);
+    if (scope == MixReadScope::Whole) {
+        p.mix.Settings = m.settings;
+        p.mix.MixExtraTable = m.extra;
+        p.mix.DrumEffectSwitches = m.drumSwitches;
+    }
     std::vector<bool> missingPack(17, false);
-    for (int track = 0; track < kTrackCount && !r.overrun; ++track) {
+    for (int track = 0; track < kTrackCount; ++track) {
         Track& t = p.arrangement.Tracks[size_t(track)];
-        r.u8();
-        int32_t c = std::clamp(r.i32(), 0, kMaxPlaced);
         int kept = 0;
-        for (int i = 0; i < c && !r.overrun; ++i) {
-            int cls = r.u8();
-            PlacedSample s;
-            int32_t first = r.i32();
-            if (first < 0) {
-                s.Position = ~first;
-                s.SampleNo = r.i16();
-            } else {
-                s.Position = first;
-                s.SampleNo = r.i16();
-                s.CutStart = r.i32();
-                s.CutEnd = r.i32();
-                s.Volume = r.i16();
-            }
-            bool keep = !r.overrun && s.Position >= 0 && s.Position <= kLastPlaceableTick;
-            if (cls == 1) {
-                std::string path = r.str(), name = r.str(), name2 = r.str();
-                int group = r.i16();
-                r.i32();  // bars: measured again from the file
-                int sortKey = r.i16();
-                if (waves) {
+        for (ParsedMix::Entry& e : m.tracks[size_t(track)]) {
+            PlacedSample s = e.s;
+            bool keep = s.Position >= 0 && s.Position <= kLastPlaceableTick;
+            if (e.cls == 1) {
+                std::string path = e.path;
+                if (m.waves) {
                     auto it = unpacked.find(lower(SafeFileName(path)));
                     if (it != unpacked.end()) path = it->second;
                 }
-                int no = keep ? RegisterUserSample(p, path, name, name2, sortKey, group) : 0;
+                int no = keep ? RegisterUserSample(p, path, e.name, e.name2, e.sortKey, e.group) : 0;
                 if (no < 1) keep = false;
                 s.SampleNo = int16_t(no);
-            } else if (cls == 2) {
-                r.skip(20);
-                r.str();
-                r.str();
-            } else if (s.SampleNo < 0 || s.SampleNo >= kSampleSlots || p.library.Samples.Source[size_t(s.SampleNo)] == 0) {
+            } else if (e.cls != 2 && (s.SampleNo < 0 || s.SampleNo >= kSampleSlots || p.library.Samples.Source[size_t(s.SampleNo)] == 0)) {
                 for (int entry = 10; entry <= 16; ++entry)
                     if (inRange(p, s.SampleNo, entry)) missingPack[size_t(entry)] = true;
                 keep = false;
@@ -408,12 +462,10 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
     if (!packs.empty())
         p.dialogs.MsgBox(p.Text(246) + "\r\n" + packs + "\r\n" + p.Text(247), p.Text(248), MsgButtons::Ok,
                          MsgIcon::Warning);
-    if (r.i32() == kMixEndMarker && !r.overrun) return true;
-    p.dialogs.MsgBox(p.Text(7), p.Text(2), MsgButtons::Ok, MsgIcon::Warning);
-    return false;
+    return true;
 }
 
-bool ReadMix(Program& p, const std::string& path, const std::string& waveFolderBase) {
+bool ReadMix(Program& p, const std::string& path, const std::string& waveFolderBase, MixReadScope scope) {
     std::string native = ToNativePath(path);
     if (!FileExists(native)) return false;
     std::vector<uint8_t> bytes;
@@ -421,7 +473,7 @@ bool ReadMix(Program& p, const std::string& path, const std::string& waveFolderB
         p.dialogs.MsgBox(p.Text(7), p.Text(2), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
-    return ReadMixBytes(p, bytes.data(), bytes.size(), waveFolderBase);
+    return ReadMixBytes(p, bytes.data(), bytes.size(), waveFolderBase, scope);
 }
 
 }  // namespace nubo

@@ -75,6 +75,7 @@ void trackModeButton(Program& p, int onr) {
         else FadeOut(p, mirror);
     }
     int mode = trackMode(s.State(99 + t) == 1, s.State(116 + t) == 1);
+    if (p.mix.Settings.Pan[size_t(t)] != mode) p.arrangement.Modified = true;
     p.mix.Settings.Pan[size_t(t)] = int16_t(mode);
     if (mainScreen && p.transport.Playing) TriggerMaus(p, 7000);
     p.engine.AMitte(t, mode);

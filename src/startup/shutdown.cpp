@@ -15,7 +15,9 @@ namespace nubo {
 
 void EndeMeldung(Program& p, int button) {
     AllStop(p, "Normal");
-    int answer = p.dialogs.MsgBox(p.Text(176) + "\r\r" + p.Text(61), p.Text(2), MsgButtons::YesNo);
+    // The warning about unsaved changes only when there are some.
+    std::string question = p.arrangement.Modified ? p.Text(176) + "\r\r" + p.Text(61) : p.Text(61);
+    int answer = p.dialogs.MsgBox(question, p.Text(2), MsgButtons::YesNo);
     if (answer == IdYes) {
         Schluss(p);
     } else if (button > 0) {
@@ -60,8 +62,9 @@ void SaveUndo(Program& p) {
 void RestoreUndo(Program& p) {
     std::string path = p.start.TempDir + "NBUNDO.TMP";
     if (p.start.TempDir.empty() || !FileExists(path)) return;
-    ReadMix(p, path, "");
-    p.arrangement.Modified = true;  // the restored state is unsaved work
+    // The placed samples come back; the mix settings stay as the controls show and the engine plays
+    // them, so a later save stores what is heard.
+    if (ReadMix(p, path, "", MixReadScope::ArrangementOnly)) p.arrangement.Modified = true;  // unsaved work
 }
 
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "arrangement/tracks.h"
+#include "mixfile/mix_format.h"
 #include "mixfile/mix_commands.h"
 #include "startup/shutdown.h"
 #include "platform/files.h"
@@ -93,6 +94,149 @@ TEST(ExportWaveCommand, EstimatesTheSizeAndRefusesAFullDisk) {
     ExportWaveCommand(*f);
     EXPECT_TRUE(f.engine.Called("AExport(" + f.dir + "song.wav,3024000)"));
     EXPECT_TRUE(f->transport.ExportRunning);
+}
+
+// A load that fails says why and leaves the open mix exactly as it was.
+TEST(LoadMixCommand, AFailedLoadLeavesTheOpenMix) {
+    Fixture good;
+    PlaceSample(*good, 0, 0, 1);
+    for (int i = 0; i < 12; ++i) PlaceSample(*good, 1 + i % 8, i * 128, 2);
+    ASSERT_TRUE(SaveMixFile(*good, good.dir + "good.mix"));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(good.dir + "good.mix", bytes));
+
+    const std::pair<const char*, std::string> kBad[] = {
+        {"first 300 bytes", std::string(bytes.begin(), bytes.begin() + 300)},
+        {"all but the end marker", std::string(bytes.begin(), bytes.end() - 4)},
+        {"a text file", "These are my notes about the song.\n"},
+        {"an empty file", ""},
+    };
+    for (const auto& [what, content] : kBad) {
+        Fixture f;
+        PlaceSample(*f, 3, 256, 4);
+        f->mix.Settings.Tempo = 133;
+        f->mix.Settings.SongName = "Mine";
+        f->mix.Settings.Composer = "Me";
+        f->mix.MixName = "mine.mix";
+        f->arrangement.Modified = true;
+        std::vector<uint8_t> before = EncodeMix(*f, false);
+        test::WriteFile(f.dir + "bad.mix", content);
+        f.dialogs.ScriptedAnswers = {IdYes};  // discard the changes
+        f.dialogs.ScriptedFiles.push_back({f.dir + "bad.mix", "", "", false});
+        LoadMixCommand(*f);
+        EXPECT_EQ(EncodeMix(*f, false), before) << what;
+        EXPECT_EQ(f->mix.MixName, "mine.mix") << what;
+        EXPECT_TRUE(f->arrangement.Modified) << what;
+        EXPECT_EQ(f.dialogs.Shown.size(), 2u) << what;  // the discard question and why the load failed
+    }
+}
+
+// Undo brings back placed samples; tempo, volumes and routing stay as heard, so a save keeps them.
+TEST(Undo, KeepsTheMixSettingsThatPlay) {
+    Fixture f;
+    PlaceSample(*f, 1, 0, 1);
+    NewMix(*f, 2);
+    SaveUndo(*f);
+    f->mix.Settings.Tempo = 128;
+    f->mix.Settings.TrackVolume[2] = 9000;
+    f->mix.Settings.Pan[4] = 3;
+    PlaceSample(*f, 0, 0, 1);
+    RestoreUndo(*f);
+    EXPECT_EQ(f->arrangement.Tracks[0].Count, 0);
+    ASSERT_TRUE(SaveMixFile(*f, f.dir + "a.mix"));
+    Fixture g;
+    g.dialogs.ScriptedFiles.push_back({f.dir + "a.mix", "", "", false});
+    LoadMixCommand(*g);
+    EXPECT_EQ(g->mix.Settings.Tempo, 128);
+    EXPECT_EQ(g->mix.Settings.TrackVolume[2], 9000);
+    EXPECT_EQ(g->mix.Settings.Pan[4], 3);
+}
+
+TEST(NewMix, AsksOnlyWhenThereAreChangesAndStartsFromDefaults) {
+    Fixture f;
+    f->mix.Settings.Pan[14] = 0;
+    f->mix.Settings.Pan[15] = 3;
+    f->mix.Settings.SongName = "Demo";
+    f->mix.Settings.Composer = "Nubo";
+    NewMixCommand(*f);
+    EXPECT_TRUE(f.dialogs.Shown.empty());  // nothing changed: nothing to ask
+    EXPECT_EQ(f->mix.Settings.Pan, MixSettings().Pan);
+    EXPECT_EQ(f->mix.Settings.SongName, "");
+    EXPECT_EQ(f->mix.Settings.Composer, "");
+    EXPECT_TRUE(f.engine.Called("AMitte(14,1)"));
+    EXPECT_TRUE(f.engine.Called("AMitte(15,2)"));
+
+    PlaceSample(*f, 0, 0, 1);
+    f.dialogs.ScriptedAnswers = {IdNo};
+    NewMixCommand(*f);
+    EXPECT_EQ(f.dialogs.Shown.size(), 1u);
+    EXPECT_EQ(f->arrangement.Tracks[0].Count, 1);
+}
+
+TEST(SaveAndExport, ProposeTheMixsFolderAndNameAndAskBeforeReplacing) {
+    Fixture f;
+    f->start.WindowsDir = f.dir + "config/";
+    std::filesystem::create_directories(f->start.WindowsDir);
+    std::filesystem::create_directories(f.dir + "songs");
+    PlaceSample(*f, 0, 0, 1);
+    f.dialogs.ScriptedFiles.push_back({f.dir + "songs/night", "", "", false});
+    SaveMixCommand(*f);
+    ASSERT_TRUE(FileExists(f.dir + "songs/night.mix"));
+
+    // Saving again opens beside it with its name, and replaces it only after a yes.
+    PlaceSample(*f, 0, 256, 1);
+    f.dialogs.ScriptedFiles.push_back({f.dir + "songs/night.mix", "", "", false});
+    f.dialogs.ScriptedAnswers = {IdNo};
+    SaveMixCommand(*f);
+    EXPECT_EQ(f.dialogs.StartFolder, f.dir + "songs/");
+    EXPECT_TRUE(f->arrangement.Modified);  // not written
+    f.dialogs.ScriptedFiles.push_back({f.dir + "songs/night.mix", "", "", false});
+    f.dialogs.ScriptedAnswers = {IdYes};
+    SaveMixCommand(*f);
+    EXPECT_FALSE(f->arrangement.Modified);
+
+    // The export proposes night.wav beside the mix and asks before replacing a wave file.
+    test::WriteFile(f.dir + "songs/night.wav", "an older export");
+    f.dialogs.ScriptedFiles.push_back({f.dir + "songs/night.wav", "", "", false});
+    f.dialogs.ScriptedAnswers = {IdNo};
+    size_t shown = f.dialogs.Shown.size();
+    ExportWaveCommand(*f);
+    EXPECT_EQ(f.dialogs.StartFolder, f.dir + "songs/");
+    ASSERT_EQ(f.dialogs.Shown.size(), shown + 1);
+    EXPECT_EQ(f.dialogs.Shown.back().buttons, MsgButtons::YesNo);
+    EXPECT_FALSE(f.engine.Called("AExport"));
+
+    // The folders outlive the run.
+    Fixture g;
+    g->start.WindowsDir = f->start.WindowsDir;
+    StartMix(*g);
+    EXPECT_EQ(g->mix.LastSaveDir, f.dir + "songs/");
+    EXPECT_EQ(g->mix.LastExportDir, f.dir + "songs/");
+}
+
+TEST(ExportWaveCommand, AnUnwritablePlaceIsCalledAWaveFile) {
+    Fixture f;
+    f->start.Texts[280] = "The wave file";
+    f->start.Texts[55] = "The mix file";
+    PlaceSample(*f, 0, 0, 1);
+    f.engine.exportFails = true;
+    f.dialogs.ScriptedFiles.push_back({f.dir + "song", "", "", false});
+    ExportWaveCommand(*f);
+    ASSERT_EQ(f.dialogs.Shown.size(), 1u);
+    EXPECT_EQ(f.dialogs.Shown[0].text.rfind("The wave file", 0), 0u);
+}
+
+TEST(QuitQuestion, WarnsOfUnsavedChangesOnlyWhenThereAreSome) {
+    for (bool modified : {false, true}) {
+        Fixture f;
+        f->start.Texts[176] = "Changes will be lost.";
+        f->start.Texts[61] = "Quit?";
+        f->arrangement.Modified = modified;
+        f.dialogs.ScriptedAnswers = {IdNo};
+        EndeMeldung(*f, 0);
+        ASSERT_EQ(f.dialogs.Shown.size(), 1u);
+        EXPECT_EQ(f.dialogs.Shown[0].text.find("lost") != std::string::npos, modified);
+    }
 }
 
 TEST(Undo, SecondCtrlZRestoresTheSameState) {

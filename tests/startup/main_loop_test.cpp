@@ -84,6 +84,7 @@ TEST(Quit, AltF4AsksAndNoGoesBack) {
     t->start.ActivationComplete = true;
     t->start.Texts[176] = "Unsaved changes are lost.";
     t->start.Texts[61] = "Quit?";
+    t->arrangement.Modified = true;
     t.dialogs.ScriptedAnswers = {IdNo};
     DispatchEvent(*t, Key(vk::F4, kAlt));
     ASSERT_EQ(t.dialogs.Shown.size(), 1u);

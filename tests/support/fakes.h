@@ -147,7 +147,11 @@ public:
     int ARecTimer() override { return recStatus; }
     int AGetInput() override { return 16000; }
     int ARecPegel() override { return 1; }
-    bool AExport(const std::string& f, int64_t b) override { log("AExport(" + f + "," + std::to_string(b) + ")"); return true; }
+    bool AExport(const std::string& f, int64_t b) override {
+        log("AExport(" + f + "," + std::to_string(b) + ")");
+        return !exportFails;
+    }
+    bool exportFails = false;
     // A wave file's length: its size less a 44-byte header; 0 when it is missing.
     int64_t AWaveDauer(const std::string& f) override;
     int64_t BWaveDauer(const MappedFile*, int64_t) override { return 0; }

@@ -61,6 +61,7 @@ public:
     std::deque<int> ScriptedMenu;
 
     std::string StartFolder;  // where the next file dialog opens (the old "current folder")
+    std::string StartName;    // the file name the next save or export dialog proposes
 
     // Test hook for file dialogs: results taken in order (each a path, or "" for cancel).
     struct FileAnswer {

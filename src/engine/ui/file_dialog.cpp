@@ -412,8 +412,9 @@ std::string WindowDialogs::ShowFileDialog(FileDialogKind kind) {
         view.song = song_;
         view.composer = composer_;
         view.plus = savePlus_;
-        view.name = "";
     }
+    if (kind == FileDialogKind::SaveMix || kind == FileDialogKind::ExportWave) view.name = StartName;
+    StartName.clear();
     if (kind == FileDialogKind::ExportWave && exportSize_ > 0)
         view.extraLine = KeyText("DLG_EXPORT_SIZE", "The wave file will need about") + " " + std::to_string(exportSize_) + " MB.";
     std::string result = view.Run();
