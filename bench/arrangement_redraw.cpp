@@ -17,7 +17,7 @@
 #include "screen/scenes.h"
 #include "platform/headless_platform.h"
 #include "screen_bench.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 using namespace nubo;
 using Clk = std::chrono::steady_clock;

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/hooks.h"
 #include "arrangement/tracks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "mixfile/mix_format.h"
-#include "mixfile/render.h"
+#include "startup/render.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 extern char** environ;
 using namespace nubo;
@@ -33,6 +34,7 @@ int main() {
     SoftGraphics gfx;
     ScriptedDialogs dialogs;
     Program p(platform, engine, gfx, dialogs);
+    InstallHooks(p);
     SetUpFoldersForTools(p, programDir);
     LoadLibraryForTools(p);
     std::vector<int> loops;

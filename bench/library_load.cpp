@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
 #include "library/archives.h"
 #include "library/library_file.h"
-#include "library/library_state.h"
+#include "program/library_state.h"
 #include "library/sorting.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 using namespace nubo;
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     int samples = 0;
     for (int r = 0; r < runs; ++r) {
         auto p = std::make_unique<Program>(platform, engine, gfx, dialogs);
+        InstallHooks(*p);
         p->start.RootDir = root;
         p->start.SampleDir = root + "zeb/";
         p->start.WindowsDir = "/nonexistent/";

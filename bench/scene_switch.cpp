@@ -12,10 +12,11 @@
 #include "engine/ui/dialogs.h"
 #include "screen/fades.h"
 #include "screen/page_files.h"
+#include "dispatch/scene_activation.h"
 #include "screen/scenes.h"
 #include "platform/headless_platform.h"
 #include "screen_bench.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 using namespace nubo;
 using Clk = std::chrono::steady_clock;

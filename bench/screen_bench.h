@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
 #include "platform/headless_platform.h"
 #include "screen/page_files.h"
+#include "dispatch/scene_activation.h"
 #include "screen/scenes.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace nubo::bench {
 
@@ -29,6 +31,7 @@ struct ScreenBench {
     SoftGraphics gfx;
     ScriptedDialogs dialogs;
     Program p{platform, engine, gfx, dialogs};
+    ScreenBench() { InstallHooks(p); }
 
     // False (with a message) when the picture set has not been built.
     bool Load(void (*beforeScene)(Program&) = nullptr) {

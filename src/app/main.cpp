@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/sdl/sdl_device.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/window_dialogs.h"
-#include "mixfile/render.h"
+#include "startup/render.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/scripted_platform.h"
 #include "platform/sdl/sdl_platform.h"
 #include "startup/command_line.h"
-#include "startup/program.h"
+#include "program/program.h"
 #include "startup/start_sequence.h"
 
 using namespace nubo;
@@ -27,6 +28,7 @@ static int render(const CommandLine& cmd) {
     SoftGraphics gfx;
     ScriptedDialogs dialogs;
     Program p(platform, engine, gfx, dialogs);
+    InstallHooks(p);
     SetUpFoldersForTools(p, ExecutableDir());
     LoadLibraryForTools(p);
     std::string error;
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
     }
 
     Program p(platform, engine, gfx, dialogs);
+    InstallHooks(p);
     program = &p;
     p.start.StartCommand = cmd.StartCommand;
     p.start.Windowed = cmd.Windowed;

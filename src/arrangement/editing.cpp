@@ -7,7 +7,7 @@
 #include "arrangement/tracks.h"
 #include "platform/files.h"
 #include "screen/scenes.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace nubo {
 

@@ -12,14 +12,11 @@
 #include "library/archives.h"
 #include "library/browser.h"
 #include "library/sorting.h"
-#include "playback/timer.h"
-#include "screen/commands.h"
+#include "library/sample_blocks.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
-#include "playback/pointer_aids.h"
-#include "startup/program.h"
-#include "startup/shutdown.h"
-#include "startup/start_sequence.h"
+#include "program/program.h"
+#include "screen/cursors.h"
 
 namespace nubo {
 
@@ -86,7 +83,7 @@ void ArrangementPress(Program& p, int, int shift, int x, int y, int mode) {
     const ViewGeometry& v = a.View;
     e.DragState = 0;
     e.DragLastX = e.DragLastY = e.BandAnchorX = e.BandAnchorY = -1;
-    SofortAus(p, "");
+    p.hooks.SofortAus(p, "");
     int track = rowUnder(p, y);
     if (IsSceneVisible(p, 32)) return;
     e.PressTick = TickAt(p, x);
@@ -143,12 +140,12 @@ void ArrangementMove(Program& p, int button, int shift, int x, int y, int) {
     if (BrowserDragRunning(p)) return;  // the browser's drag picture follows by itself
     if (!(button & (kLeftButton | kRightButton))) return;
     if (e.DragState == 3 && e.BandAnchorX >= 0) {
-        FollowPointer(p, x, y);
+        p.hooks.FollowPointer(p, x, y);
         return;
     }
     if (e.DragLastX < 0) return;
     e.DragState = 1;
-    FollowPointer(p, x, y);
+    p.hooks.FollowPointer(p, x, y);
     if ((shift & kCtrl) && e.DragPicture.Shown) {
         int t = std::max(0, TickAt(p, e.DragLeft));
         if (!e.PositionShown || t != e.PositionTick) {
@@ -197,7 +194,7 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
             // A plain click on empty space: its bar becomes the red bar, the selection goes.
             if (e.DragFrame.Y < v.ViewY + 16 * pitch(v)) {
                 int bar = e.PressTick / 128;
-                if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + a.VisibleBars) SetRot(p, bar);
+                if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + a.VisibleBars) p.hooks.SetRot(p, bar);
                 if (ClearAllSelection(p)) ZSpuren(p);
             }
             hideDragLooks(p);
@@ -221,7 +218,7 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
         ZSpuren(p);
         if (y >= v.ViewY && y < v.ViewY + 16 * pitch(v) && x > v.ViewX) {
             int bar = e.PressTick / 128;
-            if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + a.VisibleBars) SetRot(p, bar);
+            if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + a.VisibleBars) p.hooks.SetRot(p, bar);
         }
         e.DragState = 2;
         e.DragLastX = e.DragLastY = -1;
@@ -229,13 +226,13 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
     }
     if (e.DropToDelete) {
         if (button == kLeftButton) {
-            SaveUndo(p);
+            p.hooks.SaveUndo(p);
             MoveOrCopy(p, 42, 0, true);
         }
         hideDragLooks(p);
         ZSpuren(p);
     } else if (x < v.ViewX + 2816 * pixelsPerTick(v)) {
-        if (e.DragFrame.Shown) SaveUndo(p);
+        if (e.DragFrame.Shown) p.hooks.SaveUndo(p);
         int tick = (shift & kCtrl) ? std::max(t, 0) : t < 0 ? 0 : barSnapped;
         bool move = !(button == kRightButton || (shift & kAlt));
         MoveOrCopy(p, target, tick, move);

@@ -6,12 +6,11 @@
 
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
-#include "playback/transport.h"
 #include "screen/fades.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
-#include "startup/program.h"
-#include "startup/start_sequence.h"
+#include "program/program.h"
+#include "screen/cursors.h"
 
 namespace nubo {
 
@@ -62,10 +61,10 @@ int TaktKlick(Program& p, int, int, int x, int y) {
         UpdateRuler(p);
         a.RulerColumn = col;
         if (p.transport.Playing) {
-            AllStop(p, "Normal");
+            p.hooks.AllStop(p, "Normal");
             WaitCursor(p);
             if (!IsSceneVisible(p, 32)) ShowActive(p, 37);
-            PlayInit(p, "Normal");
+            p.hooks.PlayInit(p, "Normal");
         }
         break;
     }
@@ -84,7 +83,7 @@ void RulerDoubleClick(Program& p) {
     p.transport.RedBar = std::clamp(before + col - 1, 0, a.BarCount - 1);
     a.RulerColumn = 0;
     SetHScroll(p);
-    RotPlayRestart(p);
+    p.hooks.RotPlayRestart(p);
     UpdateRuler(p);
     if (a.FirstVisibleBar != before) ZSpuren(p);
 }
@@ -103,10 +102,10 @@ void SelTa(Program& p, int, int x, int, int width, int) {
     MarkAllTracksDirty(p);
     ZSpuren(p);
     if (t.LoopOn && t.Playing) {
-        AllStop(p, "Normal");
+        p.hooks.AllStop(p, "Normal");
         ShowActive(p, 29);
         ShowActive(p, 37);
-        PlayInit(p, "Normal");
+        p.hooks.PlayInit(p, "Normal");
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace nubo {
 

@@ -8,16 +8,15 @@
 #include "arrangement/tracks.h"
 #include "controls/sample_editor.h"
 #include "controls/sliders.h"
-#include "playback/transport.h"
-#include "screen/commands.h"
+#include "library/sample_blocks.h"
 #include "screen/scenes.h"
-#include "startup/program.h"
+#include "program/program.h"
+#include "program/units.h"
 
 namespace nubo {
 
 namespace {
 
-int rnd(double v) { return int(std::nearbyint(v)); }  // to the nearest, a half to the even neighbour
 double pixelsPerTick(const ViewGeometry& v) { return v.PixelsPerBar / 128.0; }
 int pitch(const ViewGeometry& v) { return v.TrackHeight + v.TrackGap; }
 int rowY(const ViewGeometry& v, int r) { return v.ViewY + r * pitch(v); }
@@ -48,15 +47,15 @@ void DrawBlock(Program& p, int r, const PlacedSample& pe, const PlacedSample& ne
     if (pe.Position < 0) return;
     const double ppt = pixelsPerTick(v);
     const int vw = viewWidth(p);
-    int s = rnd(pe.Position * ppt);
-    int scroll = rnd(v.OriginTick * ppt);
+    int s = RoundHalfEven(pe.Position * ppt);
+    int scroll = RoundHalfEven(v.OriginTick * ppt);
     int x = s + v.ViewX - scroll;
     SampleToHdc(p, pe.SampleNo, pe.Selected != 0);
     int pixelWidth = pe.SampleNo >= 0 && pe.SampleNo < kSampleSlots ? p.library.Samples.PixelWidth[size_t(pe.SampleNo)] : 0;
-    int w = pixelWidth - rnd(pe.CutStart * ppt) - rnd(pe.CutEnd * ppt);
+    int w = pixelWidth - RoundHalfEven(pe.CutStart * ppt) - RoundHalfEven(pe.CutEnd * ppt);
     int s2 = s + w;
     int t = next.Position < 0 ? 128000 : next.Position;
-    int gap = std::min(rnd(t * ppt) - s2, vw + scroll - s2);
+    int gap = std::min(RoundHalfEven(t * ppt) - s2, vw + scroll - s2);
     if (gap < 0) w += gap;
 
     int v0 = 0;
@@ -106,9 +105,9 @@ void DrawTracks(Program& p) {
         for (int i = 0; i < tr.Count; ++i) {
             const PlacedSample& pe = tr.Events[size_t(i)];
             int width = pe.SampleNo >= 0 && pe.SampleNo < kSampleSlots ? p.library.Samples.PixelWidth[size_t(pe.SampleNo)] : 0;
-            int d = rnd(pe.Position / 128.0);
+            int d = RoundHalfEven(pe.Position / 128.0);
             if (d > first + 24) break;
-            int e = rnd((pe.Position + width / ppt) / 128.0);
+            int e = RoundHalfEven((pe.Position + width / ppt) / 128.0);
             if ((d < first - 2 && e > first - 2) || (d >= first - 2 && d < first + 24)) {
                 DrawBlock(p, r, pe, tr.Events[size_t(i) + 1], !drawn);
                 drawn = true;
@@ -120,41 +119,6 @@ void DrawTracks(Program& p) {
 }
 
 }  // namespace
-
-void SampleToHdc(Program& p, int sample, bool selected) {
-    ViewGeometry& v = p.arrangement.View;
-    if (sample == v.LastBlockSample && int(selected) == v.LastBlockSelected) return;
-    v.LastBlockSample = sample;
-    v.LastBlockSelected = selected;
-    if (sample < 0 || sample >= kSampleSlots) return;
-    const SampleTable& st = p.library.Samples;
-    int group = st.SoundGroup[size_t(sample)];
-    if (group < 1 || group > 18) return;
-    if (group > 12) group -= 12;  // groups 13..18 share the first textures rather than show a stale block
-    if (selected)
-        p.gfx.GFX_SampleZeichneSel(v.TextureSet, group - 1, st.PixelWidth[size_t(sample)], st.Name[size_t(sample)],
-                                   st.Name2[size_t(sample)], 0, 0);
-    else
-        p.gfx.GFX_SampleZeichne(v.TextureSet, group - 1, st.PixelWidth[size_t(sample)], st.Name[size_t(sample)],
-                                st.Name2[size_t(sample)], 0, 0);
-}
-
-void BlockPicture(Program& p, int sample, bool selected, int width, Image& out) {
-    const ViewGeometry& v = p.arrangement.View;
-    SampleToHdc(p, sample, selected);
-    out = Image(std::max(1, width), std::max(1, v.TrackHeight));
-    const Image* s = v.BlockSurface;
-    if (!s || !s->valid()) return;
-    const int period = std::max(1, 8 * v.PixelsPerBar);
-    for (int x = 0; x < out.w;) {
-        int src = x;
-        if (src >= s->w) src -= ((src - s->w) / period + 1) * period;  // the texture repeats
-        if (src < 0) break;
-        int run = std::min(out.w - x, s->w - src);
-        Blit(out, x, 0, run, out.h, *s, src, 0);
-        x += run;
-    }
-}
 
 void InitSampleBlocks(Program& p) {
     ViewGeometry& v = p.arrangement.View;
@@ -223,7 +187,7 @@ void ZSpuren(Program& p) {
     if (p.transport.Playing && p.transport.CursorX > 0)
         p.platform.Invalidate({v.ViewX + p.transport.CursorX, v.ViewY, 1, 17 * pitch(v) + v.TrackHeight});
     DrawTracks(p);
-    SofortAus(p, "quickRegler");
+    p.hooks.SofortAus(p, "quickRegler");
     RedrawSampleEditorOverlay(p);
 }
 
@@ -231,7 +195,7 @@ void ZSpuren(Program& p) {
 void SetHScroll(Program& p) {
     Arrangement& a = p.arrangement;
     int range = a.BarCount - a.VisibleBars;
-    int value = range > 0 ? rnd(a.FirstVisibleBar * 32767.0 / range) : 0;
+    int value = range > 0 ? RoundHalfEven(a.FirstVisibleBar * 32767.0 / range) : 0;
     // The working value: 0 at the left end (the slider stores it inverted, being horizontal).
     if (IsSceneVisible(p, 1)) SetSliderAndState(p, 77, value);
     a.RequestedFirstBar = a.FirstVisibleBar;
@@ -274,7 +238,7 @@ void TaktAufNull(Program& p) {
     a.View.OriginTick = 0;
     if (a.RedBarColumn >= 0 && a.RedBarColumn < a.VisibleBars) DrawRulerColumn(p, a.RedBarColumn + 1, true);
     p.transport.RedBar = 0;
-    RotPlayRestart(p);
+    p.hooks.RotPlayRestart(p);
     DrawRulerColumn(p, 1, false);
     a.RedBarColumn = 0;
     UpdateRuler(p);

@@ -22,9 +22,6 @@ int TaktKlick(Program& p, int button, int shift, int x, int y);
 bool RulerArrowOrColumnPressed(Program& p);             // the last press hit the bar row
 void RulerDoubleClick(Program& p);                      // scroll by the double-clicked column
 
-void SampleToHdc(Program& p, int sample, bool selected);  // one block into the block surface (cached)
-// A sample's block, width pixels wide (the texture repeats past the surface), into out.
-void BlockPicture(Program& p, int sample, bool selected, int width, Image& out);
 void SetHScroll(Program& p);                               // the horizontal slider from FirstVisibleBar
 // Loop range from a rubber band over the ruler (layout coordinates).
 void SelTa(Program& p, int shift, int x, int y, int width, int height);

@@ -18,7 +18,6 @@ void ReglerSetAdderOf(Program& p, int obj, int adder);
 int SliderMouseDown(Program& p, int button, int shift, int x, int y);
 int SliderMouseMove(Program& p, int button, int shift, int x, int y);
 int SliderMouseUp(Program& p, int button, int shift, int x, int y);
-int SetRegler(Program& p, int handle);  // -1: a slider's value was applied
 void CloseQuickSlider(Program& p);      // after the quick slider's release
 int TastaturMouseDown(Program& p, int button, int shift, int x, int y);
 int TastaturMouseMove(Program& p, int button, int shift, int x, int y);

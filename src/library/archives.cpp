@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "library/library_state.h"
+#include "program/library_state.h"
 #include "platform/files.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace nubo {
 

@@ -6,15 +6,13 @@
 #include <cmath>
 #include <vector>
 
-#include "arrangement/view.h"
 #include "controls/sliders.h"
 #include "library/archives.h"
 #include "library/sorting.h"
-#include "playback/pointer_aids.h"
-#include "playback/transport.h"
+#include "library/sample_blocks.h"
 #include "screen/scenes.h"
-#include "startup/program.h"
-#include "startup/start_sequence.h"
+#include "program/program.h"
+#include "screen/cursors.h"
 
 namespace nubo {
 
@@ -178,12 +176,12 @@ void BrowserRowStep(Program& p, int delta) {
 
 void ScrollUp(Program& p) {
     BrowserRowStep(p, -1);
-    StartBrowserRepeat(p, 3);
+    p.hooks.StartBrowserRepeat(p, 3);
 }
 
 void ScrollDown(Program& p) {
     BrowserRowStep(p, 1);
-    StartBrowserRepeat(p, 4);
+    p.hooks.StartBrowserRepeat(p, 4);
 }
 
 bool ApplyPendingBrowserRow(Program& p) {
@@ -212,7 +210,7 @@ std::string BrowserHelpText(Program& p, int x, int y) {
     return t.Name2[size_t(n)].empty() ? t.Name[size_t(n)] : t.Name[size_t(n)] + "\n" + t.Name2[size_t(n)];
 }
 
-void ReselectLastGroup(Program& p) { AktiviereGruppe(p, p.screen.LastGroupButton, false, ""); }
+void ReselectLastGroup(Program& p) { p.hooks.AktiviereGruppe(p, p.screen.LastGroupButton, false, ""); }
 
 void ClearMarks(Program& p) {
     BrowserState& s = br(p);
@@ -247,7 +245,7 @@ int SampleKlick(Program& p, int button, int, int x, int y) {
     }
     if (button == kRightButton) {
         s.ShowCurrentMarked = true;
-        AllStop(p, "Normal");
+        p.hooks.AllStop(p, "Normal");
         ShowSampleMenu(p, x + p.start.OriginX, y + p.start.OriginY);
         return -1;
     }
@@ -344,8 +342,7 @@ void SelSa(Program& p, int shift, int x, int y, int width, int height) {
         Track& tr = p.arrangement.Tracks[size_t(t)];
         for (int k = 0; k < tr.Count; ++k) tr.Events[size_t(k)].Selected = 0;
     }
-    AlleSpurenNeu(p);
-    ZSpuren(p);
+    p.hooks.RedrawAllTracks(p);
 }
 
 std::vector<std::string> SampleMenuItems(const Program& p) {

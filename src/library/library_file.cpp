@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "library/archives.h"
-#include "library/library_state.h"
+#include "program/library_state.h"
 #include "platform/files.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace nubo {
 

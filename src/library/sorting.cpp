@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "library/browser.h"
-#include "library/library_state.h"
-#include "startup/program.h"
-#include "startup/start_sequence.h"
+#include "program/library_state.h"
+#include "program/program.h"
+#include "screen/cursors.h"
 
 namespace nubo {
 

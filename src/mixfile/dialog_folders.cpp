@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "mixfile/mix_state.h"
+#include "program/mix_state.h"
 #include "platform/files.h"
 
 namespace nubo {

@@ -11,12 +11,13 @@
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "playback/transport.h"
-#include "screen/commands.h"
+#include "screen/fades.h"
+#include "screen/scenes.h"
 #include "screen/page_reader.h"
 #include "screen/status_text.h"
-#include "startup/program.h"
-#include "startup/shutdown.h"
-#include "startup/start_sequence.h"
+#include "program/program.h"
+#include "mixfile/undo.h"
+#include "screen/cursors.h"
 #include "studios/user_samples.h"
 
 namespace nubo {
@@ -80,6 +81,34 @@ void resetViewToStart(Program& p) {
 }
 
 }  // namespace
+
+void ApplyTrackSettings(Program& p) {
+    Screen& s = p.screen;
+    const MixSettings& m = p.mix.Settings;
+    for (int t = 0; t <= 16; ++t) {
+        int mode = m.Pan[size_t(t)];
+        if (t < 16) p.engine.AMitte(t, mode);
+        for (auto [mainObj, mixerObj, lit] : {std::tuple{99 + t, 238 + t, mode == 0 || mode == 1},
+                                              std::tuple{116 + t, 254 + t, mode == 0 || mode == 2}}) {
+            if (IsSceneVisible(p, kSceneHaupt)) {
+                if (lit) FadeIn(p, mainObj);
+                else FadeOut(p, mainObj);
+            }
+            if (t < 16 && IsSceneVisible(p, kSceneMixer)) {
+                if (lit) FadeIn(p, mixerObj);
+                else FadeOut(p, mixerObj);
+            }
+            s.SetState(mainObj, lit ? 1 : 0);
+            if (t < 16) s.SetState(mixerObj, lit ? 1 : 0);
+        }
+    }
+    for (int t = 0; t < 16; ++t) {
+        int volume = m.TrackVolume[size_t(t)];
+        s.SetState(270 + t, volume);
+        p.engine.RWaveParam(60 + t, volume);
+        if (IsSceneVisible(p, kSceneMixer)) SetSliderAndState(p, 270 + t, volume);
+    }
+}
 
 void ShowMixName(Program& p) {
     std::string name = p.mix.MixName;
@@ -230,7 +259,7 @@ void ExportWaveCommand(Program& p) {
         end = std::max(end, last.Position + bars * kTicksPerBar - last.CutEnd);
     }
     m.ExportBars = int(std::nearbyint(end / 128.0));
-    int estimate = int(int64_t(m.ExportBars) * 302400 / 1048576) + 1;
+    int estimate = int(int64_t(m.ExportBars) * kBytesPerBarInt / 1048576) + 1;
     p.dialogs.SetWaveExportSize(estimate);
     p.dialogs.StartFolder = writeFolder(p, m.LastExportDir);
     p.dialogs.StartName = m.MixName.empty() ? "" : stemOf(m.MixName) + ".wav";
@@ -261,7 +290,7 @@ void ExportWaveCommand(Program& p) {
     t.ExportFinished = false;
     t.ExportPath = path;
     WaitCursor(p);
-    if (!p.engine.AExport(path, int64_t(m.ExportBars) * 302400)) {
+    if (!p.engine.AExport(path, int64_t(m.ExportBars) * kBytesPerBarInt)) {
         t.ExportRunning = false;
         DefaultCursor(p);
         p.dialogs.MsgBox(p.Text(280) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);

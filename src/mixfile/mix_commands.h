@@ -16,6 +16,7 @@ bool SaveMixFile(Program& p, const std::string& path);
 void ExportWaveCommand(Program& p);
 void ShowDiskMenu(Program& p, int show, int x, int y);
 void DiskMenuChoice(Program& p, int index);
+void ApplyTrackSettings(Program& p);  // track modes and mixer controls from the mix settings
 void ShowMixName(Program& p);                       // the mix name, upper case, in the "Mix" field
 
 void NewMixCommand(Program& p);     // Ctrl+N and object 21: a new mix, asking first

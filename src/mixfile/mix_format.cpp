@@ -12,7 +12,7 @@
 
 #include "arrangement/tracks.h"
 #include "platform/files.h"
-#include "startup/program.h"
+#include "program/program.h"
 #include "studios/user_samples.h"
 
 namespace nubo {

@@ -44,4 +44,13 @@ Image ReadBmp(const std::string& path);
 Image DecodeBmp(const uint8_t* data, size_t size);
 bool WriteBmp(const std::string& path, const Image& img);
 
+// One bitmap as the engine's ALoad fills it. The handle indexes the engine's picture table.
+struct PictureRecord {
+    int Handle = -1;
+    int Width = 0;
+    int Height = 0;
+    int Value1 = 0, Value2 = 0;  // passed on to the graphics library unread
+    std::string FileName;       // path of the picture file
+};
+
 }  // namespace nubo

@@ -10,7 +10,7 @@
 #include "playback/transport.h"
 #include "screen/fades.h"
 #include "screen/scenes.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace nubo {
 

@@ -8,13 +8,13 @@
 #include "controls/sample_editor.h"
 #include "screen/fades.h"
 #include "library/browser.h"
-#include "playback/fixed.h"
+#include "program/fixed.h"
 #include "playback/pointer_aids.h"
 #include "playback/transport.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
-#include "startup/program.h"
-#include "startup/start_sequence.h"
+#include "program/program.h"
+#include "screen/cursors.h"
 #include "studios/effects.h"
 
 namespace nubo {
@@ -132,13 +132,13 @@ void PlotFaden(Program& p) {
                 int oldFirst = a.FirstVisibleBar;
                 if (!jump && t.RedBar != 0) a.FirstVisibleBar += 19;
                 t.RedBar = a.FirstVisibleBar;
-                if (a.FirstVisibleBar > 977) {
-                    a.FirstVisibleBar = 977;
-                    t.RedBar = 998;
+                if (a.FirstVisibleBar > kLastFirstBar) {
+                    a.FirstVisibleBar = kLastFirstBar;
+                    t.RedBar = kLastBar;
                 }
                 if (t.CursorBar == 0 && t.PreviousCursorBar != 0) a.FirstVisibleBar = t.RedBar = 0;
                 a.View.OriginTick = a.FirstVisibleBar * 128.0;
-                t.RedBar = std::min(t.RedBar, 998);
+                t.RedBar = std::min(t.RedBar, kLastBar);
                 int column2 = t.RedBar - a.FirstVisibleBar;
                 if (column2 != a.RedBarColumn) {
                     a.RedBarColumn = column2;

@@ -9,15 +9,16 @@
 #include "arrangement/view.h"
 #include "library/browser.h"
 #include "platform/files.h"
-#include "playback/fixed.h"
+#include "program/fixed.h"
 #include "playback/pointer_aids.h"
 #include "playback/timer.h"
-#include "screen/commands.h"
+#include "controls/sliders.h"
 #include "screen/fades.h"
+#include "screen/page_reader.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
-#include "startup/program.h"
-#include "startup/start_sequence.h"
+#include "program/program.h"
+#include "screen/cursors.h"
 #include "studios/effects.h"
 
 namespace nubo {
@@ -401,6 +402,15 @@ void PreviewFile(Program& p, const std::string& buffer) {
     p.engine.ASetFader(0, 0);
     p.engine.AStart(176223600);
     p.engine.RWaveParam(50, 1);
+}
+
+// Stop at once: the quick slider closes; a recording take ends with the arrangement.
+void SofortAus(Program& p, std::string_view mode) {
+    if (p.screen.QuickRegler) {
+        CloseQuickSlider(p);
+        p.screen.QuickRegler = 0;
+    }
+    if (Lower(mode) != "quickregler" && p.transport.RecordMode) AllStop(p, "Normal");
 }
 
 }  // namespace nubo

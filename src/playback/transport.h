@@ -21,6 +21,7 @@ void PreviewFile(Program& p, const std::string& path);  // the dialog library's 
 // Song end in ticks: the latest end of any track's last placed sample (with or without cuts).
 int SongEndTicks(const Program& p, bool withCuts);
 
+void SofortAus(Program& p, std::string_view mode);  // stop at once (quick slider, a take)
 bool TransportBusy(Program& p);   // metronome, studio voice, recording or a pending restart running
 
 }  // namespace nubo

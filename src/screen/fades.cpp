@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "screen/scenes.h"
-#include "startup/layout.h"
-#include "startup/program.h"
+#include "program/units.h"
+#include "program/program.h"
 
 namespace nubo {
 

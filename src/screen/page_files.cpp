@@ -2,9 +2,9 @@
 
 #include "platform/files.h"
 #include "screen/page_reader.h"
-#include "startup/program.h"
-#include "startup/start_sequence.h"
-#include "startup/texts.h"
+#include "program/program.h"
+#include "screen/cursors.h"
+#include "program/texts.h"
 
 namespace nubo {
 

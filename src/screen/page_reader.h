@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/screen_state.h"
+#include "program/screen_state.h"
 
 namespace nubo {
 

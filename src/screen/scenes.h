@@ -1,5 +1,6 @@
 #pragma once
-// Scenes: which objects and pictures the screen shows, and the drawing primitives.
+// Scenes: which scenes the screen shows, and the drawing primitives. Activating a scene is the
+// dispatcher's (dispatch/scene_activation.h).
 #include <string>
 #include <string_view>
 
@@ -8,9 +9,7 @@ namespace nubo {
 struct Program;
 struct Image;
 
-void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand);  // activate a scene
 void AktiviereElemente(Program& p, int sceneBits);  // draw the lit buttons of these scenes
-void AktiviereGruppe(Program& p, int onr, bool umschalt, std::string_view mode);  // choose a sound group
 
 void SPlus(Program& p, int bit);
 void SMinus(Program& p, int bit);

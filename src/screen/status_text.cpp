@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "library/browser.h"
 #include "screen/fades.h"
 #include "screen/page_reader.h"
 #include "screen/scenes.h"
-#include "startup/program.h"
-#include "startup/start_sequence.h"
+#include "program/program.h"
+#include "screen/cursors.h"
 
 namespace nubo {
 
@@ -144,7 +143,6 @@ void DrawRulerText(Program& p, int column, const std::string& label, std::string
 void ShowInfoPicture(Program& p) {
     Screen& s = p.screen;
     WaitCursor(p);
-    SampiAus(p);
     PictureRecord rec;
     rec.FileName = p.start.PictureDir + "nubo50" + p.start.PictureSetLetter;
     p.engine.ALoad(rec);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/files.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace nubo {
 
@@ -22,7 +22,6 @@ constexpr LayoutRow kLayouts[] = {
 
 }  // namespace
 
-int RoundHalfEven(double x) { return int(std::nearbyint(x)); }
 
 LayoutChoice ChooseLayout(int screenW, int screenH, int colourClass, const std::function<bool(char)>& setExists) {
     // 1. Lower a candidate width until the screen and a picture set fit it.

@@ -20,6 +20,5 @@ LayoutChoice ChooseLayout(int screenW, int screenH, int colourClass,
 // Chooses the layout for p.start's screen and fills the layout values and PictureDir.
 void ApplyLayout(Program& p);
 
-int RoundHalfEven(double x);
 
 }  // namespace nubo

@@ -3,9 +3,9 @@
 #include "playback/timer.h"
 #include "playback/transport.h"
 #include "screen/fades.h"
-#include "screen/input.h"
-#include "startup/program.h"
-#include "startup/start_sequence.h"
+#include "dispatch/input.h"
+#include "program/program.h"
+#include "screen/cursors.h"
 
 namespace nubo {
 

@@ -13,16 +13,18 @@
 #include "platform/vkeys.h"
 #include "playback/pointer_aids.h"
 #include "playback/transport.h"
-#include "screen/commands.h"
+#include "screen/cursors.h"
+#include "screen/window.h"
+#include "dispatch/commands.h"
 #include "screen/fades.h"
 #include "screen/page_files.h"
+#include "dispatch/scene_activation.h"
 #include "screen/scenes.h"
 #include "startup/command_line.h"
 #include "startup/layout.h"
 #include "startup/main_loop.h"
-#include "startup/program.h"
-#include "startup/shutdown.h"
-#include "startup/texts.h"
+#include "program/program.h"
+#include "program/texts.h"
 
 namespace nubo {
 
@@ -123,12 +125,6 @@ void ShowMainScene(Program& p) {
 
 }  // namespace
 
-void WaitCursor(Program& p) { p.platform.SetCursor(CursorKind::Wait); }
-void DefaultCursor(Program& p) { p.platform.SetCursor(CursorKind::Default); }
-void NullCursor(Program& p) { p.platform.SetCursor(CursorKind::Null); }
-void EraseCursor(Program& p) { p.platform.SetCursor(CursorKind::Erase); }
-void RequestQuit(Program& p) { p.start.QuitRequested = true; }
-
 bool CheckIntroKeys(Program& p) {
     Startup& s = p.start;
     Platform& pf = p.platform;
@@ -187,13 +183,6 @@ void FLoad2(Program& p) {
     p.gfx.GFX_SetActiveWindow(&p.platform.Picture());
     Laden(p);
     for (const auto& [key, text] : p.screen.DialogTexts) p.dialogs.DLG_SetKey(key, text);
-}
-
-void ZeigeWindow(Program& p) {
-    p.platform.ShowWindow();
-    p.platform.RaiseWindow();
-    p.platform.Invalidate(p.platform.Picture().bounds());
-    p.platform.Present();
 }
 
 void InitEngine(Program& p) {

@@ -13,14 +13,7 @@ void FLoad2(Program& p);         // graphics library, page description files
 void FActivate(Program& p);      // engine, intro, activation (once)
 void InitEngine(Program& p);     // once; sets EngineReady
 void Activate(Program& p, std::string_view mode);  // "aktiviere" at start
-void ZeigeWindow(Program& p);    // show, raise and repaint the window
 bool CheckIntroKeys(Program& p); // true: the user chose to quit
-void RequestQuit(Program& p);
-
-void WaitCursor(Program& p);
-void DefaultCursor(Program& p);
-void NullCursor(Program& p);
-void EraseCursor(Program& p);
 
 // Engine build that supports the capable mode; our engine is that build.
 constexpr int32_t kCapableEngineBuild = 0x4E55424F;

@@ -3,7 +3,7 @@
 #include <strings.h>
 
 #include "platform/files.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace nubo {
 
@@ -27,7 +27,7 @@ int RegisterUserSample(Program& p, const std::string& filePath, const std::strin
     st.Name2[n] = name2;
     st.SortKey[n] = int16_t(sortKey);
     st.SoundGroup[n] = int16_t(soundGroup);
-    st.Bars[n] = int32_t(std::max<int64_t>(1, (bytes + 151200) / 302400));  // whole bars, at least one
+    st.Bars[n] = int32_t(std::max<int64_t>(1, (bytes + kBytesPerBarInt / 2) / kBytesPerBarInt));  // whole bars, at least one
     st.Offset[n] = 0;
     st.ByteLength[n] = 0;
     p.start.LibraryChanged = true;

@@ -7,9 +7,9 @@
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
 #include "library/browser.h"
-#include "screen/input.h"
+#include "dispatch/input.h"
 #include "screen/scenes.h"
-#include "startup/program.h"
+#include "program/program.h"
 #include "support/fakes.h"
 
 namespace nubo::test {

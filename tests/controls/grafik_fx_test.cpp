@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "controls/grafik_fx.h"
+#include "engine/ui/grafik_fx.h"
 
 namespace nubo {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/audio/wave_entry.h"
 #include "library/archives.h"
 #include "library/copy_cache.h"
-#include "library/library_state.h"
+#include "program/library_state.h"
 #include "platform/files.h"
 #include "support/fakes.h"
 

@@ -13,7 +13,7 @@
 #include "engine/audio/wave_entry.h"
 #include "library/archives.h"
 #include "library/library_file.h"
-#include "library/library_state.h"
+#include "program/library_state.h"
 #include "library/sorting.h"
 #include "platform/files.h"
 #include "support/fakes.h"

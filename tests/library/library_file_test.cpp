@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "library/library_file.h"
-#include "library/library_state.h"
+#include "program/library_state.h"
 #include "platform/files.h"
 #include "support/fakes.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/audio/sorter.h"
-#include "library/library_state.h"
+#include "program/library_state.h"
 #include "library/sorting.h"
 #include "support/fakes.h"
 

@@ -5,7 +5,8 @@
 #include "arrangement/tracks.h"
 #include "mixfile/mix_format.h"
 #include "mixfile/mix_commands.h"
-#include "startup/shutdown.h"
+#include "mixfile/undo.h"
+#include "dispatch/shutdown.h"
 #include "platform/files.h"
 #include "support/fakes.h"
 

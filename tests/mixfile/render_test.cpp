@@ -2,14 +2,15 @@
 // program, for the demo song the build made from the fixture library.
 #include <gtest/gtest.h>
 
+#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "mixfile/mix_commands.h"
-#include "mixfile/render.h"
+#include "startup/render.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "playback/transport.h"
-#include "screen/commands.h"
+#include "dispatch/commands.h"
 #include "support/fakes.h"
 
 namespace nubo {
@@ -22,6 +23,7 @@ struct Headless {
     ScriptedDialogs dialogs;
     Program p{platform, engine, gfx, dialogs};
     Headless() {
+        InstallHooks(p);
         SetUpFoldersForTools(p, std::string(NUBO_TREE_DIR) + "/nubo/nubo/");
         LoadLibraryForTools(p);
     }

@@ -2,7 +2,7 @@
 
 #include "arrangement/tracks.h"
 #include "playback/pointer_aids.h"
-#include "screen/commands.h"
+#include "dispatch/commands.h"
 #include "support/fakes.h"
 
 namespace nubo {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "dispatch/hooks.h"
 #include "arrangement/tracks.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
@@ -38,6 +39,7 @@ TEST(TransportWithRealEngine, PlacedLoopsSoundWhereTheyArePlaced) {
     test::RecordingGraphics gfx;
     ScriptedDialogs dialogs;
     Program p(platform, engine, gfx, dialogs);
+    InstallHooks(p);
     ASSERT_TRUE(p.library.Archives.Files[kMainArchive].Open(dir + "l_demo20"));
     SampleTable& st = p.library.Samples;
     st.Source[1] = kSourceMain;

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "arrangement/tracks.h"
-#include "screen/commands.h"
+#include "dispatch/commands.h"
+#include "mixfile/mix_commands.h"
 #include "support/fakes.h"
 
 namespace nubo {

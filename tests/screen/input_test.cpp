@@ -4,7 +4,7 @@
 #include "arrangement/tracks.h"
 #include "platform/vkeys.h"
 #include "screen/fades.h"
-#include "screen/input.h"
+#include "dispatch/input.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
 #include "screen_fixture.h"

@@ -1,8 +1,9 @@
 // The scene command table, the redraw rules and the drawing of a centred layout.
 #include <gtest/gtest.h>
 
-#include "screen/commands.h"
+#include "dispatch/commands.h"
 #include "screen/fades.h"
+#include "dispatch/scene_activation.h"
 #include "screen/scenes.h"
 #include "screen_fixture.h"
 

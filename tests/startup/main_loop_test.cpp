@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "platform/vkeys.h"
-#include "screen/input.h"
+#include "dispatch/input.h"
 #include "startup/main_loop.h"
-#include "startup/program.h"
-#include "startup/shutdown.h"
+#include "program/program.h"
+#include "dispatch/shutdown.h"
 #include "support/fakes.h"
 
 namespace nubo {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "startup/texts.h"
+#include "program/texts.h"
 #include "support/fakes.h"
 
 namespace nubo {

@@ -1,3 +1,4 @@
+#include "dispatch/hooks.h"
 #include "support/fakes.h"
 
 #include <cstdlib>
@@ -38,6 +39,7 @@ void WriteFile(const std::string& path, const std::string& content) {
 
 TestProgram::TestProgram() : dir(MakeTempDir()) {
     p = std::make_unique<Program>(platform, engine, gfx, dialogs);
+    InstallHooks(*p);
     engine.tempDir = dir + "tmp/";
     std::filesystem::create_directories(engine.tempDir);
 }

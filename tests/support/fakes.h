@@ -13,7 +13,7 @@
 #include "engine/gfx/graphics.h"
 #include "engine/ui/dialogs.h"
 #include "platform/platform.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace nubo::test {
 

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/hooks.h"
 #include "arrangement/tracks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
 #include "mixfile/mix_format.h"
-#include "mixfile/render.h"
+#include "startup/render.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 using namespace nubo;
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     SoftGraphics gfx;
     ScriptedDialogs dialogs;
     Program p(platform, engine, gfx, dialogs);
+    InstallHooks(p);
     SetUpFoldersForTools(p, argv[1]);
     LoadLibraryForTools(p);
 

@@ -3,12 +3,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace nubo::fuzz {
 
@@ -20,6 +21,7 @@ struct FuzzProgram {
     Program p{platform, engine, gfx, dialogs};
     std::string dir;
     FuzzProgram() {
+        InstallHooks(p);
         char tmpl[] = "/tmp/nubo-fuzz-XXXXXX";
         dir = WithSlash(mkdtemp(tmpl) ? tmpl : "/tmp");
         const NumberRange ranges[] = {{"", 1, 1999}, {"", 10200, 12999}, {"", 7200, 10199}, {"", 2000, 7199},

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/screen_state.h"
+#include "program/screen_state.h"
 
 namespace skin {
 

@@ -14,15 +14,6 @@ namespace nubo {
 
 class MappedFile;
 
-// One bitmap as ALoad fills it. The handle indexes the engine's picture table.
-struct PictureRecord {
-    int Handle = -1;
-    int Width = 0;
-    int Height = 0;
-    int Value1 = 0, Value2 = 0;  // passed on to the graphics library unread
-    std::string FileName;       // path of the picture file
-};
-
 // The arguments of APlay, in the engine's order.
 struct PlayRequest {
     int SampleNo = 0;

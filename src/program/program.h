@@ -1,18 +1,19 @@
 #pragma once
 // Everything the running program knows, reached explicitly: a test builds a Program, drives it
 // and throws it away.
-#include "arrangement/arrangement_state.h"
-#include "controls/controls_state.h"
+#include "program/arrangement_state.h"
+#include "program/controls_state.h"
+#include "program/hooks.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/gfx/graphics.h"
 #include "engine/ui/dialogs.h"
-#include "library/library_state.h"
-#include "mixfile/mix_state.h"
+#include "program/library_state.h"
+#include "program/mix_state.h"
 #include "platform/platform.h"
-#include "playback/transport_state.h"
-#include "screen/screen_state.h"
-#include "startup/startup_state.h"
-#include "studios/studios_state.h"
+#include "program/transport_state.h"
+#include "program/screen_state.h"
+#include "program/startup_state.h"
+#include "program/studios_state.h"
 
 namespace nubo {
 
@@ -37,6 +38,7 @@ struct Program {
     MixState mix;             // mix settings and the current mix file
     Controls controls;        // sliders, LED matrix, keyboard, sample editor
     Studios studios;          // effects, hyper generator, time stretch, recording
+    Hooks hooks;              // the calls up the layers, installed by the dispatcher
 
     const std::string& Text(int n) const {
         static const std::string none;

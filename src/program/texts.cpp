@@ -1,4 +1,4 @@
-#include "startup/texts.h"
+#include "program/texts.h"
 
 #include <strings.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "startup/program.h"
+#include "program/program.h"
 
 namespace nubo {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "startup/startup_state.h"
+#include "program/startup_state.h"
 
 namespace nubo {
 

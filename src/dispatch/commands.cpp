@@ -1,7 +1,7 @@
 // The commands of the screen objects: scenes and panels, transport, the group and track buttons,
 // track modes, the info picture, help, eraser, new mix, minimise and quit, and the drops of a
 // dragged sample on the studio buttons.
-#include "screen/commands.h"
+#include "dispatch/commands.h"
 
 #include <cmath>
 
@@ -10,17 +10,20 @@
 #include "arrangement/view.h"
 #include "controls/sliders.h"
 #include "mixfile/mix_commands.h"
-#include "screen/input.h"
+#include "dispatch/input.h"
 #include "library/browser.h"
 #include "playback/pointer_aids.h"
 #include "playback/transport.h"
 #include "screen/fades.h"
 #include "screen/page_reader.h"
+#include "dispatch/scene_activation.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
-#include "startup/program.h"
-#include "startup/shutdown.h"
-#include "startup/start_sequence.h"
+#include "program/program.h"
+#include "mixfile/undo.h"
+#include "dispatch/shutdown.h"
+#include "screen/cursors.h"
+#include "screen/window.h"
 #include "studios/effects.h"
 
 namespace nubo {
@@ -107,34 +110,6 @@ bool dropAccepted(Program& p, int sample) {
 
 }  // namespace
 
-void ApplyTrackSettings(Program& p) {
-    Screen& s = p.screen;
-    const MixSettings& m = p.mix.Settings;
-    for (int t = 0; t <= 16; ++t) {
-        int mode = m.Pan[size_t(t)];
-        if (t < 16) p.engine.AMitte(t, mode);
-        for (auto [mainObj, mixerObj, lit] : {std::tuple{99 + t, 238 + t, mode == 0 || mode == 1},
-                                              std::tuple{116 + t, 254 + t, mode == 0 || mode == 2}}) {
-            if (IsSceneVisible(p, kSceneHaupt)) {
-                if (lit) FadeIn(p, mainObj);
-                else FadeOut(p, mainObj);
-            }
-            if (t < 16 && IsSceneVisible(p, kSceneMixer)) {
-                if (lit) FadeIn(p, mixerObj);
-                else FadeOut(p, mixerObj);
-            }
-            s.SetState(mainObj, lit ? 1 : 0);
-            if (t < 16) s.SetState(mixerObj, lit ? 1 : 0);
-        }
-    }
-    for (int t = 0; t < 16; ++t) {
-        int volume = m.TrackVolume[size_t(t)];
-        s.SetState(270 + t, volume);
-        p.engine.RWaveParam(60 + t, volume);
-        if (IsSceneVisible(p, kSceneMixer)) SetSliderAndState(p, 270 + t, volume);
-    }
-}
-
 void LeaveEraseMode(Program& p) {
     Screen& s = p.screen;
     if (!s.EraseMode) return;
@@ -142,14 +117,6 @@ void LeaveEraseMode(Program& p) {
     FadeOut(p, 23);
     off(p, 23);
     DefaultCursor(p);
-}
-
-void SofortAus(Program& p, std::string_view mode) {
-    if (p.screen.QuickRegler) {
-        CloseQuickSlider(p);
-        p.screen.QuickRegler = 0;
-    }
-    if (Lower(mode) != "quickregler" && p.transport.RecordMode) AllStop(p, "Normal");
 }
 
 void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
@@ -211,7 +178,10 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             s.SetState(7, 12);
             if (s.InfoPictureShown) HideInfoPicture(p);
             else if (DragPictureShown(p)) SampiAus(p);
-            else ShowInfoPicture(p);
+            else {
+                SampiAus(p);
+                ShowInfoPicture(p);
+            }
             return;
         case 236: case 348: case 351: case 688:
             closeStudio(p, onr);

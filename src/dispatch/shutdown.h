@@ -8,7 +8,4 @@ void EndeMeldung(Program& p, int button);  // ask whether to quit; button 0 for 
 void Schluss(Program& p);                  // the orderly shutdown
 void KillTemps(Program& p);                // delete the engine's and the undo file
 
-void SaveUndo(Program& p);     // the undo file, before an arrangement change
-void RestoreUndo(Program& p);  // Ctrl+Z
-
 }  // namespace nubo

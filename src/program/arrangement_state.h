@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "program/units.h"
 
 namespace nubo {
 
 constexpr int kTrackCount = 17;
 constexpr int kSpecialTrack = 16;
 constexpr int kMaxPlaced = 2500;       // placed samples per track
-constexpr int kTicksPerBar = 128;
 constexpr int kLastPlaceableTick = 127872;
 
 struct PlacedSample {
@@ -82,8 +82,8 @@ struct Arrangement {
     // The view.
     ViewGeometry View;
     int FirstVisibleBar = 0;    // 0 .. BarCount - VisibleBars
-    int VisibleBars = 22;
-    int BarCount = 999;
+    int VisibleBars = kVisibleBars;
+    int BarCount = kBarCount;
     int LastDrawnFirstBar = -1;
     int RedBarColumn = 0;       // RedBar - FirstVisibleBar as last highlighted in the ruler
     int RulerColumn = 0;        // 1-based column last clicked in the ruler; 0 = none

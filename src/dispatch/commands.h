@@ -9,8 +9,6 @@ struct Program;
 
 void OKlick(Program& p, int onr, int button, int shift, int x, int y);     // object onr pressed
 int OUpKlick(Program& p, int onr, int button, int shift, int x, int y);    // released; -1: taken
-void SofortAus(Program& p, std::string_view mode);                         // stop at once
 void LeaveEraseMode(Program& p);
-void ApplyTrackSettings(Program& p);  // track modes and mixer controls from the mix settings
 
 }  // namespace nubo

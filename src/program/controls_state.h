@@ -2,8 +2,8 @@
 // The control class: sliders, LED matrix, keyboard, sample editor.
 #include <array>
 
-#include "controls/grafik_fx.h"
-#include "engine/audio/audio_engine.h"
+#include "engine/ui/grafik_fx.h"
+#include "platform/image.h"
 
 namespace nubo {
 

@@ -1,4 +1,4 @@
-#include "controls/grafik_fx.h"
+#include "engine/ui/grafik_fx.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "mixfile/render.h"
+#include "startup/render.h"
 
 #include <cmath>
 
@@ -10,8 +10,8 @@
 #include "platform/files.h"
 #include "playback/transport.h"
 #include "startup/layout.h"
-#include "startup/program.h"
-#include "startup/texts.h"
+#include "program/program.h"
+#include "program/texts.h"
 
 namespace nubo {
 
@@ -62,7 +62,7 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     t.ExportRunning = true;
     t.ExportFinished = false;
     t.ExportPath = wavePath;
-    if (!p.engine.AExport(wavePath, int64_t(bars) * 302400)) {
+    if (!p.engine.AExport(wavePath, int64_t(bars) * kBytesPerBarInt)) {
         t.ExportRunning = false;
         error = "cannot write " + wavePath;
         return false;

@@ -1,4 +1,4 @@
-#include "startup/shutdown.h"
+#include "dispatch/shutdown.h"
 
 #include "library/archives.h"
 #include "library/library_file.h"
@@ -7,8 +7,9 @@
 #include "playback/pointer_aids.h"
 #include "playback/transport.h"
 #include "screen/fades.h"
-#include "startup/program.h"
-#include "startup/start_sequence.h"
+#include "program/program.h"
+#include "screen/cursors.h"
+#include "screen/window.h"
 #include "studios/effects.h"
 
 namespace nubo {
@@ -53,19 +54,5 @@ void KillTemps(Program& p) {
         if (!name->empty() && FileExists(*name)) RemoveFile(*name);
     if (!s.TempDir.empty() && FileExists(s.TempDir + "NBUNDO.TMP")) RemoveFile(s.TempDir + "NBUNDO.TMP");
 }
-
-// The undo file holds the whole arrangement in the mix format: one level.
-void SaveUndo(Program& p) {
-    if (!p.start.TempDir.empty()) WriteMix(p, p.start.TempDir + "NBUNDO.TMP", false);
-}
-
-void RestoreUndo(Program& p) {
-    std::string path = p.start.TempDir + "NBUNDO.TMP";
-    if (p.start.TempDir.empty() || !FileExists(path)) return;
-    // The placed samples come back; the mix settings stay as the controls show and the engine plays
-    // them, so a later save stores what is heard.
-    if (ReadMix(p, path, "", MixReadScope::ArrangementOnly)) p.arrangement.Modified = true;  // unsaved work
-}
-
 
 }  // namespace nubo

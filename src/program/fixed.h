@@ -3,10 +3,12 @@
 // an odd tick (2362.5 bytes) survives; conversions to whole numbers round half to even.
 #include <cstdint>
 
+#include "program/units.h"
+
 namespace nubo::fixed {
 
 constexpr int64_t kOne = 10000;             // 1.0
-constexpr int64_t kBytesPerBar = 302400;
+constexpr int64_t kBytesPerBar = kBytesPerBarInt;
 constexpr int64_t kBytesPerTickFix = 23625000;  // 2362.5 bytes
 
 constexpr int64_t FromInt(int64_t v) { return v * kOne; }

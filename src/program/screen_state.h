@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/audio/audio_engine.h"
-#include "screen/screen_object.h"
+#include "platform/image.h"
+#include "program/screen_object.h"
 
 namespace nubo {
 

@@ -1,0 +1,23 @@
+# The layer table of the source tree, read from the README (the one place it is written).
+# nubo_read_layers(<readme> <out-rows>): <out-rows> becomes a list of rows, bottom first; each row
+# is its folders joined by ":".
+function(nubo_read_layers readme out)
+  file(STRINGS ${readme} lines)
+  set(inside FALSE)
+  set(rows "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^<!-- layers")
+      set(inside TRUE)
+    elseif(line MATCHES "^<!-- end of layers")
+      set(inside FALSE)
+    elseif(inside AND line MATCHES "^\\| *[0-9]+ *\\| *([^|]+)\\|")
+      string(STRIP "${CMAKE_MATCH_1}" folders)
+      string(REGEX REPLACE " +" ":" folders "${folders}")
+      list(APPEND rows "${folders}")
+    endif()
+  endforeach()
+  if(NOT rows)
+    message(FATAL_ERROR "${readme}: no layer table between <!-- layers --> and <!-- end of layers -->")
+  endif()
+  set(${out} "${rows}" PARENT_SCOPE)
+endfunction()

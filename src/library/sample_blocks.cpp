@@ -1,0 +1,45 @@
+#include "library/sample_blocks.h"
+
+#include <algorithm>
+
+#include "platform/image.h"
+#include "program/program.h"
+
+namespace nubo {
+
+void SampleToHdc(Program& p, int sample, bool selected) {
+    ViewGeometry& v = p.arrangement.View;
+    if (sample == v.LastBlockSample && int(selected) == v.LastBlockSelected) return;
+    v.LastBlockSample = sample;
+    v.LastBlockSelected = selected;
+    if (sample < 0 || sample >= kSampleSlots) return;
+    const SampleTable& st = p.library.Samples;
+    int group = st.SoundGroup[size_t(sample)];
+    if (group < 1 || group > 18) return;
+    if (group > 12) group -= 12;  // groups 13..18 share the first textures rather than show a stale block
+    if (selected)
+        p.gfx.GFX_SampleZeichneSel(v.TextureSet, group - 1, st.PixelWidth[size_t(sample)], st.Name[size_t(sample)],
+                                   st.Name2[size_t(sample)], 0, 0);
+    else
+        p.gfx.GFX_SampleZeichne(v.TextureSet, group - 1, st.PixelWidth[size_t(sample)], st.Name[size_t(sample)],
+                                st.Name2[size_t(sample)], 0, 0);
+}
+
+void BlockPicture(Program& p, int sample, bool selected, int width, Image& out) {
+    const ViewGeometry& v = p.arrangement.View;
+    SampleToHdc(p, sample, selected);
+    out = Image(std::max(1, width), std::max(1, v.TrackHeight));
+    const Image* s = v.BlockSurface;
+    if (!s || !s->valid()) return;
+    const int period = std::max(1, 8 * v.PixelsPerBar);
+    for (int x = 0; x < out.w;) {
+        int src = x;
+        if (src >= s->w) src -= ((src - s->w) / period + 1) * period;  // the texture repeats
+        if (src < 0) break;
+        int run = std::min(out.w - x, s->w - src);
+        Blit(out, x, 0, run, out.h, *s, src, 0);
+        x += run;
+    }
+}
+
+}  // namespace nubo

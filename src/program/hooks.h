@@ -1,0 +1,28 @@
+#pragma once
+// The few calls that go up the layers. A lower folder names here what it needs from above; the
+// dispatcher at the top installs the routines (InstallHooks, dispatch/hooks.h) wherever a Program
+// is made, so that every folder includes only the folders below it.
+#include <string_view>
+
+namespace nubo {
+
+struct Program;
+
+struct Hooks {
+    // The transport and pointer aids (playback), for the arrangement and the browser.
+    void (*AllStop)(Program&, std::string_view mode) = nullptr;
+    void (*PlayInit)(Program&, std::string_view mode) = nullptr;
+    void (*RotPlayRestart)(Program&) = nullptr;
+    void (*SofortAus)(Program&, std::string_view mode) = nullptr;
+    void (*SetRot)(Program&, int bar) = nullptr;
+    void (*FollowPointer)(Program&, int x, int y) = nullptr;
+    void (*StartBrowserRepeat)(Program&, int kind) = nullptr;
+    // The undo file (mix files), before a drag changes the arrangement.
+    void (*SaveUndo)(Program&) = nullptr;
+    // The arrangement view, after the browser deleted samples that tracks use.
+    void (*RedrawAllTracks)(Program&) = nullptr;
+    // The sound-group choice (scene activation), when a drag ends over the browser.
+    void (*AktiviereGruppe)(Program&, int onr, bool umschalt, std::string_view mode) = nullptr;
+};
+
+}  // namespace nubo
