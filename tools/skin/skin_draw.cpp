@@ -423,15 +423,14 @@ void button(cairo_t* cr, const Set& s, int n, int look, double x, double y, doub
         double is = std::min(w, h) * 0.55;
         icon(cr, st.ic, x + w / 2, y + h / 2, is, lit ? fg : hover ? kWhite : mix(st.accent, kText, 0.5));
     } else if (groupTab) {
-        // The group's colour as a strip under the caption, which keeps clear of it.
-        double strip = std::max(2.0, (resting ? 4 : 3) * f);
-        double captionH = lit ? h : h - strip - in;
+        // The group's colour as a strip under the caption, which keeps clear of it. The caption
+        // stands in the same place in every look, so that a blink does not double it.
+        double strip = std::max(2.0, 4 * f);
+        double captionH = h - strip - in;
         CentredText(cr, st.label, x + 2, y, w - 4, captionH, std::min(textSize, std::max(7.0, captionH * 0.62)), true, fg);
-        if (!lit) {
-            cairo_rectangle(cr, x + r, y + h - strip - in, w - 2 * r, strip);
-            SetColour(cr, st.accent, resting ? 1.0 : 0.9);
-            cairo_fill(cr);
-        }
+        cairo_rectangle(cr, x + r, y + h - strip - in, w - 2 * r, strip);
+        SetColour(cr, lit ? mix(st.accent, kWhite, 0.5) : st.accent, resting || lit ? 1.0 : 0.75);
+        cairo_fill(cr);
     } else {
         CentredText(cr, st.label, x + 2, y, w - 4, h, textSize, true, fg);
     }
