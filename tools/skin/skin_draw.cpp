@@ -319,8 +319,8 @@ Style styleOf(const Set& s, int n) {
     };
     static const std::map<std::string, std::string> kLeds = {
         {"L_FILTER", "FILTER"}, {"L_ECHO", "ECHO"}, {"L_ROBOT", "ROBOT"}, {"L_DIST", "DISTORTION"},
-        {"L_VOLUME", "VOLUME"}, {"L_HFILTER", "FILTER"}, {"L_HECHO", "ECHO"}, {"L_HDIST", "DISTORTION"},
-        {"L_HVOLUME", "VOLUME"}};
+        {"L_VOLUME", "VOL"}, {"L_HFILTER", "FILTER"}, {"L_HECHO", "ECHO"}, {"L_HDIST", "DISTORTION"},
+        {"L_HVOLUME", "VOL"}};
     if (auto it = kNamed.find(nm); it != kNamed.end()) return it->second;
     if (auto it = kLeds.find(nm); it != kLeds.end()) return {it->second, kNone, kAccent, true};
     if (startsWith(nm, "G_")) {
