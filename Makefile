@@ -6,8 +6,9 @@ JOBS ?= $(shell nproc)
 
 .PHONY: all run test deps configure bench sanitize tsan clean
 
+# The installed tree only (program, data and the tools that make them); the tests are built by `make test`.
 all: deps configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target nubo_tree
 
 run: all
 	$(BUILD)/tree/nubo/nubo/nubo $(ARGS)

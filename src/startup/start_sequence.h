@@ -15,6 +15,8 @@ void InitEngine(Program& p);     // once; sets EngineReady
 void Activate(Program& p, std::string_view mode);  // "aktiviere" at start
 void ZeigeWindow(Program& p);    // show, raise and repaint the window
 bool CheckIntroKeys(Program& p); // true: the user chose to quit
+void StartLogoSound(Program& p); // "logo.wav" from the program folder, while the intro may run
+void StopLogoSound(Program& p);
 void RequestQuit(Program& p);
 
 void WaitCursor(Program& p);
