@@ -291,6 +291,7 @@ bool FileDialogView::accept(std::string& result) {
 std::string FileDialogView::Run() {
     Image& pic = pf_.Picture();
     if (!pic.valid()) return "";
+    OverlayHold hold(pf_);
     list();
     if (!name.empty())
         for (size_t i = 0; i < entries_.size(); ++i)
