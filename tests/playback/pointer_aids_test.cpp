@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "arrangement/tracks.h"
+#include "platform/vkeys.h"
 #include "playback/pointer_aids.h"
+#include "playback/timer.h"
 #include "screen/commands.h"
 #include "screen/input.h"
 #include "support/fakes.h"
@@ -77,6 +79,26 @@ TEST(Repeat, TheReleaseOfAStepButtonEndsItsRepeat) {
         EXPECT_EQ(f->transport.RedBar, 110 + c.bars) << c.obj << " held " << c.holdSteps;
         f.steps(100);  // two seconds after the release
         EXPECT_EQ(f->transport.RedBar, 110 + c.bars) << c.obj << " held " << c.holdSteps;
+    }
+}
+
+TEST(Repeat, AnArrowKeyStepsTheBrowserOnceAndStartsNoRepeat) {
+    // The keyboard repeats a held key by itself; one press is one row.
+    struct Case { int key, rows; };
+    for (Case c : {Case{vk::Up, -1}, Case{vk::Down, 1}}) {
+        Fixture f;
+        f->start.IntroRunning = false;
+        f->start.ActivationComplete = true;
+        f->screen.SceneMask = 1;  // no browser page drawn: the row count stays as set here
+        f->library.Browser.RowCount = 20;
+        f->library.Browser.FirstRow = f->library.Browser.PendingFirstRow = 8;
+        Form_KeyDown(*f, c.key, 0);
+        EXPECT_EQ(f->library.Browser.FirstRow, 8 + c.rows) << c.key;
+        for (int i = 0; i < 100; ++i) {
+            f.platform.clock.now += 20;
+            TimerUpdate(*f);
+        }
+        EXPECT_EQ(f->library.Browser.FirstRow, 8 + c.rows) << c.key;
     }
 }
 
