@@ -20,6 +20,11 @@ namespace {
 
 int rnd(double v) { return int(std::nearbyint(v)); }
 
+// The tempo slider spans 120 to 160 beats per minute; a click beside its knob steps one of them
+// (the common step of 5000 would leap six).
+constexpr int kTempoStep = 819;
+int tempoSliderValue(int tempo) { return rnd((tempo - 120) * 32767.0 / 40.0); }
+
 int handleOf(const Program& p, int obj) {
     if (obj < 0 || obj >= kObjectCount) return -1;
     return p.screen.Objects[size_t(obj)].SliderHandle - 1;
@@ -108,7 +113,7 @@ void ReglerAktivieren(Program& p) {
             r.ReglerDX = o.Coords[8];
             r.ReglerDY = o.Coords[9];
         }
-        r.RAddWert = 5000;
+        r.RAddWert = n == 63 ? kTempoStep : 5000;
         int h = c.Fx.ReglerInit(r);
         o.SliderHandle = h + 1;
         if (h >= 0) c.SliderObjects[size_t(h)] = n;
@@ -165,6 +170,8 @@ int SetRegler(Program& p, int num) {
         p.engine.ASetPitch(315 * (tempo - 120));
         if (p.mix.Settings.Tempo != tempo) p.arrangement.Modified = true;  // a mix setting: saved with the mix
         p.mix.Settings.Tempo = tempo;
+        // The knob rests where its tempo lies, so the next click beside it steps exactly one.
+        if (tempoSliderValue(tempo) != v) SetSliderAndState(p, 63, tempoSliderValue(tempo));
         char text[32];
         std::snprintf(text, sizeof text, "%3d", tempo);
         Textanzeige(p, "Mix", text + p.Text(177));
