@@ -4,21 +4,28 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test deps configure bench sanitize clean
+.PHONY: all run test deps configure bench sanitize tsan clean
 
+# The installed tree only (program, data and the tools that make them); the tests are built by `make test`.
 all: deps configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target nubo_tree
 
 run: all
 	$(BUILD)/tree/nubo/nubo/nubo $(ARGS)
 
 test: deps
-	cmake -S . -B $(BUILD)-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBO_FULL_LIBRARY=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD)-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBO_ASSERTIONS=ON -DNUBO_FULL_LIBRARY=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-test -j $(JOBS)
 	cd $(BUILD)-test && ctest --output-on-failure -j $(JOBS)
 
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DNUBO_SANITIZE=ON"
+
+# The engine's threads (the device's audio thread, the command queue) under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B build-tsan-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBO_ASSERTIONS=ON -DNUBO_TSAN=ON -DNUBO_FULL_LIBRARY=OFF
+	cmake --build build-tsan-test -j $(JOBS) --target test_engine test_playback
+	cd build-tsan-test && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -R "^(engine|playback)$$"
 
 bench: all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
@@ -31,4 +38,4 @@ configure:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-test build-asan
+	rm -rf $(BUILD) $(BUILD)-test build-asan-test build-tsan-test

@@ -37,7 +37,9 @@ void UpdateRuler(Program& p) {
 void DrawRulerColumn(Program& p, int column, bool plain) {
     const Arrangement& a = p.arrangement;
     const Transport& t = p.transport;
-    if (IsSceneVisible(p, 32) || column < 1 || column > a.VisibleBars) return;
+    // The numbers belong to the ruler: a studio drawn over it keeps its header clean.
+    bool rulerShown = (p.screen.Objects[4].Scenes & p.screen.SceneMask) != 0;
+    if (IsSceneVisible(p, 32) || !rulerShown || column < 1 || column > a.VisibleBars) return;
     int bar = a.FirstVisibleBar + column;
     std::string label = std::to_string(bar);
     if (bar < 100) label += ' ';

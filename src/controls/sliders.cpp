@@ -14,6 +14,10 @@ namespace nubo {
 
 namespace {
 
+// The tempo slider spans 120 to 160 beats per minute; a click beside its knob steps one of them
+// (the common step of 5000 would leap six).
+constexpr int kTempoStep = 819;
+
 int handleOf(const Program& p, int obj) {
     if (obj < 0 || obj >= kObjectCount) return -1;
     return p.screen.Objects[size_t(obj)].SliderHandle - 1;
@@ -84,7 +88,7 @@ void ReglerAktivieren(Program& p) {
             r.ReglerDX = o.Coords[8];
             r.ReglerDY = o.Coords[9];
         }
-        r.RAddWert = 5000;
+        r.RAddWert = n == 63 ? kTempoStep : 5000;
         int h = c.Fx.ReglerInit(r);
         o.SliderHandle = h + 1;
         if (h >= 0) c.SliderObjects[size_t(h)] = n;

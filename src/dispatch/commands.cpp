@@ -342,6 +342,7 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
 int OUpKlick(Program& p, int onr, int, int, int, int) {
     Screen& s = p.screen;
     HideBalloon(p);
+    StopScrollRepeat(p);  // a held step or row button repeats only until it is let go
     s.LastKeyTime = p.platform.GetClock().Now() + 1000;
     if (s.PressedObject) {
         // The release belongs to the pressed button, wherever it happens.

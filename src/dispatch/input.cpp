@@ -424,12 +424,15 @@ void Form_KeyDown(Program& p, int key, int shift) {
     }
     if (key == vk::Home) pressLike(p, 31);
     if (key == vk::End) pressLike(p, 41);
+    // A held key repeats by itself: the rows' own repeat is for the held buttons only.
     if (key == vk::Up) {
         ScrollUp(p);
+        StopScrollRepeat(p);
         p.platform.Invalidate(p.platform.Picture().bounds());
     }
     if (key == vk::Down) {
         ScrollDown(p);
+        StopScrollRepeat(p);
         p.platform.Invalidate(p.platform.Picture().bounds());
     }
     Arrangement& a = p.arrangement;

@@ -34,6 +34,10 @@ const EffectSlider kEffectSliders[] = {
     {698, 698, 666, {"SampleVolume"}},
 };
 
+// The tempo slider's value for a tempo: where the knob rests, so that the next click beside it
+// steps exactly one beat per minute.
+int tempoSliderValue(int tempo) { return RoundHalfEven((tempo - 120) * 32767.0 / 40.0); }
+
 }  // namespace
 
 int SetRegler(Program& p, int num) {
@@ -62,6 +66,8 @@ int SetRegler(Program& p, int num) {
         p.engine.ASetPitch(315 * (tempo - 120));
         if (p.mix.Settings.Tempo != tempo) p.arrangement.Modified = true;  // a mix setting: saved with the mix
         p.mix.Settings.Tempo = tempo;
+        // The knob rests where its tempo lies, so the next click beside it steps exactly one.
+        if (tempoSliderValue(tempo) != v) SetSliderAndState(p, 63, tempoSliderValue(tempo));
         char text[32];
         std::snprintf(text, sizeof text, "%3d", tempo);
         Textanzeige(p, "Mix", text + p.Text(177));

@@ -73,6 +73,9 @@ public:
     virtual void SetOverlay(std::function<bool(Image& frame)> overlay) = 0;
     // Shows what changed since the last call.
     virtual void Present() = 0;
+    // While held (calls nest), presents leave the overlay off: a modal dialog drawn in the
+    // picture is what the user must see.
+    virtual void HoldOverlay(bool) {}
 
     // Next pending event, without waiting; false when there is none.
     virtual bool PollEvent(InputEvent& e) = 0;

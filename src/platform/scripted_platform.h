@@ -28,6 +28,7 @@ public:
     void Invalidate(const Rect& r) override { in_.Invalidate(r); }
     void SetOverlay(std::function<bool(Image&)> o) override { in_.SetOverlay(std::move(o)); }
     void Present() override { in_.Present(); }
+    void HoldOverlay(bool hold) override { in_.HoldOverlay(hold); }
     bool PollEvent(InputEvent& e) override;
     void WaitForEvent(uint32_t ms) override {
         if (Script.empty() || !ready_() || pausing()) in_.WaitForEvent(ms);

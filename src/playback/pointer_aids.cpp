@@ -120,7 +120,8 @@ void balloonStep(Program& p, uint32_t now) {
         if (hx < c[0] || hx >= c[0] + c[8] || hy < c[1] || hy > c[1] + c[9]) continue;
         std::string text = n == 3 && IsSceneVisible(p, 2) ? BrowserHelpText(p, hx, hy) : "";
         if (text.empty()) text = o.HelpText;
-        if (!text.empty()) ShowBalloon(p, hx, hy, text);
+        Rect explained{c[0], c[1], c[8], c[9]};
+        if (!text.empty()) ShowBalloon(p, hx, hy, text, &explained);
         return;
     }
 }
@@ -248,7 +249,7 @@ void PointerAidsStep(Program& p) {
     dropTargetStep(p);
 }
 
-void ShowBalloon(Program& p, int x, int y, const std::string& text) {
+void ShowBalloon(Program& p, int x, int y, const std::string& text, const Rect* explained) {
     PointerAids& a = aids(p);
     HideBalloon(p);
     FontSpec font{"Liberation Sans", std::max(11, p.start.LayoutHeight / 70)};
@@ -266,8 +267,10 @@ void ShowBalloon(Program& p, int x, int y, const std::string& text) {
     a.BalloonW = w + 6;
     a.BalloonH = lines * std::max(lineH, font.size) + 2;
     int t = y - a.BalloonH - 18;
-    if (t < 0) t = 2;
-    if (a.BalloonH + 4 >= y) t = y + 28;
+    // Where no balloon fits above the pointer, or above the button explained (the top row), it opens
+    // below the pointer and below that button: it covers neither the button nor its neighbours.
+    bool topRow = explained && explained->y < a.BalloonH + 6;
+    if (t < 2 || topRow) t = std::max(y + 28, explained ? explained->y + explained->h + 4 : 0);
     int l = x - a.BalloonW / 2;
     if (l + a.BalloonW > p.start.LayoutWidth) l = p.start.LayoutWidth - a.BalloonW - 4;
     if (l < 0) l = 2;

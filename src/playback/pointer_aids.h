@@ -3,6 +3,8 @@
 // edge scrolling and the following of dragged pictures, the sound-group blink and drop target.
 #include <string>
 
+#include "platform/image.h"
+
 namespace nubo {
 
 struct Program;
@@ -16,7 +18,8 @@ void StepLeft(Program& p);          // one bar left (the view, or the red bar)
 void StepRight(Program& p);
 void RepeatScroll(Program& p);      // one accelerated repeat of the last step
 void StartBrowserRepeat(Program& p, int kind);  // 3 up, 4 down
-void ShowBalloon(Program& p, int x, int y, const std::string& text);
+// explained: the layout rectangle of the object the text belongs to, or null (browser entries).
+void ShowBalloon(Program& p, int x, int y, const std::string& text, const Rect* explained = nullptr);
 void HideBalloon(Program& p);
 void FindDropGroup(Program& p, int x, int y, int w);
 void MoveDragPicture(Program& p, int button, int shift, int x, int y);

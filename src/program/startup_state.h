@@ -38,6 +38,8 @@ struct Startup {
     bool FallbackEngineLoaded = false;
 
     uint32_t LogoShownTime = 0;
+    bool LogoSoundPlaying = false;  // "logo.wav", started with the logo, until it ends or is stopped
+    uint32_t LogoSoundEnds = 0;     // clock time at which it has played to its end
     int MasterVolume = 26214;
     int PassCount = 0;  // main-loop passes, counted up to 200
     std::string EngineTempFile0, EngineTempFile1, EngineTempFile14, EngineTempFile2;

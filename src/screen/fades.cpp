@@ -37,14 +37,18 @@ void BlendZeichne(Program& p, int onr, int prozent, int typ) {
     if (!pic) return;
     const auto& c = o.Coords;
     int firstX = typ == 2 ? c[6] : c[4], firstY = typ == 2 ? c[7] : c[5];
+    // The selected sound-group tab blinks between lit and its third look, never back to the look of
+    // the other tabs: the selection stays visible between two blinks.
+    int restX = c[2], restY = c[3];
+    if (typ != 2 && o.Kind == kRadioButton && o.Group == 3 && o.State == 1) restX = c[6], restY = c[7];
     int w = c[8], h = c[9];
     int x = c[0] + p.start.OriginX, y = c[1] + p.start.OriginY;
     Image& win = p.platform.Picture();
     // Wider objects go in two pieces: the first 394 pixels, then the rest.
     int first = std::min(kPieceWidth, w);
-    p.gfx.GFX_AnimationPhase(win, *pic, firstX, firstY, first, h, x, y, c[2], c[3], prozent);
+    p.gfx.GFX_AnimationPhase(win, *pic, firstX, firstY, first, h, x, y, restX, restY, prozent);
     if (w > kPieceWidth)
-        p.gfx.GFX_AnimationPhase(win, *pic, firstX + first, firstY, w - first, h, x + first, y, c[2] + first, c[3],
+        p.gfx.GFX_AnimationPhase(win, *pic, firstX + first, firstY, w - first, h, x + first, y, restX + first, restY,
                                  prozent);
     p.platform.Invalidate({x, y, w, h});
 }

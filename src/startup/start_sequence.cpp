@@ -125,6 +125,33 @@ void ShowMainScene(Program& p) {
 
 }  // namespace
 
+// The logo's sound goes through the engine's own output, the one device every sound of the
+// program shares: the output opens here already (InitEngine finds it open) and the file plays as
+// one piece from time 0.
+void StartLogoSound(Program& p) {
+    Startup& s = p.start;
+    std::string file = s.ProgramDir + "logo.wav";
+    if (!s.IntroRunning || s.LogoSoundPlaying || !FileExists(file)) return;
+    int64_t bytes = p.engine.AWaveDauer(file);
+    if (bytes <= 0) return;
+    p.engine.AInit();
+    PlayRequest sound;
+    sound.Source = 99;
+    sound.FileName = file;
+    sound.Gain = 256;  // Dauer 0: to its end
+    if (!p.engine.APlay(sound)) return;
+    p.engine.ASetFader(0, 0);
+    p.engine.AStart(bytes);
+    s.LogoSoundPlaying = true;
+    s.LogoSoundEnds = p.platform.GetClock().Now() + uint32_t(bytes * 10 / 1764);  // 176.4 bytes a ms
+}
+
+void StopLogoSound(Program& p) {
+    if (!p.start.LogoSoundPlaying) return;
+    p.start.LogoSoundPlaying = false;
+    p.engine.AStop();
+}
+
 bool CheckIntroKeys(Program& p) {
     Startup& s = p.start;
     Platform& pf = p.platform;
@@ -141,11 +168,13 @@ bool CheckIntroKeys(Program& p) {
     bool ret = pf.KeyPressedSinceLastAsk(vk::Return);
     bool space = pf.KeyPressedSinceLastAsk(vk::Space);
     if (click || ret || space) {
+        StopLogoSound(p);
         WaitCursor(p);
         s.IntroRunning = false;
     }
     if (pf.KeyPressedSinceLastAsk(vk::Escape)) {
         s.IntroRunning = false;
+        StopLogoSound(p);
         DefaultCursor(p);
         int answer = p.dialogs.MsgBox(p.Text(176) + "\r\r" + p.Text(61), p.Text(2), MsgButtons::YesNo);
         if (answer == IdYes) {
@@ -209,6 +238,14 @@ void InitEngine(Program& p) {
         p.dialogs.MsgBox(p.Text(150), p.Text(151), MsgButtons::Ok, MsgIcon::Warning);
         WaitCursor(p);
     }
+    // The logo's sound plays on the engine's timeline, which the reset below clears: let it end
+    // first (a click or a key ends it sooner, as it skips the intro).
+    Clock& clock = p.platform.GetClock();
+    while (s.LogoSoundPlaying && s.IntroRunning && int32_t(clock.Now() - s.LogoSoundEnds) < 0) {
+        DoEvents(p);
+        p.platform.WaitForEvent(10);
+    }
+    StopLogoSound(p);
     p.engine.ASetPfad(s.SampleDir);
     p.engine.AStop();
     p.engine.AMitte(0, 0);
@@ -313,6 +350,7 @@ int Main(Program& p) {
     } else {
         Logo logo;
         drawLogo(p, logo);
+        StartLogoSound(p);
         ZeigeWindow(p);
         if (CheckIntroKeys(p)) return finish();
         p.engine.AClose(logo.mask.Handle);

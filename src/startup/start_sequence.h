@@ -14,6 +14,8 @@ void FActivate(Program& p);      // engine, intro, activation (once)
 void InitEngine(Program& p);     // once; sets EngineReady
 void Activate(Program& p, std::string_view mode);  // "aktiviere" at start
 bool CheckIntroKeys(Program& p); // true: the user chose to quit
+void StartLogoSound(Program& p); // "logo.wav" from the program folder, while the intro may run
+void StopLogoSound(Program& p);
 
 // Engine build that supports the capable mode; our engine is that build.
 constexpr int32_t kCapableEngineBuild = 0x4E55424F;

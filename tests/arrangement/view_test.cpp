@@ -114,5 +114,18 @@ TEST(UpdateRuler, BarNumbersBelow100GetATrailingBlankAndShowTheRedBarAndTheLoopR
     EXPECT_EQ(t->arrangement.RedBarColumn, 2);
 }
 
+TEST(UpdateRuler, NoBarNumbersWhileAStudioCoversTheRuler) {
+    for (int scenes : {int(kSceneEffect | kSceneSound), int(kSceneMatrix)}) {
+        test::ArrangementProgram t;
+        t->screen.SceneMask = scenes;
+        t.platform.drawnTexts.clear();
+        Image before = t.platform.picture;
+        UpdateRuler(*t);
+        RedrawBarDisplay(*t);
+        EXPECT_TRUE(t.platform.drawnTexts.empty()) << "scenes " << scenes;
+        EXPECT_TRUE(t.platform.picture.px == before.px) << "scenes " << scenes;
+    }
+}
+
 }  // namespace
 }  // namespace nubo

@@ -94,3 +94,75 @@ TEST(Sliders, MoreSlidersThanSlotsLeaveTheRestWithout) {
 
 }  // namespace
 }  // namespace nubo
+
+namespace nubo {
+namespace {
+
+// The tempo slider as on screen: horizontal, 120 wide; 140 BPM in the middle. The fake engine has
+// no pictures, so the knob is a line a pixel wide.
+struct TempoSlider : test::TestProgram {
+    TempoSlider() {
+        p->start.ActivationComplete = true;
+        p->start.IntroRunning = false;
+        Screen& s = p->screen;
+        s.SceneMask = 1;
+        s.HighestObject = 100;
+        ScreenObject& o = s.Objects[63];
+        o.Kind = kRegler;
+        o.Scenes = 1;
+        o.Coords[0] = 1000;
+        o.Coords[1] = 10;
+        o.Coords[8] = 120;
+        o.Coords[9] = 16;
+        o.State = 16384;
+        o.KnobPicture = -1;
+        ReglerAktivieren(*p);
+    }
+    int handle() { return p->screen.Objects[63].SliderHandle - 1; }
+    int knobLeft() {
+        const ReglerStruct& r = p->controls.Fx.Slot(handle());
+        return int(std::lround(r.ZielXPos + r.RHintergrundBreite - r.RKopfBreite - r.RAktWert / r.WertProPixel));
+    }
+    void click(int x) {
+        DispatchEvent(*p, {InputEvent::MouseDown, 1, 0, x, 18, 0});
+        DispatchEvent(*p, {InputEvent::MouseUp, 1, 0, x, 18, 0});
+    }
+};
+
+TEST(SetRegler, AClickBesideTheTempoKnobStepsOneBeatPerMinute) {
+    TempoSlider t;
+    ASSERT_GE(t.handle(), 0);
+    // At the right end: faster, one beat per minute a click, up to the end (where the knob is
+    // under the pointer) and no further.
+    int expected = t->mix.Settings.Tempo;
+    for (int i = 0; i < 25; ++i) {
+        t.click(1120);
+        expected = std::min(expected + 1, 160);
+        ASSERT_EQ(t->mix.Settings.Tempo, expected) << "click " << i + 1 << " to the right";
+    }
+    // Left of the knob: slower, down to the other end.
+    for (int i = 0; i < 45; ++i) {
+        t.click(1000);
+        expected = std::max(expected - 1, 120);
+        ASSERT_EQ(t->mix.Settings.Tempo, expected) << "click " << i + 1 << " to the left";
+    }
+}
+
+TEST(SetRegler, AfterADragTheTempoKnobSitsAtTheTempoShown) {
+    TempoSlider t;
+    // Drag the knob a few pixels; wherever it ends, it shows the tempo the mix got, and a click
+    // beside it then steps exactly one beat per minute.
+    for (int dx : {3, 7, -5, 11}) {
+        int x = t.knobLeft();
+        DispatchEvent(*t, {InputEvent::MouseDown, 1, 0, x, 18, 0});
+        DispatchEvent(*t, {InputEvent::MouseMove, 1, 0, x + dx, 18, 0});
+        DispatchEvent(*t, {InputEvent::MouseUp, 1, 0, x + dx, 18, 0});
+        int tempo = t->mix.Settings.Tempo;
+        EXPECT_EQ(t->screen.State(63), int(std::lround((tempo - 120) * 32767.0 / 40.0))) << dx;
+        t.click(1120);
+        EXPECT_EQ(t->mix.Settings.Tempo, tempo + 1) << dx;
+    }
+}
+
+}  // namespace
+}  // namespace nubo

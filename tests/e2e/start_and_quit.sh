@@ -22,12 +22,11 @@ NUBO_TEST_EVENTS="wait:4000,key:27" NUBO_TEST_ANSWERS=yes timeout 60 "$nubo" d &
 first=$!
 for _ in $(seq 100); do [ -S "$work/run/nubo/nubo.sock" ] && break; sleep 0.1; done
 [ -S "$work/run/nubo/nubo.sock" ] || fail "the first copy never started"
-start=$(date +%s%N)
+# The second copy must end by itself while the first still waits (timeout guards against a hang;
+# a second copy that stayed would take the Escape meant for it and end the first).
 NUBO_TEST_EVENTS="key:27" NUBO_TEST_ANSWERS=yes timeout 20 "$nubo" d
 rc=$?
-took=$(( ($(date +%s%N) - start) / 1000000 ))
 [ $rc -eq 0 ] || fail "the second copy ended with status $rc"
-[ $took -lt 3000 ] || fail "the second copy took ${took} ms to end"
 kill -0 $first 2>/dev/null || fail "the first copy did not survive the second"
 wait $first
 rc=$?

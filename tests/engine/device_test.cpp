@@ -144,10 +144,33 @@ TEST(SdlDevice, WithoutAnyDeviceTheEngineRunsSilentlyOnTheClock) {
     EXPECT_EQ(eng.Device().Name().rfind("silent", 0), 0u);
     ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, 1000)));
     eng.AStart(int64_t(1) << 40);
-    auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(TimeReaches(eng, 120));
-    // Paced by the clock: not faster than real time.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}
+
+// The silent device renders what the clock says is due, no more, and after a long stall catches
+// up at most one second.
+TEST(OfflineDevice, PacedByItsClock) {
+    struct Counter : RenderTarget {
+        int64_t frames = 0;
+        void RenderOutput(float*, int n) override { frames += n; }
+    } target;
+    auto t = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    OfflineDevice d(true, 44100, [&] { return t; });
+    ASSERT_TRUE(d.Open(target));
+    d.Resume();
+    d.Pump();
+    EXPECT_EQ(target.frames, 0);
+    t += std::chrono::milliseconds(100);
+    d.Pump();
+    d.Pump();
+    EXPECT_EQ(target.frames, 4410);
+    t += std::chrono::seconds(5);
+    d.Pump();
+    EXPECT_EQ(target.frames, 4410 + 44100);
+    d.Pause();
+    t += std::chrono::seconds(1);
+    d.Pump();
+    EXPECT_EQ(target.frames, 4410 + 44100);
 }
 
 }  // namespace

@@ -64,10 +64,14 @@ TEST(SampleBlocks, GroupsSelectionAndTheEightBarRepeatShowInThePixels) {
     EXPECT_EQ(b.surface->at(200, 0), 0xFFF4F7FAu);  // the selected frame
 }
 
-TEST(SampleBlocks, LowTracksGetOneNameLineAndBadArgumentsDrawNothing) {
-    Blocks low(18);
-    low.gfx.GFX_SampleZeichne(low.set, 0, 100, "Bass", "Deep", 0, 0);
-    EXPECT_EQ(low.texts, (std::vector<std::string>{"Bass", "Bass"}));
+TEST(SampleBlocks, LowTracksGetBothNamesOnOneLineAndBadArgumentsDrawNothing) {
+    struct Case { std::string name, name2, line; } cases[] = {
+        {"Beat", "Room Kit", "Beat / Room Kit"}, {"Bass", "", "Bass"}, {"", "Deep", "Deep"}};
+    for (const Case& c : cases) {
+        Blocks low(18);
+        low.gfx.GFX_SampleZeichne(low.set, 0, 100, c.name, c.name2, 0, 0);
+        EXPECT_EQ(low.texts, (std::vector<std::string>{c.line, c.line})) << c.line;
+    }
 
     Blocks b;
     Fill(*b.surface, b.surface->bounds(), 0xFF123456u);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "arrangement/tracks.h"
+#include "platform/vkeys.h"
 #include "playback/pointer_aids.h"
+#include "playback/timer.h"
 #include "dispatch/commands.h"
+#include "dispatch/input.h"
 #include "support/fakes.h"
 
 namespace nubo {
@@ -49,6 +52,54 @@ TEST(Repeat, AHeldArrowButtonRepeatsAfter500ThenEvery230) {
     EXPECT_EQ(c[1].first, 50);       // 500 more: the interval becomes 230 only after the first repeat
     EXPECT_EQ(c[2].first, 50 + 12);  // 230 ms rounds up to 12 steps of 20
     EXPECT_EQ(c[0].second, 1);
+}
+
+TEST(Repeat, TheReleaseOfAStepButtonEndsItsRepeat) {
+    // Held for a click (120 ms) or for a second: the bars stepped while held, none after.
+    struct Case { int obj, holdSteps, bars; };
+    const Case kCases[] = {{39, 6, 1}, {33, 6, -1}, {39, 50, 3}, {33, 50, -3}};
+    for (const Case& c : kCases) {
+        Fixture f;
+        ScreenObject& b = f->screen.Objects[size_t(c.obj)];
+        b.Kind = kButton;
+        b.Scenes = 1;
+        b.Coords[0] = 600;
+        b.Coords[1] = 20;
+        b.Coords[8] = 40;
+        b.Coords[9] = 30;
+        f->screen.HighestObject = 400;
+        f->start.IntroRunning = false;
+        f->start.ActivationComplete = true;
+        f->transport.RedBar = 110;
+        f.platform.pointerX = 610;  // the pointer rests on the button throughout
+        f.platform.pointerY = 30;
+        FMouseDown(*f, 1, 0, 610, 30);
+        f.steps(c.holdSteps);
+        FMouseUp(*f, 1, 0, 610, 30);
+        EXPECT_EQ(f->transport.RedBar, 110 + c.bars) << c.obj << " held " << c.holdSteps;
+        f.steps(100);  // two seconds after the release
+        EXPECT_EQ(f->transport.RedBar, 110 + c.bars) << c.obj << " held " << c.holdSteps;
+    }
+}
+
+TEST(Repeat, AnArrowKeyStepsTheBrowserOnceAndStartsNoRepeat) {
+    // The keyboard repeats a held key by itself; one press is one row.
+    struct Case { int key, rows; };
+    for (Case c : {Case{vk::Up, -1}, Case{vk::Down, 1}}) {
+        Fixture f;
+        f->start.IntroRunning = false;
+        f->start.ActivationComplete = true;
+        f->screen.SceneMask = 1;  // no browser page drawn: the row count stays as set here
+        f->library.Browser.RowCount = 20;
+        f->library.Browser.FirstRow = f->library.Browser.PendingFirstRow = 8;
+        Form_KeyDown(*f, c.key, 0);
+        EXPECT_EQ(f->library.Browser.FirstRow, 8 + c.rows) << c.key;
+        for (int i = 0; i < 100; ++i) {
+            f.platform.clock.now += 20;
+            TimerUpdate(*f);
+        }
+        EXPECT_EQ(f->library.Browser.FirstRow, 8 + c.rows) << c.key;
+    }
 }
 
 TEST(Repeat, ADragHeldAtTheRightEdgeAccelerates) {

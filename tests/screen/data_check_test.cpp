@@ -3,9 +3,11 @@
 // lie inside the picture they are cut from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "platform/image.h"
 #include "screen/page_reader.h"
 
 namespace nubo {
@@ -52,7 +54,7 @@ void load(const Layout& l, Loaded& out) {
 struct Expect { int first, last, kind, scenes; };
 const Expect kExpected[] = {
     {4, 4, kSpecial, kSceneHaupt},
-    {7, 7, -1, kSceneHaupt}, {9, 9, kOnOffRollOverButton, kSceneHaupt}, {11, 11, kOnOffRollOverButton, kSceneHaupt},
+    {7, 7, -1, kSceneHaupt}, {9, 9, 0, kSceneHaupt}, {11, 11, kOnOffRollOverButton, kSceneHaupt},
     {13, 13, kOnOffRollOverButton, kSceneHaupt}, {15, 15, kOnOffRollOverButton, kSceneHaupt},
     {17, 17, kOnOffRollOverButton, kSceneHaupt}, {19, 19, -1, kSceneHaupt}, {21, 21, -1, kSceneHaupt},
     {23, 23, kOnOffRollOverButton, kSceneHaupt}, {25, 25, kButton, kSceneHaupt}, {27, 27, kRollOverButton, kSceneHaupt},
@@ -170,6 +172,32 @@ TEST(ShippedScreenDesign, ObjectsLieInsideTheLayoutAndTheirLooksInsideTheirPictu
         }
     }
     for (const char* extra : {"texture.bmp", "texture2.bmp"}) EXPECT_GT(bmpSize(tree + extra).first, 0) << extra;
+}
+
+// The drum pads have no scene to show: their button takes no press and no hover (no button kind),
+// and all its looks are one greyed-out picture, so no fade can make it look alive.
+TEST(ShippedScreenDesign, TheDrumPadsButtonIsDrawnDeadInEveryLayout) {
+    std::string tree = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
+    for (const Layout& l : kLayouts) {
+        Loaded d;
+        load(l, d);
+        const ScreenObject& o = d.s.Objects[9];
+        EXPECT_EQ(o.Kind, 0) << "layout " << l.width;
+        std::string name = d.s.ScenePictures[1][1];
+        Image looks = ReadBmp(tree + "grafik" + char(l.letter - 'A' + 'a') + "/" + name + l.letter + ".bmp");
+        ASSERT_TRUE(looks.valid()) << "layout " << l.width;
+        const auto& c = o.Coords;
+        int differing = 0, lit = 0;
+        for (int y = 0; y < c[9]; ++y)
+            for (int x = 0; x < c[8]; ++x) {
+                uint32_t passive = looks.at(c[2] + x, c[3] + y);
+                if (looks.at(c[4] + x, c[5] + y) != passive || looks.at(c[6] + x, c[7] + y) != passive) ++differing;
+                int r = (passive >> 16) & 255, g = (passive >> 8) & 255, b = passive & 255;
+                if (std::max({r, g, b}) > 0x60) ++lit;  // nothing bright: no white caption, no coloured icon
+            }
+        EXPECT_EQ(differing, 0) << "layout " << l.width << ": the looks of the drum pads button differ";
+        EXPECT_EQ(lit, 0) << "layout " << l.width << ": the drum pads button has bright pixels";
+    }
 }
 
 }  // namespace

@@ -30,6 +30,32 @@ TEST_F(FadeFixture, ShowActivePassiveAndAlternate) {
     EXPECT_EQ(t.Pixel(15, 15), 0x505050u);
 }
 
+// The group blink fades the selected tab in and out; it rests on its third look, other radio
+// buttons and unselected tabs on their passive look.
+TEST_F(FadeFixture, ASelectedSoundGroupTabRestsOnItsThirdLook) {
+    t.Add(45, kRadioButton, kSceneSound, 10, 30, 20, 10).Group = 3;
+    t.Add(79, kRadioButton, kSceneHaupt, 40, 30, 20, 10).Group = 1;
+    t->screen.SceneMask = kSceneHaupt | kSceneSound;
+    struct Case { int obj, state; uint32_t rest; } cases[] = {
+        {45, 1, 0x505050u}, {45, 0, 0x101010u}, {79, 1, 0x101010u}};
+    for (const Case& c : cases) {
+        t->screen.SetState(c.obj, c.state);
+        FadeIn(*t, c.obj);
+        BlendFertig(*t);
+        EXPECT_EQ(t.Pixel(t->screen.Objects[size_t(c.obj)].Coords[0] + 5, 35), 0xA0A0A0u) << c.obj;
+        FadeOut(*t, c.obj);
+        BlendFertig(*t);
+        EXPECT_EQ(t.Pixel(t->screen.Objects[size_t(c.obj)].Coords[0] + 5, 35), c.rest) << c.obj << " " << c.state;
+    }
+    // Halfway into the blink the tab mixes lit and resting, never the unselected look.
+    t->screen.SetState(45, 1);
+    at(1000);
+    FadeIn(*t, 45);
+    at(1040);
+    Blender(*t);
+    EXPECT_GE(t.Pixel(15, 35) & 0xFF, 0x50u);
+}
+
 TEST_F(FadeFixture, FadeInTakes80MsAndFadeOut400) {
     at(1000);
     FadeIn(*t, 37);

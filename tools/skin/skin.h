@@ -44,6 +44,8 @@ void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void CentredText(cairo_t* cr, const std::string& text, double x, double y, double w, double h, double size,
                  bool bold, Rgb colour);
 void LeftText(cairo_t* cr, const std::string& text, double x, double y, double size, bool bold, Rgb colour);
+// Text whose end stands at x = right.
+void RightText(cairo_t* cr, const std::string& text, double right, double y, double size, bool bold, Rgb colour);
 
 // The background of a scene (scene bit) over the whole layout, drawn in layout pixels.
 void DrawSceneBackground(cairo_t* cr, const Set& set, int sceneBit);

@@ -55,6 +55,13 @@ void LeftText(cairo_t* cr, const std::string& text, double x, double y, double s
     cairo_show_text(cr, text.c_str());
 }
 
+void RightText(cairo_t* cr, const std::string& text, double right, double y, double size, bool bold, Rgb colour) {
+    font(cr, size, bold);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    LeftText(cr, text, right - e.x_advance, y, size, bold, colour);
+}
+
 Rgb GroupColour(int g) {
     static const uint32_t kColours[12] = {0xE5484D, 0xF08C2E, 0xE8C547, 0x46C37B, 0x2FBFB1, 0x33A9E0,
                                           0x5B7CF0, 0x9466E8, 0xD35AD6, 0xEF6FA0, 0xA3D23A, 0x8FA3B8};
@@ -308,12 +315,12 @@ Style styleOf(const Set& s, int n) {
         {"B_HSTOP", {"STOP", kStop, kWhite}}, {"B_HRECORD", {"REC", kRec, kRed}}, {"B_HSTOP2", {"SILENCE", kStop, kWhite}},
         {"B_RESET", {"RESET", kNone, kAmber}}, {"L_LEGATO", {"LEGATO", kNone, kAccent, true}},
         {"L_DFILTER", {"FILTER", kNone, kAccent, true}}, {"L_DECHO", {"ECHO", kNone, kAccent, true}},
-        {"L_DDIST", {"DIST", kNone, kAccent, true}}, {"R_MASTER2", {"VOL", kVolume}},
+        {"L_DDIST", {"DIST", kNone, kAccent, true}}, {"R_MASTER2", {"", kVolume}},
     };
     static const std::map<std::string, std::string> kLeds = {
         {"L_FILTER", "FILTER"}, {"L_ECHO", "ECHO"}, {"L_ROBOT", "ROBOT"}, {"L_DIST", "DISTORTION"},
-        {"L_VOLUME", "VOLUME"}, {"L_HFILTER", "FILTER"}, {"L_HECHO", "ECHO"}, {"L_HDIST", "DISTORTION"},
-        {"L_HVOLUME", "VOLUME"}};
+        {"L_VOLUME", "VOL"}, {"L_HFILTER", "FILTER"}, {"L_HECHO", "ECHO"}, {"L_HDIST", "DISTORTION"},
+        {"L_HVOLUME", "VOL"}};
     if (auto it = kNamed.find(nm); it != kNamed.end()) return it->second;
     if (auto it = kLeds.find(nm); it != kLeds.end()) return {it->second, kNone, kAccent, true};
     if (startsWith(nm, "G_")) {
@@ -341,6 +348,10 @@ void button(cairo_t* cr, const Set& s, int n, int look, double x, double y, doub
     bool rollover = o.Kind == nubo::kRollOverButton || o.Kind == nubo::kOnOffRollOverButton;
     bool hover = rollover && look == 1;
     bool lit = rollover ? look == 2 : look >= 1;
+    // A sound-group tab's third look is the selected tab between two blinks: dark, in its colour.
+    bool groupTab = startsWith(nameOf(s, n), "G_");
+    bool resting = groupTab && look == 2;
+    if (resting) lit = false;
     double r = 5 * f;
     double in = std::max(1.0, std::round(f));
     Rgb faceTop = Hex(0x2C323D), faceBottom = Hex(0x1E232B), border = Hex(0x3A4250), fg = kText;
@@ -360,6 +371,10 @@ void button(cairo_t* cr, const Set& s, int n, int look, double x, double y, doub
             faceBottom = mix(st.accent, Hex(0x000000), 0.45);
             border = st.accent;
         }
+    }
+    if (resting) {
+        border = st.accent;
+        fg = mix(st.accent, kWhite, 0.45);
     }
     if (st.led) {  // LED switches keep a dark face; the LED and the caption light up
         faceTop = hover ? Hex(0x3A4352) : Hex(0x2A303A);
@@ -407,15 +422,33 @@ void button(cairo_t* cr, const Set& s, int n, int look, double x, double y, doub
     } else if (st.ic != kNone) {
         double is = std::min(w, h) * 0.55;
         icon(cr, st.ic, x + w / 2, y + h / 2, is, lit ? fg : hover ? kWhite : mix(st.accent, kText, 0.5));
+    } else if (groupTab) {
+        // The group's colour as a strip under the caption, which keeps clear of it. The caption
+        // stands in the same place in every look, so that a blink does not double it.
+        double strip = std::max(2.0, 4 * f);
+        double captionH = h - strip - in;
+        CentredText(cr, st.label, x + 2, y, w - 4, captionH, std::min(textSize, std::max(7.0, captionH * 0.62)), true, fg);
+        cairo_rectangle(cr, x + r, y + h - strip - in, w - 2 * r, strip);
+        SetColour(cr, lit ? mix(st.accent, kWhite, 0.5) : st.accent, resting || lit ? 1.0 : 0.75);
+        cairo_fill(cr);
     } else {
-        std::string label = st.label;
-        CentredText(cr, label, x + 2, y, w - 4, h, textSize, true, fg);
-        if (startsWith(nameOf(s, n), "G_") && !lit) {  // the group's colour as a strip
-            cairo_rectangle(cr, x + r, y + h - 3 * f - in, w - 2 * r, std::max(2.0, 3 * f));
-            SetColour(cr, st.accent, 0.9);
-            cairo_fill(cr);
-        }
+        CentredText(cr, st.label, x + 2, y, w - 4, h, textSize, true, fg);
     }
+}
+
+// A button with no function: flat, without rim light or hover, its caption greyed out.
+void deadButton(cairo_t* cr, const Set& s, int n, double x, double y, double w, double h) {
+    double f = s.f, in = std::max(1.0, std::round(f));
+    Style st = styleOf(s, n);
+    const Rgb grey = Hex(0x3E4450);
+    RoundRect(cr, x + in / 2, y + in / 2, w - in, h - in, 5 * f);
+    SetColour(cr, Hex(0x161A20));
+    cairo_fill_preserve(cr);
+    SetColour(cr, Hex(0x242933));
+    cairo_set_line_width(cr, in);
+    cairo_stroke(cr);
+    icon(cr, st.ic, x + w / 2, y + h * 0.4, std::min(w * 0.55, h * 0.5), grey);
+    CentredText(cr, st.label, x + 1, y + h * 0.7, w - 2, h * 0.28, std::max(8.0, 11 * f), true, grey);
 }
 
 void slider(cairo_t* cr, const Set& s, int n, double x, double y, double w, double h) {
@@ -580,7 +613,9 @@ void DrawLook(cairo_t* cr, const Set& s, int n, int look, double x, double y) {
     cairo_save(cr);
     cairo_rectangle(cr, x, y, w, h);
     cairo_clip(cr);
-    if (nm == "B_INFO") {
+    if (nm == "B_PADS") {
+        deadButton(cr, s, n, x, y, w, h);
+    } else if (nm == "B_INFO") {
         bool lit = look > 0;
         RoundRect(cr, x + 1, y + 1, w - 2, h - 2, 6 * f);
         vgrad(cr, y, y + h, lit ? Hex(0x1E3C4A) : Hex(0x1B2029), lit ? Hex(0x12242D) : Hex(0x14181E));
@@ -741,8 +776,10 @@ void DrawSceneBackground(cairo_t* cr, const Set& s, int bit) {
                 CentredText(cr, std::to_string(t + 1), strip.x, strip.y + 1, strip.w, 20 * f, std::max(9.0, 14 * f), true, kText);
                 (void)v;
             }
-            Box in = b(287);
-            CentredText(cr, "INPUT", in.x - 10 * f, a.y + 5 * f, in.w + 60 * f, 20 * f, std::max(8.0, 12 * f), true, kDim);
+            // The caption stops short of the panel's close button, which sits beside it in small layouts.
+            Box in = b(287), close = b(306);
+            double left = in.x - 10 * f, right = std::min(in.x + in.w + 50 * f, close.x - 3 * f);
+            CentredText(cr, "INPUT", left, a.y + 5 * f, right - left, 20 * f, std::max(8.0, 12 * f), true, kDim);
         }
         if (bit == nubo::kSceneStretch) {
             Box src = b(308), tgt = b(309), s1 = b(310), s2 = b(661);
@@ -753,10 +790,6 @@ void DrawSceneBackground(cairo_t* cr, const Set& s, int bit) {
                 LeftText(cr, "faster", sl.x + sl.w - 36 * f, sl.y + sl.h + 16 * f, std::max(8.0, 11 * f), false, kDim);
             }
             LeftText(cr, "TIME STRETCH", a.x + 1100 * f, a.y + a.h - 14 * f, std::max(9.0, 14 * f), true, Hex(0x3A4352));
-        }
-        if (bit == nubo::kSceneSound) {
-            Box br = b(1);
-            LeftText(cr, "SOUND GROUPS", br.x + br.w - 150 * f, a.y + a.h - 2 * f, std::max(8.0, 10 * f), true, Hex(0x2A303A));
         }
         return;
     }
@@ -798,7 +831,7 @@ void DrawSceneBackground(cairo_t* cr, const Set& s, int bit) {
         LeftText(cr, "nubo", 16 * f, 38 * f, 30 * f, true, kAccent);
         LeftText(cr, title, 110 * f, 35 * f, 20 * f, true, kText);
         Box v = b(660);
-        LeftText(cr, "MASTER", v.x - 70 * f, v.y + v.h / 2 + 5 * f, std::max(8.0, 11 * f), true, kDim);
+        RightText(cr, "MASTER", v.x - 8 * f, v.y + v.h / 2 + 4 * f, std::max(8.0, 11 * f), true, kDim);
     }
     if (bit == nubo::kSceneMatrix) {
         Box m = b(316);

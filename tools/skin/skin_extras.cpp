@@ -197,9 +197,11 @@ void palette(const std::string& dir) {
     std::vector<uint8_t> out;
     auto u16 = [&](uint32_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
     auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i])); };
+    tag("RIFF");
     u32(4 + 8 + 4 + 256 * 4);
-    out.insert(out.end(), {'P', 'A', 'L', ' ', 'd', 'a', 't', 'a'});
+    tag("PAL ");
+    tag("data");
     u32(4 + 256 * 4);
     u16(0x0300);
     u16(256);

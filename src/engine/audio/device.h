@@ -4,6 +4,7 @@
 // OfflineDevice on demand, or paced by the clock when there is no sound card.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,9 @@ public:
 // nothing: the program runs silent and on time without a sound card.
 class OfflineDevice : public AudioDevice {
 public:
-    explicit OfflineDevice(bool paced = false, int rate = 44100) : paced_(paced), rate_(rate) {}
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    explicit OfflineDevice(bool paced = false, int rate = 44100, Clock now = &std::chrono::steady_clock::now)
+        : paced_(paced), rate_(rate), now_(std::move(now)) {}
     bool Open(RenderTarget& target) override;
     void Close() override { target_ = nullptr; }
     int Rate() const override { return rate_; }
@@ -50,6 +53,7 @@ public:
 private:
     bool paced_;
     int rate_;
+    Clock now_;
     RenderTarget* target_ = nullptr;
     bool running_ = false;
     std::chrono::steady_clock::time_point since_;

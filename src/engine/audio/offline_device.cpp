@@ -14,13 +14,13 @@ bool OfflineDevice::Open(RenderTarget& target) {
 
 void OfflineDevice::Resume() {
     running_ = true;
-    since_ = std::chrono::steady_clock::now();
+    since_ = now_();
     rendered_ = 0;
 }
 
 void OfflineDevice::Pump() {
     if (!paced_ || !running_ || !target_) return;
-    auto now = std::chrono::steady_clock::now();
+    auto now = now_();
     int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(now - since_).count() * rate_ / 1000000;
     // After a long stall (a modal dialog, a debugger) catch up at most one second.
     if (due - rendered_ > rate_) rendered_ = due - rate_;

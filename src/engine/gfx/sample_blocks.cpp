@@ -141,7 +141,8 @@ void SoftGraphics::drawBlock(int set, int group, int pixelWidth, const std::stri
             s.at(x, h - 1) = edge;
         }
 
-    // The two name lines, or only the first when the track is too low for two.
+    // The two name lines; a track too low for two gets both names on one line, so loops that
+    // share their first name (the same beat in other kits) stay apart.
     if (!textPainter_ || w < 8) return;
     int lh = lineHeight_ > 0 ? lineHeight_ : std::max(8, h * 2 / 5);
     Rect clip{2, 1, w - 5, h - 2};
@@ -155,7 +156,7 @@ void SoftGraphics::drawBlock(int set, int group, int pixelWidth, const std::stri
         line(top, name);
         line(top + lh, name2);
     } else {
-        line((h - lh) / 2, name);
+        line((h - lh) / 2, name2.empty() ? name : name.empty() ? name2 : name + " / " + name2);
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 const uint32_t kPanel = 0xFF23272Eu, kBorder = 0xFF4A90D9u, kTitleBar = 0xFF1A1D22u, kText = 0xFFE8EAEDu,
                kDim = 0xFF9AA3AEu, kField = 0xFF15181Cu, kRowSel = 0xFF2F5C8Fu, kRowAlt = 0xFF272C33u,
-               kButton = 0xFF343A44u, kFolder = 0xFFE0B050u;
+               kButton = 0xFF343A44u, kFolder = 0xFFE0B050u, kTextSel = 0xFF2F5C8Fu;
 
 struct Entry {
     std::string name;
@@ -66,6 +66,18 @@ private:
     void moveSelection(int delta);
     bool accept(std::string& result);
     std::string* field(Focus f) { return f == kName ? &name : f == kSong ? &song : f == kComposer ? &composer : nullptr; }
+    // Moves the focus; a field entered so has its whole text selected, and typing replaces it.
+    void focusOn(Focus f) {
+        focus_ = f;
+        allSelected_ = field(f) && !field(f)->empty();
+    }
+    // Typing, Backspace and Delete first remove a selected text.
+    bool removeSelection(std::string* f) {
+        if (!allSelected_ || !f) return false;
+        f->clear();
+        allSelected_ = false;
+        return true;
+    }
     int hitRow(int x, int y) const;
 
     Platform& pf_;
@@ -78,6 +90,7 @@ private:
     int selected_ = -1, top_ = 0, anchor_ = -1;
     std::set<int> marked_;  // several files, import only
     Focus focus_ = kList;
+    bool allSelected_ = false;  // the focused field's text is selected as a whole
 
     FontSpec font_, bold_;
     int lineH_ = 16;
@@ -190,8 +203,9 @@ void FileDialogView::draw() {
         Rect clip{r.x + 4, r.y, r.w - 8, r.h};
         int tw = pf_.MeasureText(text, font_);
         int tx = std::min(r.x + 6, r.x + r.w - 10 - tw);
+        if (focused && allSelected_) Fill(pic, {tx - 1, r.y + 3, tw + 2, r.h - 6}, kTextSel, &clip);
         pf_.DrawText(pic, tx, r.y + 3, text, font_, kText, &clip);
-        if (focused) Fill(pic, {tx + tw + 1, r.y + 4, 2, r.h - 8}, kText, &clip);
+        if (focused && !allSelected_) Fill(pic, {tx + tw + 1, r.y + 4, 2, r.h - 8}, kText, &clip);
     };
     fieldBox(nameR_, "File name:", name, focus_ == kName);
     if (saveExtras) {
@@ -277,11 +291,13 @@ bool FileDialogView::accept(std::string& result) {
 std::string FileDialogView::Run() {
     Image& pic = pf_.Picture();
     if (!pic.valid()) return "";
+    OverlayHold hold(pf_);
     list();
     if (!name.empty())
         for (size_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].name == name) selected_ = int(i);
     layout();
+    focusOn(focus_);  // a proposed name is selected, so typing replaces it
     Image under(box_.w, box_.h);
     Blit(under, 0, 0, box_.w, box_.h, pic, box_.x, box_.y);
     draw();
@@ -300,14 +316,18 @@ std::string FileDialogView::Run() {
                     else if (e.key == vk::Return) done = accept(result);
                     else if (e.key == vk::Tab) {
                         int n = saveExtras ? kFocusCount : 2;
-                        focus_ = Focus((focus_ + ((e.shift & kShift) ? n - 1 : 1)) % n);
+                        focusOn(Focus((focus_ + ((e.shift & kShift) ? n - 1 : 1)) % n));
+                    } else if (e.key == 'A' && (e.shift & kCtrl)) {
+                        allSelected_ = f && !f->empty();
                     } else if (e.key == vk::Up) moveSelection(-1);
                     else if (e.key == vk::Down) moveSelection(1);
                     else if (e.key == vk::Prior) moveSelection(-rows_);
                     else if (e.key == vk::Next) moveSelection(rows_);
                     else if (e.key == vk::Home && focus_ == kList) moveSelection(-int(entries_.size()));
                     else if (e.key == vk::End && focus_ == kList) moveSelection(int(entries_.size()));
+                    else if (e.key == vk::Delete) removeSelection(f);
                     else if (e.key == vk::Back) {
+                        if (removeSelection(f)) break;
                         if (f && !f->empty()) f->pop_back();
                         else if (focus_ == kList || (f && f->empty() && focus_ == kName)) {
                             folder_ = WithSlash(fs::path(folder_).parent_path().parent_path().string());
@@ -318,8 +338,9 @@ std::string FileDialogView::Run() {
                 }
                 case InputEvent::KeyPress:
                     if (e.key >= 32 && e.key != 127) {
-                        if (focus_ == kList) focus_ = kName;
+                        if (focus_ == kList) focusOn(kName);  // typing in the list names the file anew
                         std::string* f = field(focus_);
+                        removeSelection(f);
                         if (f && f->size() < 240) {
                             if (e.key < 128) *f += char(e.key);
                             else {  // Latin-1 as UTF-8
@@ -332,6 +353,7 @@ std::string FileDialogView::Run() {
                 case InputEvent::MouseDown: {
                     if (e.button != kLeftButton) break;
                     int row = hitRow(e.x, e.y);
+                    allSelected_ = false;  // a click puts the caret at the text's end
                     if (row >= 0) {
                         focus_ = kList;
                         select(row, e.shift & kCtrl, e.shift & kShift);

@@ -85,6 +85,7 @@ int WindowDialogs::ShowMsgBox(const std::string& text, const std::string& title,
                               MsgIcon icon) {
     Image& pic = platform_.Picture();
     if (!pic.valid()) return escapeAnswer(buttons);
+    OverlayHold hold(platform_);
     const FontSpec font{"Liberation Sans", std::max(12, pic.h / 60)};
     const FontSpec bold{"Liberation Sans", font.size, true};
     int lineH = 0;
@@ -216,6 +217,7 @@ int WindowDialogs::ShowMsgBox(const std::string& text, const std::string& title,
 int WindowDialogs::ShowPopupMenu(const std::vector<std::string>& items, int x, int y) {
     Image& pic = platform_.Picture();
     if (!pic.valid() || items.empty()) return -1;
+    OverlayHold hold(platform_);
     const FontSpec font{"Liberation Sans", std::max(12, pic.h / 62)};
     int lineH = 0;
     platform_.MeasureText("Ag", font, &lineH);

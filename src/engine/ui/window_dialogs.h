@@ -20,6 +20,19 @@ private:
     std::map<int, std::string> lastFolder_;  // per dialog kind, for the run
 };
 
+// Holds the window's overlay off while a modal dialog is up, so nothing drawn over the main
+// screen (play cursor, dragged blocks, balloon) can hide it.
+class OverlayHold {
+public:
+    explicit OverlayHold(Platform& platform) : platform_(platform) { platform_.HoldOverlay(true); }
+    ~OverlayHold() { platform_.HoldOverlay(false); }
+    OverlayHold(const OverlayHold&) = delete;
+    OverlayHold& operator=(const OverlayHold&) = delete;
+
+private:
+    Platform& platform_;
+};
+
 // Breaks text into lines no wider than maxWidth (CR LF and LF break too).
 std::vector<std::string> WrapText(Platform& platform, const std::string& text, const FontSpec& font,
                                   int maxWidth);

@@ -197,13 +197,25 @@ void SdlPlatform::SetOverlay(std::function<bool(Image&)> overlay) {
     dirty_ = dirty_.unite(Rect{0, 0, 1, 1});  // present once more to show or remove it
 }
 
+void SdlPlatform::HoldOverlay(bool hold) {
+    overlayHeld_ = std::max(0, overlayHeld_ + (hold ? 1 : -1));
+}
+
+bool SdlPlatform::ReadFrame(Image& out) {
+    int w = 0, h = 0;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    out = Image(w, h);
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.px.data(), w * 4) == 0;
+}
+
 void SdlPlatform::Present() {
     if (!renderer_ || !texture_) return;
     uint32_t now = SDL_GetTicks();
     bool overlayFrame = false;
     // The overlay is asked at most 60 times a second; drawing nothing where nothing was drawn
-    // needs no new frame.
-    if (overlay_ && now - lastPresent_ >= 16) {
+    // needs no new frame. While a dialog holds it, it is taken off at once: a stale dragged
+    // block or balloon must never cover a question.
+    if (overlay_ && !overlayHeld_ && now - lastPresent_ >= 16) {
         if (overlayLayer_.w != picture_.w || overlayLayer_.h != picture_.h) {
             overlayLayer_ = Image(picture_.w, picture_.h, 0);
             overlayShown_ = false;
@@ -212,7 +224,7 @@ void SdlPlatform::Present() {
         bool drew = overlay_(overlayLayer_);
         overlayFrame = drew || overlayShown_;
         overlayShown_ = drew;
-    } else if (!overlay_ && overlayShown_) {
+    } else if ((!overlay_ || overlayHeld_) && overlayShown_) {
         overlayShown_ = false;
         overlayFrame = true;
     }

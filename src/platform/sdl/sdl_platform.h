@@ -43,6 +43,9 @@ public:
     void Invalidate(const Rect& r) override;
     void SetOverlay(std::function<bool(Image&)> overlay) override;
     void Present() override;
+    void HoldOverlay(bool hold) override;
+    // The frame last shown in the window, at the window's size (tests look at it).
+    bool ReadFrame(Image& out);
 
     bool PollEvent(InputEvent& e) override;
     void WaitForEvent(uint32_t ms) override;
@@ -79,6 +82,7 @@ private:
     Rect dirty_;
     std::function<bool(Image&)> overlay_;
     bool overlayShown_ = false;
+    int overlayHeld_ = 0;  // open dialogs: the overlay stays off while any is up
     uint32_t lastPresent_ = 0;
     SdlClock clock_;
     SingleCopy single_;
