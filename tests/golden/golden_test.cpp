@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "arrangement/tracks.h"
+#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
 #include "mixfile/mix_commands.h"
@@ -188,6 +189,7 @@ Wave render(const Mix& mix, const std::string& dir) {
     test::RecordingGraphics gfx;
     ScriptedDialogs dialogs;
     Program p(platform, engine, gfx, dialogs);
+    InstallHooks(p);
     if (!p.library.Archives.Files[kMainArchive].Open(dir + "l_demo20")) return {};
     SampleTable& st = p.library.Samples;
     for (int s = Bass; s <= Pad; ++s) {
