@@ -55,30 +55,62 @@ static bool writeAll(int fd, const uint8_t* p, size_t n) {
     return true;
 }
 
-bool WriteFileAtomically(const std::string& target, const void* data, size_t size) {
+bool AtomicFile::Open(const std::string& target) {
+    Discard();
     fs::path t(target);
+    if (t.filename().empty()) return false;
     fs::path dir = t.parent_path().empty() ? fs::path(".") : t.parent_path();
     std::random_device rd;
-    std::string name = ".";
-    name += t.filename().string();
-    name += ".tmp";
-    name += std::to_string(rd());
-    std::string tmp = (dir / name).string();
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
+    for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+        // Built step by step: GCC 12 at -O3 warns falsely about "." + name.
+        std::string name = ".";
+        name += t.filename().string();
+        name += ".tmp";
+        name += std::to_string(rd());
+        temp_ = (dir / name).string();
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        temp_.clear();
         return false;
     }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    target_ = target;
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (fd_ < 0) return false;
+    bool ok = ::fsync(fd_) == 0;
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) {
+        Discard();
+        return false;
+    }
+    temp_.clear();
+    fs::path dir = fs::path(target_).parent_path();
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
     return true;
+}
+
+void AtomicFile::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool WriteFileAtomically(const std::string& target, const void* data, size_t size) {
+    AtomicFile f;
+    if (!f.Open(target)) return false;
+    if (!writeAll(f.Fd(), static_cast<const uint8_t*>(data), size)) return false;
+    return f.Commit();
 }
 
 bool FileExists(const std::string& path) {

@@ -11,8 +11,28 @@ namespace nubo {
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes = size_t(1) << 31);
 bool ReadTextFile(const std::string& path, std::string& out);
 
-// Write beside the target, flush, rename, flush the folder: a failure at any step leaves the
-// previous file byte-identical and no temporary behind.
+// A file the user cares about, written beside its target and put in place only when complete:
+// Open makes the temporary, the content goes through Fd(), Commit flushes it, renames it over the
+// target and flushes the folder. A failure at any step, Discard or destruction leaves the previous
+// file byte-identical and no temporary behind. Every writer of user data goes through it.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile() { Discard(); }
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool Open(const std::string& target);
+    int Fd() const { return fd_; }
+    bool Commit();
+    void Discard();
+
+private:
+    int fd_ = -1;
+    std::string target_, temp_;
+};
+
+// The whole content at once, through AtomicFile.
 bool WriteFileAtomically(const std::string& target, const void* data, size_t size);
 inline bool WriteFileAtomically(const std::string& target, const std::string& text) {
     return WriteFileAtomically(target, text.data(), text.size());

@@ -1,9 +1,10 @@
 #pragma once
-// The wave file an export writes: 44.1 kHz 16-bit stereo through libsndfile, into a temporary
-// file beside the target that is flushed, renamed into place and its folder flushed only once
-// complete. A failed or abandoned export leaves no file under the target name and no temporary.
+// The wave file an export writes: 44.1 kHz 16-bit stereo through libsndfile, into an AtomicFile
+// (platform/files.h) that stands under the target name only once complete. A failed or abandoned export leaves no file under the target name and no temporary.
 #include <cstdint>
 #include <string>
+
+#include "platform/files.h"
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -27,8 +28,7 @@ public:
 
 private:
     SNDFILE* file_ = nullptr;
-    int fd_ = -1;
-    std::string target_, temp_;
+    AtomicFile out_;
     int64_t written_ = 0;
     bool failed_ = false;
 };
