@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/audio/simd.h"
+
 namespace nubo {
 
 namespace {
@@ -12,7 +14,7 @@ constexpr float kSampleScale = 1.0f / 32768.0f;
 
 // The hot loop: one stretch of a piece at constant gains, eight samples (four frames) a step so
 // that the left/right gain pattern fills a vector. Built for AVX2 and FMA too where the CPU has it.
-__attribute__((target_clones("arch=haswell", "default")))
+NUBO_SIMD_CLONES
 void mixStereo(float* __restrict out, const int16_t* __restrict src, int64_t frames, float gl, float gr) {
     const float g[8] = {gl, gr, gl, gr, gl, gr, gl, gr};
     int64_t n = frames * 2, j = 0;
@@ -21,7 +23,7 @@ void mixStereo(float* __restrict out, const int16_t* __restrict src, int64_t fra
     for (; j < n; ++j) out[j] += float(src[j]) * g[j & 1];
 }
 
-__attribute__((target_clones("arch=haswell", "default")))
+NUBO_SIMD_CLONES
 void mixMono(float* __restrict out, const int16_t* __restrict src, int64_t frames, float gl, float gr) {
     for (int64_t i = 0; i < frames; ++i) {
         float s = float(src[i]);
@@ -30,7 +32,7 @@ void mixMono(float* __restrict out, const int16_t* __restrict src, int64_t frame
     }
 }
 
-__attribute__((target_clones("arch=haswell", "default")))
+NUBO_SIMD_CLONES
 float peakOf(const float* x, int64_t n) {
     float p = 0.0f;
     for (int64_t i = 0; i < n; ++i) {

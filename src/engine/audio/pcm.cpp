@@ -1,10 +1,12 @@
 #include "engine/audio/pcm.h"
 
+#include "engine/audio/simd.h"
+
 namespace nubo {
 
 // Adding and taking away 1.5 x 2^23 rounds to the nearest integer (half to even) in the default
 // rounding mode, in a form the compiler vectorises, unlike nearbyint without SSE4.1.
-__attribute__((target_clones("arch=haswell", "default")))
+NUBO_SIMD_CLONES
 void ToPcm16(const float* in, int16_t* out, size_t samples) {
     const float magic = 12582912.0f;
     for (size_t i = 0; i < samples; ++i) {
