@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/scripted_platform.h"
+#include "platform/session_end.h"
 #include "platform/sdl/sdl_platform.h"
 #include "startup/command_line.h"
 #include "program/program.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
 
     if (!cmd.RenderIn.empty()) return render(cmd);
 
+    // Ours, not SDL's: a signal ends the session without the quit question (platform/session_end.h).
+    ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
+    WatchSessionEnd();
     SdlPlatform sdl(cmd.Windowed, cmd.ScreenW, cmd.ScreenH);
     std::string error;
     if (!sdl.Init(error)) {

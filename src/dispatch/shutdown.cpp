@@ -2,6 +2,7 @@
 
 #include "library/archives.h"
 #include "library/library_file.h"
+#include "mixfile/mix_commands.h"
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "playback/pointer_aids.h"
@@ -48,11 +49,19 @@ void Schluss(Program& p) {
     RequestQuit(p);
 }
 
+void EndSession(Program& p) {
+    std::string file = RecoveryFile(p);
+    if (p.arrangement.Modified && !file.empty()) WriteMix(p, file, false);
+    Schluss(p);
+}
+
 void KillTemps(Program& p) {
     const Startup& s = p.start;
     for (const std::string* name : {&s.EngineTempFile0, &s.EngineTempFile1, &s.EngineTempFile14, &s.EngineTempFile2})
         if (!name->empty() && FileExists(*name)) RemoveFile(*name);
-    if (!s.TempDir.empty() && FileExists(s.TempDir + "NBUNDO.TMP")) RemoveFile(s.TempDir + "NBUNDO.TMP");
+    // The undo file and the clipboard hold the user's arrangement: nothing of it stays behind.
+    for (const char* name : {"NBUNDO.TMP", "seltemp"})
+        if (!s.TempDir.empty() && FileExists(s.TempDir + name)) RemoveFile(s.TempDir + name);
 }
 
 }  // namespace nubo

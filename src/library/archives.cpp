@@ -127,8 +127,8 @@ void CloseSampleFile(Program& p, int n) {
     if (!Valid(n)) return;
     SampleTable& t = p.library.Samples;
     size_t i = size_t(n);
-    if (t.Source[i] == kSourceFile && !t.FilePath[i].empty() && t.Offset[i] > 0) ::close(t.Offset[i]);
-    if (!t.FilePath[i].empty()) t.Offset[i] = 0;
+    if (t.OpenFile[i] > 0) ::close(t.OpenFile[i]);
+    t.OpenFile[i] = 0;
 }
 
 int64_t ReadSampleBytes(Program& p, int n, uint8_t* buffer, int64_t count, int64_t position) {
@@ -146,25 +146,27 @@ int64_t ReadSampleBytes(Program& p, int n, uint8_t* buffer, int64_t count, int64
     int64_t got = 0;
     bool wantData = count >= 1 && buffer != nullptr;
     if (source == kSourceFile && !t.FilePath[i].empty()) {
-        if (t.Offset[i] <= 0) {
-            int fd = ::open(ToNativePath(t.FilePath[i]).c_str(), O_RDONLY | O_CLOEXEC);
+        if (t.OpenFile[i] <= 0) {
+            // Non-blocking, so that a FIFO or a device named as a sample cannot hang the open; only
+            // a regular file is read.
+            int fd = ::open(ToNativePath(t.FilePath[i]).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (fd == 0) {  // 0 means "closed" in the table: keep the file under another number
                 int other = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
                 ::close(fd);
                 fd = other;
             }
             struct stat st{};
-            if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
                 if (fd >= 0) ::close(fd);
-                t.Offset[i] = 0;
+                t.OpenFile[i] = 0;
                 t.ByteLength[i] = 0;
                 return 0;
             }
-            t.Offset[i] = fd;
+            t.OpenFile[i] = fd;
             t.ByteLength[i] = int32_t(std::min<int64_t>(st.st_size, INT32_MAX));
         }
         if (wantData) {
-            ssize_t r = ::pread(t.Offset[i], buffer, size_t(count), off_t(position));
+            ssize_t r = ::pread(t.OpenFile[i], buffer, size_t(count), off_t(position));
             got = r > 0 ? r : 0;
         }
     } else {

@@ -9,6 +9,7 @@
 #include "program/library_state.h"
 #include "platform/files.h"
 #include "program/program.h"
+#include "program/units.h"
 
 namespace nubo {
 
@@ -121,13 +122,14 @@ void ReadLibraryText(Program& p, std::string_view text) {
         int64_t n, source, offset, length, bars, group, sortKey;
         bool ok = ToNumber(r[0], 0, kSampleSlots - 1, n) && ToNumber(r[1], kI16Lo, kI16Hi, source) &&
                   ToNumber(r[3], kI32Lo, kI32Hi, offset) && ToNumber(r[4], 0, kI32Hi, length) &&
-                  ToNumber(r[7], 0, kI32Hi, bars) && ToNumber(r[8], kI16Lo, kI16Hi, group) &&
+                  ToNumber(r[7], 0, kBarCount, bars) && ToNumber(r[8], kI16Lo, kI16Hi, group) &&
                   ToNumber(r[10], kI16Lo, kI16Hi, sortKey);
         if (!ok) continue;  // a damaged record is skipped whole
         size_t i = size_t(n);
         t.Source[i] = int16_t(source);
         t.Info[i] = r[2].text;
-        t.Offset[i] = int32_t(offset);
+        // A wave file's stored offset means nothing (it once held a handle): never trust it as one.
+        t.Offset[i] = source == kSourceFile ? 0 : int32_t(offset);
         t.ByteLength[i] = int32_t(length);
         t.Name[i] = r[5].text;
         t.Name2[i] = r[6].text;

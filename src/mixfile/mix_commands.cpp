@@ -82,6 +82,28 @@ void resetViewToStart(Program& p) {
 
 }  // namespace
 
+// What a read mix brings to the screen and the engine: view, tracks, ruler, controls and tempo.
+static void showLoadedMix(Program& p, std::string_view mode) {
+    MixState& m = p.mix;
+    Track& special = p.arrangement.Tracks[kSpecialTrack];
+    special.Count = 0;
+    special.Events[0] = PlacedSample{};
+    ShowMixName(p);
+    resetViewToStart(p);
+    if (mode != "demo") {
+        MarkAllTracksDirty(p);
+        ZSpuren(p);
+        UpdateRuler(p);
+    }
+    ApplyTrackSettings(p);
+    int tempo = m.Settings.Tempo;
+    int pitch = int(std::nearbyint((tempo * 12600.0 - 1512000.0) / 40.0));
+    int slider = int(std::nearbyint((tempo * 32767.0 - 3932040.0) / 40.0));
+    SetSliderAndState(p, 63, slider);
+    p.engine.ASetPitch(pitch);
+    p.arrangement.Modified = false;
+}
+
 void ApplyTrackSettings(Program& p) {
     Screen& s = p.screen;
     const MixSettings& m = p.mix.Settings;
@@ -124,6 +146,24 @@ void StartMix(Program& p) {
     m.LastLoadDir = folderOf(m.LastDialogPath);
     ReadDialogFolders(m, dialogFoldersFile(p));
     LoadMixFile(p, "start");
+    OfferRecovery(p);
+}
+
+std::string RecoveryFile(const Program& p) {
+    return p.start.WindowsDir.empty() ? "" : p.start.WindowsDir + "recovery.mix";
+}
+
+void OfferRecovery(Program& p) {
+    std::string file = RecoveryFile(p);
+    if (file.empty() || !FileExists(file)) return;
+    if (p.dialogs.MsgBox(p.Text(283), p.Text(2), MsgButtons::YesNo, MsgIcon::Information) == IdYes &&
+        ReadMix(p, file, p.start.SampleDir)) {
+        // The work comes back as it was when the session ended: unsaved, without a file of its own.
+        p.mix.MixName.clear();
+        showLoadedMix(p, "laden");
+        p.arrangement.Modified = true;
+    }
+    RemoveFile(file);
 }
 
 void NewMix(Program& p, int mode) {
@@ -179,25 +219,9 @@ void LoadMixFile(Program& p, std::string_view mode) {
     // Our reader takes the whole file into memory, so a read-only medium needs no copy first.
     // A failed load has said why and left the open mix untouched (no start mix: an empty one).
     if (!ReadMix(p, path, p.start.SampleDir)) return;
-    Track& special = p.arrangement.Tracks[kSpecialTrack];
-    special.Count = 0;
-    special.Events[0] = PlacedSample{};
     m.MixName = fileNameOf(path);
     if (mode == "laden") p.start.MixPath = path;
-    ShowMixName(p);
-    resetViewToStart(p);
-    if (mode != "demo") {
-        MarkAllTracksDirty(p);
-        ZSpuren(p);
-        UpdateRuler(p);
-    }
-    ApplyTrackSettings(p);
-    int tempo = m.Settings.Tempo;
-    int pitch = int(std::nearbyint((tempo * 12600.0 - 1512000.0) / 40.0));
-    int slider = int(std::nearbyint((tempo * 32767.0 - 3932040.0) / 40.0));
-    SetSliderAndState(p, 63, slider);
-    p.engine.ASetPitch(pitch);
-    p.arrangement.Modified = false;
+    showLoadedMix(p, mode);
 }
 
 void SaveMixCommand(Program& p) {

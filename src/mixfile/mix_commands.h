@@ -21,4 +21,9 @@ void ShowMixName(Program& p);                       // the mix name, upper case,
 
 void NewMixCommand(Program& p);     // Ctrl+N and object 21: a new mix, asking first
 
+// Unsaved work kept when the desktop session ended: "recovery.mix" in the config folder ("" when
+// there is none). At start-up the user may bring it back, as unsaved changes, or let it go.
+std::string RecoveryFile(const Program& p);
+void OfferRecovery(Program& p);
+
 }  // namespace nubo

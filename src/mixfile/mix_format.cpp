@@ -280,15 +280,25 @@ std::map<std::string, std::string> unpackWaves(Program& p, Reader& r, const std:
         std::string target = folder + name;
         const uint8_t* bytes = r.at(r.pos);
         r.skip(size_t(m));
-        if (FileExists(target) && fs::file_size(target, ec) == uintmax_t(m)) {
-            names[lower(name)] = target;
-            continue;
-        }
-        // Another file of that name: rec.wav becomes rec0.wav, rec1.wav, ...
+        // A file on disk is the same only when its bytes are: another mix's rec.wav of equal size is
+        // another recording. Otherwise the next free name: rec.wav, rec0.wav, rec1.wav, ...
+        auto same = [&](const std::string& path) {
+            std::vector<uint8_t> onDisk;
+            return fs::file_size(path, ec) == uintmax_t(m) && ReadWholeFile(path, onDisk) &&
+                   onDisk.size() == size_t(m) && std::equal(onDisk.begin(), onDisk.end(), bytes);
+        };
         size_t dot = name.rfind('.');
         std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
         std::string ext = dot == std::string::npos ? "" : name.substr(dot);
-        for (int i = 0; fs::exists(target, ec); ++i) target = folder + stem + std::to_string(i) + ext;
+        bool found = false;
+        for (int i = 0; fs::exists(target, ec) && !found; ++i) {
+            if (FileExists(target) && same(target)) found = true;
+            else target = folder + stem + std::to_string(i) + ext;
+        }
+        if (found) {
+            names[lower(name)] = target;
+            continue;
+        }
         if (WriteFileAtomically(target, bytes, size_t(m))) {
             names[lower(name)] = target;
             freeBytes -= m;
@@ -328,7 +338,8 @@ ParseResult parseMix(const uint8_t* data, size_t size, const std::array<MixExtra
         return magic >= 2567 && magic <= 2570 ? ParseResult::OldFormat : ParseResult::Damaged;
     r.i32();  // length value
     r.i16();  // 140
-    m.settings.Tempo = r.i32();
+    // The tempo acts as a pitch and a divisor everywhere: a stored one outside 120..160 is brought in.
+    m.settings.Tempo = std::clamp(r.i32(), 120, 160);
     m.settings.Composer = r.str();
     m.settings.SongName = r.str();
     for (int track = 0; track < 18; ++track) {
@@ -446,6 +457,11 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
                 for (int entry = 10; entry <= 16; ++entry)
                     if (inRange(p, s.SampleNo, entry)) missingPack[size_t(entry)] = true;
                 keep = false;
+            }
+            // Cuts must leave part of the sample: anything else is damage, not an arrangement.
+            if (keep && (s.CutStart != 0 || s.CutEnd != 0)) {
+                int64_t length = int64_t(p.library.Samples.Bars[size_t(s.SampleNo)]) * kTicksPerBar;
+                if (s.CutStart < 0 || s.CutEnd < 0 || int64_t(s.CutStart) + s.CutEnd >= length) keep = false;
             }
             if (keep && kept > 0 && t.Events[size_t(kept) - 1].Position >= s.Position) keep = false;
             if (!keep) continue;

@@ -75,6 +75,9 @@ bool AtomicFile::Open(const std::string& target) {
         temp_.clear();
         return false;
     }
+    // A file replaced keeps its permissions: a private 0600 file does not become readable to all.
+    struct stat old{};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_, old.st_mode & 07777);
     target_ = target;
     return true;
 }

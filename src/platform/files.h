@@ -14,7 +14,8 @@ bool ReadTextFile(const std::string& path, std::string& out);
 // A file the user cares about, written beside its target and put in place only when complete:
 // Open makes the temporary, the content goes through Fd(), Commit flushes it, renames it over the
 // target and flushes the folder. A failure at any step, Discard or destruction leaves the previous
-// file byte-identical and no temporary behind. Every writer of user data goes through it.
+// file byte-identical and no temporary behind. A replaced file keeps its permissions. Every
+// writer of user data goes through it.
 class AtomicFile {
 public:
     AtomicFile() = default;

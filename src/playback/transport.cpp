@@ -185,7 +185,7 @@ void PlayUpdate(Program& p, int startphase) {
         if (range) {
             int64_t wrap = Round(FixTicksToBytes(t.WrapTicks) - t.SongOffset +
                                  FromInt(int64_t(t.LoopFirstBar - 1) * kBytesPerBar));
-            t.PlayLimit = int32_t(std::max<int64_t>(t.PlayLimit, wrap));
+            t.PlayLimit = std::max<int64_t>(t.PlayLimit, wrap);
             t.PassWrite = (t.PassWrite + 1) % kPassRing;
             t.TrackCursor.fill((t.LoopFirstBar - 1) * kTicksPerBar - 1);
         } else if (t.LoopOn) {
@@ -233,7 +233,7 @@ void PlayUpdate(Program& p, int startphase) {
     // The play limit: the look-ahead in engine bytes on a 128-byte grid, or the first piece end.
     int64_t limit = MulDiv(FixTicksToBytes(lookAhead) - t.SongOffset, 1, FromInt(128)) * 128;
     if (firstEnd >= 0 && firstEnd < FromInt(limit)) limit = Round(firstEnd);
-    t.PlayLimit = int32_t(std::max<int64_t>(t.PlayLimit, limit));
+    t.PlayLimit = std::max<int64_t>(t.PlayLimit, limit);
     p.engine.APos(t.PlayLimit);
 }
 

@@ -28,7 +28,7 @@ enum SampleSource : int16_t {
 struct SampleTable {
     std::vector<int16_t> Source = std::vector<int16_t>(kSampleSlots);
     std::vector<std::string> Info = std::vector<std::string>(kSampleSlots);
-    std::vector<int32_t> Offset = std::vector<int32_t>(kSampleSlots);      // Source 99: open file handle, 0 = closed
+    std::vector<int32_t> Offset = std::vector<int32_t>(kSampleSlots);      // in the archive; Source 99: stored as 0
     std::vector<int32_t> ByteLength = std::vector<int32_t>(kSampleSlots);
     std::vector<std::string> Name = std::vector<std::string>(kSampleSlots);   // first label line
     std::vector<std::string> Name2 = std::vector<std::string>(kSampleSlots);  // second label line
@@ -37,6 +37,9 @@ struct SampleTable {
     std::vector<std::string> FilePath = std::vector<std::string>(kSampleSlots);
     std::vector<int16_t> SortKey = std::vector<int16_t>(kSampleSlots);     // related sample, 0 = none
     std::vector<int32_t> PixelWidth = std::vector<int32_t>(kSampleSlots);  // Bars x PixelsPerBar, not stored
+    // Source 99: the descriptor of the open wave file, 0 = closed. Only this program opens it; a
+    // number read from a file never becomes a descriptor.
+    std::vector<int32_t> OpenFile = std::vector<int32_t>(kSampleSlots);
 };
 
 struct NumberRange {

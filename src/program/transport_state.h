@@ -43,7 +43,7 @@ struct Transport {
     int64_t PieceHorizon = 0;   // engine byte at which queued pieces are cut off
     int64_t Elapsed = 0;        // engine bytes played since AStart
 
-    int32_t PlayLimit = 0;      // last value given to APos
+    int64_t PlayLimit = 0;      // last value given to APos (bytes: past 2^31 in long songs)
     int32_t StartLimit = 0;     // value given to AStart
     std::array<int64_t, kPassRing> PassStart{};  // start of each queued pass (whole bytes)
     int PassWrite = 1, PassRead = 0;

@@ -4,6 +4,8 @@
 #include "playback/transport.h"
 #include "screen/fades.h"
 #include "dispatch/input.h"
+#include "dispatch/shutdown.h"
+#include "platform/session_end.h"
 #include "program/program.h"
 #include "screen/cursors.h"
 
@@ -21,6 +23,7 @@ void RunMainLoop(Program& p) {
     for (;;) {
         if (s.PassCount < 200 && ++s.PassCount == 200) DefaultCursor(p);
         DoEvents(p);
+        if (SessionEnding() && !s.ShuttingDown) EndSession(p);
         if (s.QuitRequested) break;
         MainLoopStep(p);
         // The engine plays on its own thread, so the loop may wait for the next event instead of

@@ -2,15 +2,19 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "program/program.h"
+#include "program/units.h"
 
 namespace nubo {
 
 int RegisterUserSample(Program& p, const std::string& filePath, const std::string& name, const std::string& name2,
                        int sortKey, int soundGroup) {
     SampleTable& st = p.library.Samples;
-    if (filePath.empty()) return 0;
+    // Only a regular file: a FIFO or a device named by a mix would hang the measuring open.
+    if (filePath.empty() || !FileExists(ToNativePath(filePath))) return 0;
     int64_t bytes = p.engine.AWaveDauer(ToNativePath(filePath));
     if (bytes <= 9) return 0;  // missing, unreadable or too short to be a sample
     int free = 0;
@@ -27,7 +31,8 @@ int RegisterUserSample(Program& p, const std::string& filePath, const std::strin
     st.Name2[n] = name2;
     st.SortKey[n] = int16_t(sortKey);
     st.SoundGroup[n] = int16_t(soundGroup);
-    st.Bars[n] = int32_t(std::max<int64_t>(1, (bytes + kBytesPerBarInt / 2) / kBytesPerBarInt));  // whole bars, at least one
+    // Whole bars, at least one; a header that claims more than the arrangement holds is bounded by it.
+    st.Bars[n] = int32_t(std::clamp<int64_t>((bytes + kBytesPerBarInt / 2) / kBytesPerBarInt, 1, kBarCount));
     st.Offset[n] = 0;
     st.ByteLength[n] = 0;
     p.start.LibraryChanged = true;

@@ -32,7 +32,20 @@ wait $first
 rc=$?
 [ $rc -eq 0 ] || fail "the first copy ended with status $rc"
 
-# 3. No display: one line naming the cause, status 1.
+# 3. The end of the desktop session (SIGTERM): no question waits, the program ends by itself.
+"$nubo" d &
+pid=$!
+for _ in $(seq 100); do [ -S "$work/run/nubo/nubo.sock" ] && break; sleep 0.1; done
+sleep 1
+kill -TERM $pid
+# A guard against a hang, not a timing: a program that still waits after a minute is killed.
+for _ in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && { kill -9 $pid; fail "after SIGTERM the program kept waiting"; }
+wait $pid
+rc=$?
+[ $rc -eq 0 ] || fail "after SIGTERM the program ended with status $rc"
+
+# 4. No display: one line naming the cause, status 1.
 out=$(SDL_VIDEODRIVER=nosuchdriver "$nubo" d 2>&1)
 rc=$?
 [ $rc -eq 1 ] || fail "without a display the status was $rc"

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -110,14 +113,40 @@ TEST(Archives, ReadSampleBytesFromEachSource) {
         EXPECT_EQ(buf[200], 0xEE) << n;  // nothing past count
         EXPECT_EQ(ReadSampleBytes(p, n, nullptr, 0, 0), len) << n;
     }
-    EXPECT_GT(p.library.Samples.Offset[3], 0);  // the file stays open...
+    EXPECT_GT(p.library.Samples.OpenFile[3], 0);  // the file stays open...
     EXPECT_EQ(ReadSampleBytes(p, 3, nullptr, 0, -1), 0);
-    EXPECT_EQ(p.library.Samples.Offset[3], 0);  // ...until a negative position closes it
+    EXPECT_EQ(p.library.Samples.OpenFile[3], 0);  // ...until a negative position closes it
     std::vector<uint8_t> buf(len);
     for (int n : {4, 5, 6}) EXPECT_EQ(ReadSampleBytes(p, n, buf.data(), 100, 0), 0) << n;
     SetSample(p, 7, kSourceFile, 0, 0, f.t.dir + "gone.wav");
     EXPECT_EQ(ReadSampleBytes(p, 7, buf.data(), 100, 0), 0);
     EXPECT_EQ(p.library.Samples.ByteLength[7], 0);
+}
+
+// A wave file's record can say anything: a stored number never becomes a descriptor (closing it
+// would close the program's own files), and a FIFO or a folder named as a sample is refused at
+// once instead of hanging the open.
+TEST(Archives, WaveFileSamplesNeverTrustTheirRecord) {
+    Fixture f;
+    Program& p = *f.t;
+    WriteBytes(f.t.dir + "take.wav", f.entry);
+    int mine = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GT(mine, 0);
+    SetSample(p, 3, kSourceFile, mine, 0, f.t.dir + "take.wav");
+    std::vector<uint8_t> buf(100);
+    EXPECT_EQ(ReadSampleBytes(p, 3, buf.data(), 100, 44), 100);
+    EXPECT_EQ(std::memcmp(buf.data(), f.entry.data() + 44, 100), 0);
+    ReadSampleBytes(p, 3, nullptr, 0, -1);
+    EXPECT_NE(::fcntl(mine, F_GETFD), -1);  // still open
+    ::close(mine);
+
+    ASSERT_EQ(::mkfifo((f.t.dir + "pipe.wav").c_str(), 0600), 0);
+    std::filesystem::create_directories(f.t.dir + "folder.wav");
+    for (const char* name : {"pipe.wav", "folder.wav"}) {
+        SetSample(p, 4, kSourceFile, 0, 0, f.t.dir + name);
+        EXPECT_EQ(ReadSampleBytes(p, 4, buf.data(), 100, 0), 0) << name;
+        EXPECT_EQ(p.library.Samples.OpenFile[4], 0) << name;
+    }
 }
 
 TEST(Archives, ReadsStayInsideTheArchive) {

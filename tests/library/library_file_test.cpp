@@ -175,6 +175,22 @@ TEST(LibraryFile, WritingClearsTheOffsetOfSeparateFiles) {
     EXPECT_FALSE(WriteLibraryFile(*t, t.dir + "missing/folder/l_demo20.inf"));
 }
 
+// Numbers that would reach the program as damage: a wave file's stored offset (once a handle) is
+// dropped, and a record longer than the arrangement is refused like any damaged record.
+TEST(LibraryFile, ImpossibleNumbersDoNotReachTheProgram) {
+    test::TestProgram t;
+    ReadLibraryText(*t, Header() + Record(10200, 99, 7, 1000, "Take", 4, 11, "/home/u/rec.wav") +
+                             Record(1, 6, 16, 302444, "Huge", 7200, 2) + Record(2, 6, 16, 302444, "Max", 999, 2) +
+                             Record(3, 6, 16, 302444, "Wrap", 2147483647, 2));
+    const SampleTable& s = t->library.Samples;
+    EXPECT_EQ(s.Source[10200], 99);
+    EXPECT_EQ(s.Offset[10200], 0);
+    EXPECT_EQ(s.OpenFile[10200], 0);
+    EXPECT_EQ(s.Source[1], 0);
+    EXPECT_EQ(s.Bars[2], 999);
+    EXPECT_EQ(s.Source[3], 0);
+}
+
 TEST(LibraryFile, PixelWidthFollowsTheLayout) {
     struct Case { int divisor, bars, width; };
     const Case cases[] = {{40, 4, 100}, {32, 4, 124}, {25, 4, 160}, {22, 4, 180}, {20, 4, 200}, {20, 0, 0}, {25, 20, 800}};

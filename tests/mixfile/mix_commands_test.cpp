@@ -240,6 +240,30 @@ TEST(QuitQuestion, WarnsOfUnsavedChangesOnlyWhenThereAreSome) {
     }
 }
 
+TEST(Recovery, WorkKeptAtTheSessionsEndComesBackUnsavedOrGoes) {
+    for (int answer : {IdYes, IdNo}) {
+        Fixture f;
+        PlaceSample(*f, 3, 256, 2);
+        f->mix.Settings.Tempo = 150;
+        ASSERT_TRUE(WriteMix(*f, f.dir + "recovery.mix", false));
+        Fixture g;
+        g->start.WindowsDir = f.dir;
+        g->mix.MixName = "other.mix";
+        g.dialogs.ScriptedAnswers = {answer};
+        OfferRecovery(*g);
+        ASSERT_EQ(g.dialogs.Shown.size(), 1u);
+        EXPECT_FALSE(FileExists(f.dir + "recovery.mix"));
+        EXPECT_EQ(g->arrangement.Tracks[3].Count, answer == IdYes ? 1 : 0);
+        EXPECT_EQ(g->arrangement.Modified, answer == IdYes);
+        if (answer == IdYes) {
+            EXPECT_EQ(g->mix.MixName, "");
+            EXPECT_EQ(g->mix.Settings.Tempo, 150);
+        }
+        OfferRecovery(*g);  // nothing left to offer
+        EXPECT_EQ(g.dialogs.Shown.size(), 1u);
+    }
+}
+
 TEST(Undo, SecondCtrlZRestoresTheSameState) {
     Fixture f;
     PlaceSample(*f, 1, 0, 1);

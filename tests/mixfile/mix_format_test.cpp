@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <random>
@@ -120,6 +121,82 @@ TEST(MixFile, UserSamplesAreStoredOnceAndUnpackedBesideExistingFiles) {
     int loaded = g.track(2).Events[0].SampleNo;
     EXPECT_EQ(g->library.Samples.FilePath[size_t(loaded)], base + "MIXWAVES/rec1.wav");
     EXPECT_EQ(std::filesystem::file_size(base + "MIXWAVES/rec1.wav"), 44u + 302400u);
+}
+
+// Two mixes that each carry their own rec.wav of the same size: the second plays its own sound.
+TEST(MixFile, AnUnpackedWaveIsReusedOnlyWhenItsBytesAreTheSame) {
+    std::vector<std::vector<uint8_t>> mixes;
+    for (char fill : {'a', 'b'}) {
+        Fixture f;
+        std::string wave = f.dir + "rec.wav";
+        test::WriteFile(wave, std::string(44 + 302400, fill));
+        int no = RegisterUserSample(*f, wave, "Take", "", 0, 10);
+        ASSERT_GE(no, 10200);
+        PlaceSample(*f, 0, 0, no);
+        mixes.push_back(f.encode(true));
+    }
+    Fixture g;
+    std::string base = g.dir + "load/";
+    auto playedBytes = [&] {
+        std::string data;
+        ReadTextFile(g->library.Samples.FilePath[size_t(g.track(0).Events[0].SampleNo)], data);
+        return data;
+    };
+    ASSERT_TRUE(g.decode(mixes[0], base));
+    EXPECT_EQ(playedBytes().back(), 'a');
+    ASSERT_TRUE(g.decode(mixes[1], base));
+    EXPECT_EQ(playedBytes().back(), 'b');
+    ASSERT_TRUE(g.decode(mixes[0], base));  // loading A again finds its own file, writes no third
+    EXPECT_EQ(playedBytes().back(), 'a');
+    EXPECT_FALSE(FileExists(base + "MIXWAVES/rec1.wav"));
+}
+
+// A user sample that is now a FIFO (or a folder) is dropped at once; opening it would wait forever.
+TEST(MixFile, AUserSampleThatIsNoRegularFileIsDropped) {
+    for (bool fifo : {true, false}) {
+        Fixture f;
+        std::string wave = f.dir + "take.wav";
+        test::WriteFile(wave, std::string(44 + 302400, 'w'));
+        int no = RegisterUserSample(*f, wave, "Take", "", 0, 10);
+        ASSERT_GE(no, 10200);
+        PlaceSample(*f, 0, 0, no);
+        std::vector<uint8_t> b = f.encode(false);
+        std::filesystem::remove(wave);
+        if (fifo) ASSERT_EQ(::mkfifo(wave.c_str(), 0600), 0);
+        else std::filesystem::create_directories(wave);
+        Fixture g;
+        ASSERT_TRUE(g.decode(b));
+        EXPECT_EQ(g.track(0).Count, 0);
+    }
+}
+
+// Numbers a damaged file may carry, brought to what the program can play or refused.
+TEST(MixFile, StoredTempoAndCutsAreChecked) {
+    const std::pair<int32_t, int32_t> kTempos[] = {{0, 120}, {-2147483647 - 1, 120}, {2147483647, 160},
+                                                   {119, 120}, {137, 137}, {161, 160}};
+    for (auto [stored, read] : kTempos) {
+        Fixture f;
+        f->mix.Settings.Tempo = stored;
+        std::vector<uint8_t> b = f.encode();
+        Fixture g;
+        ASSERT_TRUE(g.decode(b)) << stored;
+        EXPECT_EQ(g->mix.Settings.Tempo, read) << stored;
+    }
+    struct Cut { int32_t start, end; bool kept; };
+    const Cut kCuts[] = {{8, 8, true}, {0, 248, true}, {0, 256, false}, {-8, 0, false},
+                         {2147483647, 8, false}, {1073741824, 1073741824, false}};
+    for (const Cut& c : kCuts) {
+        Fixture f;  // sample 2 made two bars long: 256 ticks
+        f->library.Samples.Bars[2] = 2;
+        PlaceSample(*f, 0, 0, 2);
+        f.track(0).Events[0].CutStart = c.start;
+        f.track(0).Events[0].CutEnd = c.end;
+        std::vector<uint8_t> b = f.encode();
+        Fixture g;
+        g->library.Samples.Bars[2] = 2;
+        ASSERT_TRUE(g.decode(b));
+        EXPECT_EQ(g.track(0).Count, c.kept ? 1 : 0) << c.start << " " << c.end;
+    }
 }
 
 TEST(MixFile, StoredNamesNeverLeaveTheirFolder) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
+#include "platform/session_end.h"
 #include "platform/vkeys.h"
 #include "dispatch/input.h"
 #include "startup/main_loop.h"
@@ -114,6 +116,7 @@ TEST(Shutdown, RunsTheEngineCallsInOrderAndRemovesTemporaryFiles) {
     s.EngineTempFile2 = t.engine.AGetString(2);
     for (auto* f : {&s.EngineTempFile0, &s.EngineTempFile2}) test::WriteFile(*f, "x");
     test::WriteFile(s.TempDir + "NBUNDO.TMP", "undo");
+    test::WriteFile(s.TempDir + "seltemp", "clipboard");
     t.engine.calls.clear();
     Schluss(*t);
     std::vector<std::string> want = {"AStop", "ADSoff", "AExit", "AEnd"};
@@ -125,9 +128,28 @@ TEST(Shutdown, RunsTheEngineCallsInOrderAndRemovesTemporaryFiles) {
     EXPECT_FALSE(std::filesystem::exists(s.EngineTempFile0));
     EXPECT_FALSE(std::filesystem::exists(s.EngineTempFile2));
     EXPECT_FALSE(std::filesystem::exists(s.TempDir + "NBUNDO.TMP"));
+    EXPECT_FALSE(std::filesystem::exists(s.TempDir + "seltemp"));
     EXPECT_EQ(s.EngineReady, 0);
     EXPECT_TRUE(s.ShuttingDown);
     EXPECT_TRUE(s.QuitRequested);
+}
+
+// Logout or kill: no question that nobody answers; the unsaved work goes to the recovery file.
+TEST(Shutdown, TheEndOfTheSessionSavesTheWorkAndEndsWithoutAsking) {
+    for (bool modified : {true, false}) {
+        test::TestProgram t;
+        t->start.EngineReady = 1;
+        t->start.ActivationComplete = true;
+        t->start.WindowsDir = t.dir;
+        t->arrangement.Modified = modified;
+        WatchSessionEnd();
+        std::raise(SIGTERM);
+        RunMainLoop(*t);  // returns: the session end asked nothing and quit
+        ResetSessionEnd();
+        EXPECT_TRUE(t->start.QuitRequested);
+        EXPECT_TRUE(t.dialogs.Shown.empty());
+        EXPECT_EQ(std::filesystem::exists(t.dir + "recovery.mix"), modified);
+    }
 }
 
 TEST(Shutdown, BeforeTheEngineWasReadySkipsEngineCallsButStillQuits) {

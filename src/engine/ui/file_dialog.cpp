@@ -8,6 +8,7 @@
 
 #include "engine/ui/window_dialogs.h"
 #include "platform/files.h"
+#include "platform/session_end.h"
 #include "platform/vkeys.h"
 
 namespace nubo {
@@ -305,6 +306,10 @@ std::string FileDialogView::Run() {
     bool done = false;
     while (!done) {
         pf_.WaitForEvent(50);
+        if (SessionEnding()) {  // the desktop session ends: cancelled
+            result.clear();
+            done = true;
+        }
         InputEvent e;
         bool redraw = false;
         while (!done && pf_.PollEvent(e)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/session_end.h"
 #include "platform/vkeys.h"
 
 namespace nubo {
@@ -161,6 +162,8 @@ int WindowDialogs::ShowMsgBox(const std::string& text, const std::string& title,
     int pressed = -1;
     while (answer == 0) {
         platform_.WaitForEvent(50);
+        // The desktop session ends: the box goes as if Escape was pressed, the program saves and ends.
+        if (SessionEnding()) answer = escapeAnswer(buttons);
         InputEvent e;
         bool redraw = false;
         while (answer == 0 && platform_.PollEvent(e)) {
@@ -246,6 +249,7 @@ int WindowDialogs::ShowPopupMenu(const std::vector<std::string>& items, int x, i
     bool pressedInside = false;
     while (answer == -2) {
         platform_.WaitForEvent(50);
+        if (SessionEnding()) answer = -1;
         InputEvent e;
         while (answer == -2 && platform_.PollEvent(e)) {
             switch (e.kind) {
