@@ -85,7 +85,7 @@ void ArrangementPress(Program& p, int, int shift, int x, int y, int mode) {
     e.DragLastX = e.DragLastY = e.BandAnchorX = e.BandAnchorY = -1;
     p.hooks.SofortAus(p, "");
     int track = rowUnder(p, y);
-    if (IsSceneVisible(p, 32)) return;
+    if (IsSceneVisible(p, kSceneMatrix)) return;
     e.PressTick = TickAt(p, x);
     int index = -1;
     if (mode == -1) {
@@ -292,7 +292,7 @@ void FinishBrowserDrag(Program& p, int shift) {
         return;
     }
     bool dropped = false;
-    if ((IsSceneVisible(p, 1) || IsSceneVisible(p, 32)) && d.Shown && sample > 0) {
+    if ((IsSceneVisible(p, kSceneHaupt) || IsSceneVisible(p, kSceneMatrix)) && d.Shown && sample > 0) {
         int x = d.X, y = d.Y + d.H / 2;
         SampiAus(p);
         if (DropSample(p, x, y, sample, (shift & kCtrl) != 0) >= 0) {

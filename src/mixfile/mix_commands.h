@@ -19,6 +19,6 @@ void DiskMenuChoice(Program& p, int index);
 void ApplyTrackSettings(Program& p);  // track modes and mixer controls from the mix settings
 void ShowMixName(Program& p);                       // the mix name, upper case, in the "Mix" field
 
-void NewMixCommand(Program& p);     // Ctrl+N and object 21: a new mix, asking first
+void NewMixCommand(Program& p);     // Ctrl+N and B_NEW: a new mix, asking first
 
 }  // namespace nubo

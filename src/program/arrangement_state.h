@@ -32,7 +32,7 @@ struct Track {
 // What the arrangement view shows and where (set when a scene with the arrangement is shown).
 struct ViewGeometry {
     double OriginTick = 0;   // tick at the view's left edge
-    int ViewX = 0, ViewY = 0;  // screen position of the track area (object 73 plus the origin)
+    int ViewX = 0, ViewY = 0;  // screen position of the track area (P_TRACKS plus the origin)
     int TrackHeight = 32, TrackGap = 3, PixelsPerBar = 50;
     Image* BlockSurface = nullptr;      // the graphics library's surface one block is drawn into
     int TextureSet = 0;                 // the graphics library's texture-set handle

@@ -66,7 +66,7 @@ struct Transport {
     int ShownSeconds = -1, ShownBar = -1;
     uint32_t TimeDisplayHold = 0;
 
-    int VolBar[3] = {-1, -1, -1};  // meter handles of objects 288, 699, 371
+    int VolBar[3] = {-1, -1, -1};  // meter handles of P_INMETER, P_HYPMETER, P_FXMETER
 
     PointerAids Aids;
 };
