@@ -31,6 +31,10 @@ namespace nubo {
 
 namespace {
 
+// The info button's states besides on and off: it shows its alternate look without counting as lit.
+constexpr int kInfoDropped = 3;   // a dragged sample was let go on it
+constexpr int kInfoClicked = 12;  // clicked: the information picture toggles
+
 // Each run of track buttons counts up by track; the commands below step through them by offset.
 static_assert(A_L16 - A_L1 == 15 && A_R16 - A_R1 == 15 && A_ML16 - A_ML1 == 15 && A_MR16 - A_MR1 == 15);
 static_assert(A_MR1 == A_ML16 + 1 && B_TRACKREC == B_TRACK16 + 1 && B_TRACK16 - B_TRACK1 == 15);
@@ -66,8 +70,8 @@ int arrangementEnd(const Program& p) {
     return end;
 }
 
-// Track modes: A on and B on 0, only A 1, only B 2, both off 3.
-int trackMode(bool a, bool b) { return a && b ? 0 : a ? 1 : b ? 2 : 3; }
+// A track's pan from its L (A) and R (B) buttons.
+int trackMode(bool a, bool b) { return a && b ? kPanBoth : a ? kPanLeft : b ? kPanRight : kPanSilent; }
 
 void trackModeButton(Program& p, int onr) {
     Screen& s = p.screen;
@@ -181,7 +185,7 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
         case B_INFO:
             BlendFertig(p);
             FadeToAlternate(p, B_INFO);
-            s.SetState(B_INFO, 12);
+            s.SetState(B_INFO, kInfoClicked);
             if (s.InfoPictureShown) HideInfoPicture(p);
             else if (DragPictureShown(p)) SampiAus(p);
             else {
@@ -245,12 +249,12 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             Transport& t = p.transport;
             s.PressedObject = B_START;
             BlendFertig(p);
-            bool restartPending = t.Playing && t.RestartCountdown > 0 && t.RestartCountdown < 1000;
+            bool restartPending = t.Playing && RestartCounting(t);
             TaktAufNull(p);
             if (restartPending) {
-                t.RestartCountdown = 1000;
+                t.RestartCountdown = kRestartStopping;
                 AllStop(p, "Normal");
-                t.RestartCountdown = 37;  // due at the next timer step
+                t.RestartCountdown = kRestartSteps + 1;  // due at the next timer step
                 FadeIn(p, B_PLAY);
                 if (t.LoopOn) ShowActive(p, B_LOOP);
             }
@@ -365,7 +369,7 @@ int OUpKlick(Program& p, int onr, int, int, int, int) {
         return 0;
     }
     if (onr == B_INFO) {
-        s.SetState(B_INFO, 3);
+        s.SetState(B_INFO, kInfoDropped);
         FadeToAlternate(p, B_INFO);
         return 0;
     }

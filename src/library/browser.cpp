@@ -36,7 +36,7 @@ std::vector<int> groupSamples(const Program& p, int group) {
         int n = lib.DisplayOrder[size_t(pos)];
         if (n > 0 && n < kSampleSlots) out.push_back(n);
     }
-    if (lib.SortMode == 1 && group == 9) std::reverse(out.begin(), out.end());
+    if (lib.SortMode == kSortImport && group == 9) std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -360,7 +360,7 @@ std::vector<std::string> SampleMenuItems(const Program& p) {
 
 void ShowSampleMenu(Program& p, int x, int y) {
     SButt(p, p.library.BrowserGroup);
-    static const int modes[] = {1, 2, 4, 8};
+    static const int modes[] = {kSortImport, kSortAlphabetical, kSortHarmonic, kSortLength};
     int choice = p.dialogs.PopupMenu(SampleMenuItems(p), x, y);
     if (choice >= 0 && choice < 4) ChooseSortMode(p, modes[choice]);
     // Renaming (4) and deleting (5) come with the library's rename and delete.

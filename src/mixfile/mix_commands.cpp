@@ -92,8 +92,9 @@ void ApplyTrackSettings(Program& p) {
     for (int t = 0; t <= 16; ++t) {
         int mode = m.Pan[size_t(t)];
         if (t < 16) p.engine.AMitte(t, mode);
-        for (auto [mainObj, mixerObj, lit] : {std::tuple{A_L1 + t, A_ML1 + t, mode == 0 || mode == 1},
-                                              std::tuple{A_R1 + t, A_MR1 + t, mode == 0 || mode == 2}}) {
+        bool left = mode == kPanBoth || mode == kPanLeft, right = mode == kPanBoth || mode == kPanRight;
+        for (auto [mainObj, mixerObj, lit] :
+             {std::tuple{A_L1 + t, A_ML1 + t, left}, std::tuple{A_R1 + t, A_MR1 + t, right}}) {
             if (IsSceneVisible(p, kSceneHaupt)) {
                 if (lit) FadeIn(p, mainObj);
                 else FadeOut(p, mainObj);

@@ -63,11 +63,11 @@ void edgeZonesAndFollowing(Program& p, uint32_t now) {
     const ViewGeometry& v = arr.View;
     p.platform.PointerPosition(a.PointerX, a.PointerY);
     int scroll = int(std::lround(v.OriginTick * v.PixelsPerBar / 128.0));
-    bool bandMoved = e.DragState == 3 && (std::abs(a.PointerX - e.BandAnchorX) > 1 ||
+    bool bandMoved = e.DragState == kDragBand && (std::abs(a.PointerX - e.BandAnchorX) > 1 ||
                                           std::abs(a.PointerY - e.BandAnchorY) > 2 ||
                                           std::abs(scroll - e.BandAnchorScroll) > 3);
     bool browserDrag = BrowserDragRunning(p);
-    if (!browserDrag && e.DragState != 1 && !bandMoved) return;
+    if (!browserDrag && e.DragState != kDragMoving && !bandMoved) return;
 
     int pitch = v.TrackHeight + v.TrackGap;
     bool inBand = a.PointerY < v.ViewY + 16 * pitch + 1.8 * v.TrackHeight;
@@ -140,7 +140,7 @@ void FollowPointer(Program& p, int x, int y) {
     Arrangement& arr = p.arrangement;
     EditingState& e = arr.Edit;
     const ViewGeometry& v = arr.View;
-    if (e.DragState == 1 && e.DragLastX >= 0) {
+    if (e.DragState == kDragMoving && e.DragLastX >= 0) {
         int dx = x - e.DragLastX, dy = y - e.DragLastY;
         e.DragPicture.Shown = true;
         e.DragLeft += dx;
@@ -153,7 +153,7 @@ void FollowPointer(Program& p, int x, int y) {
         }
         e.DragLastX = x;
         e.DragLastY = y;
-    } else if (e.DragState == 3) {
+    } else if (e.DragState == kDragBand) {
         double ppt = v.PixelsPerBar / 128.0;
         int originPx = int(std::lround(arr.View.OriginTick * ppt));
         int f = x + originPx;
@@ -209,17 +209,18 @@ void SoundGroupBlink(Program& p) {
     PointerAids& a = aids(p);
     uint32_t now = p.platform.GetClock().Now();
     bool phaseOn = (now - p.screen.GroupBlinkBase) % 1200 < 601;
-    bool due = (phaseOn && a.LitGroup == 0) || (!phaseOn && a.LitGroup > 0) || a.DragOverGroup < 30;
+    bool dragOver = a.DragOverGroup != kNoDropGroup;
+    bool due = (phaseOn && a.LitGroup == 0) || (!phaseOn && a.LitGroup > 0) || dragOver;
     bool groups = IsSceneVisible(p, kSceneSound) || IsSceneVisible(p, kSceneStretch);
     if (!due || !(groups || IsSceneVisible(p, kSceneDrum))) return;
     int target = 0;
     if (groups)
         for (int obj = G_GROUP1; obj <= G_GROUP10; ++obj)
             if (p.screen.Objects[size_t(obj)].State > 0) target = obj;
-    if (a.DragOverGroup < 30) target = G_GROUP1 + a.DragOverGroup;
+    if (dragOver) target = G_GROUP1 + a.DragOverGroup;
     if (target < 1) {
         ReselectLastGroup(p);
-    } else if (phaseOn || a.DragOverGroup < 31) {
+    } else if (phaseOn || dragOver) {
         if (a.LitGroup != target) {
             if (a.LitGroup > 0) FadeOut(p, a.LitGroup);
             FadeIn(p, target);
@@ -292,10 +293,10 @@ void HideBalloon(Program& p) {
 void FindDropGroup(Program& p, int x, int y, int w) {
     PointerAids& a = aids(p);
     if (!userSample(p, CurrentSample(p))) {
-        a.DragOverGroup = 99;
+        a.DragOverGroup = kNoDropGroup;
         return;
     }
-    int f = 9999, g = 9999, best = 99;
+    int f = 9999, g = 9999, best = kNoDropGroup;
     for (int obj : {G_GROUP1, G_GROUP2, G_GROUP3, G_GROUP4, G_GROUP5, G_GROUP6, G_GROUP7, G_GROUP8, G_GROUP9,
                     G_GROUP10, P_OWNDROP}) {
         const auto& c = p.screen.Objects[size_t(obj)].Coords;

@@ -203,16 +203,16 @@ void TimerUpdate(Program& p) {
             WaitCursor(p);
             PlayInit(p, "Normal");
         }
-    } else if (t.EditorOpenCountdown > 15) {
+    } else if (t.EditorOpenCountdown > kEditorOpenSteps) {
         t.EditorOpenCountdown = 0;
         OpenSampleEditor(p);
     } else if (t.EditorOpenCountdown > 0) {
         ++t.EditorOpenCountdown;
     }
 
-    if (t.RestartCountdown > 0 && t.RestartCountdown < 1000) {
+    if (RestartCounting(t)) {
         ++t.RestartCountdown;
-        if (t.RestartCountdown > 36 && RepeatKind(p) == 0) {
+        if (t.RestartCountdown > kRestartSteps && RepeatKind(p) == 0) {
             WaitCursor(p);
             PlayInit(p, "Normal");
             t.RestartCountdown = 0;

@@ -150,8 +150,8 @@ void PlayInit(Program& p, std::string_view mode) {
     p.screen.SetState(L_READY, 0);
 
     PlayUpdate(p, 1);
-    if (t.RestartCountdown == 0 || t.RestartCountdown >= 1000) Textanzeige(p, "Mix", "0:00");
-    if (t.RestartCountdown < 1000) t.RestartCountdown = 0;
+    if (t.RestartCountdown == 0 || t.RestartCountdown >= kRestartStopping) Textanzeige(p, "Mix", "0:00");
+    if (t.RestartCountdown < kRestartStopping) t.RestartCountdown = 0;
     PlayUpdate(p, 0);
     PlayUpdate(p, 0);
 
@@ -272,12 +272,12 @@ void StopTransport(Program& p, std::string_view mode) {
     Transport& t = p.transport;
     t.EffectRestartPending = false;
     p.screen.PointerRestoreAt = p.platform.GetClock().Now();
-    if (t.Playing && t.RestartCountdown < 1000) FadeIn(p, B_STOP);
+    if (t.Playing && t.RestartCountdown < kRestartStopping) FadeIn(p, B_STOP);
     p.engine.AStop();
     ClearPlayCursor(p);
     BlendFertig(p);
     t.Playing = false;
-    if (t.RestartCountdown < 1000) {
+    if (t.RestartCountdown < kRestartStopping) {
         if (!IsSceneVisible(p, kSceneMatrix)) {
             ShowPassive(p, B_PLAY);
             ShowPassive(p, B_LOOP);
@@ -309,12 +309,12 @@ void StopTransport(Program& p, std::string_view mode) {
             p.dialogs.MsgBox(p.Text(37), p.Text(38), MsgButtons::Ok, MsgIcon::Warning);
     }
     EndBrowserDrag(p);
-    if (!sameWord(mode, "Taste") && t.RestartCountdown < 1000) ShowPassive(p, B_STOP);
+    if (!sameWord(mode, "Taste") && t.RestartCountdown < kRestartStopping) ShowPassive(p, B_STOP);
 }
 
 void AllStop(Program& p, std::string_view mode) {
     Transport& t = p.transport;
-    if (t.RestartCountdown < 1000) t.RestartCountdown = 0;
+    if (t.RestartCountdown < kRestartStopping) t.RestartCountdown = 0;
     p.engine.RWaveParam(50, 0);
     Effektstop(p, "immer");
     StopTransport(p, mode);
@@ -338,13 +338,13 @@ void AllStop(Program& p, std::string_view mode) {
 
 bool TransportBusy(Program& p) {
     const Transport& t = p.transport;
-    return t.Recording || t.RecordMode || EffectPlaying(p) || (t.RestartCountdown > 0 && t.RestartCountdown < 1000);
+    return t.Recording || t.RecordMode || EffectPlaying(p) || RestartCounting(t);
 }
 
 void RotPlayRestart(Program& p) {
     Transport& t = p.transport;
     if (!t.Playing || t.RedBar == t.CursorBar) return;
-    t.RestartCountdown = 1000;
+    t.RestartCountdown = kRestartStopping;
     AllStop(p, "Normal");
     t.RestartCountdown = 1;
     FadeIn(p, B_PLAY);

@@ -217,12 +217,12 @@ void SzenenEinlesen(std::string_view text, Screen& s, int originX, int originY, 
             } else if (kind == kRadioButton) {
                 std::string group = ReadLine(f, s, number, hooks);
                 if (equalsNoCase(group, "Aufnahmegruppe")) {
-                    o.Group = 1;
+                    o.Group = kRadioRecording;
                 } else if (equalsNoCase(group, "Drumgruppe")) {
-                    o.Group = 2;
+                    o.Group = kRadioDrums;
                     o.HelpText = ReadLine(f, s, number, hooks);
                 } else if (equalsNoCase(group, "Soundgruppe")) {
-                    o.Group = 3;
+                    o.Group = kRadioSoundGroups;
                     o.HelpText = ReadLine(f, s, number, hooks);
                 }
             } else if (kind == kSpecial && apply && (bit == kSceneIntro || bit == kSceneSplash) && hooks.IntroKey) {

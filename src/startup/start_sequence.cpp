@@ -267,7 +267,7 @@ void Activate(Program& p, std::string_view mode) {
     WaitCursor(p);
     ResetBrowserList(p);
     SetSliderAndState(p, R_VSCROLL, 32767);
-    SetSoundGroupAndSortMode(p, 0, 1);
+    SetSoundGroupAndSortMode(p, 0, kSortImport);
     ShowMainScene(p);
     RedrawBarDisplay(p);
     ClearArrangement(p);
