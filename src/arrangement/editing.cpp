@@ -150,7 +150,7 @@ int DropSample(Program& p, int x, int y, int sample, bool fine) {
     if (e > -0.7 && e < 0) e = 0;
     if (e > 16.5 && e < 17.2) e = 16;
     int track = int(std::floor(e));
-    if (IsSceneVisible(p, 32) && track != kSpecialTrack) return -1;  // the matrix takes only its own track
+    if (IsSceneVisible(p, kSceneMatrix) && track != kSpecialTrack) return -1;  // the matrix takes only its own track
     int tick = TickAt(p, x);
     int at = fine ? (tick + 4) & ~7 : int(std::floor((tick + 64) / 128.0)) * 128;
     return PlaceSample(p, track, at, sample);

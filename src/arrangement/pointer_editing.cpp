@@ -81,11 +81,11 @@ void ArrangementPress(Program& p, int, int shift, int x, int y, int mode) {
     Arrangement& a = p.arrangement;
     EditingState& e = a.Edit;
     const ViewGeometry& v = a.View;
-    e.DragState = 0;
+    e.DragState = kDragIdle;
     e.DragLastX = e.DragLastY = e.BandAnchorX = e.BandAnchorY = -1;
     p.hooks.SofortAus(p, "");
     int track = rowUnder(p, y);
-    if (IsSceneVisible(p, 32)) return;
+    if (IsSceneVisible(p, kSceneMatrix)) return;
     e.PressTick = TickAt(p, x);
     int index = -1;
     if (mode == -1) {
@@ -101,7 +101,7 @@ void ArrangementPress(Program& p, int, int shift, int x, int y, int mode) {
         e.BandAnchorX = x;
         e.BandAnchorY = y;
         e.BandAnchorScroll = int(std::lround(v.OriginTick * pixelsPerTick(v)));
-        e.DragState = 3;
+        e.DragState = kDragBand;
         return;
     }
     PlacedSample& pe = a.Tracks[size_t(track)].Events[size_t(index)];
@@ -113,7 +113,7 @@ void ArrangementPress(Program& p, int, int shift, int x, int y, int mode) {
     if (shift == kShift) {
         pe.Selected = pe.Selected ? 0 : -1;
         a.TrackDirty[size_t(track)] = true;
-        e.DragState = 2;
+        e.DragState = kDragClickHandled;
         return;
     }
     e.DragLastX = e.PressPointX = x;
@@ -139,12 +139,12 @@ void ArrangementMove(Program& p, int button, int shift, int x, int y, int) {
     EditingState& e = p.arrangement.Edit;
     if (BrowserDragRunning(p)) return;  // the browser's drag picture follows by itself
     if (!(button & (kLeftButton | kRightButton))) return;
-    if (e.DragState == 3 && e.BandAnchorX >= 0) {
+    if (e.DragState == kDragBand && e.BandAnchorX >= 0) {
         p.hooks.FollowPointer(p, x, y);
         return;
     }
     if (e.DragLastX < 0) return;
-    e.DragState = 1;
+    e.DragState = kDragMoving;
     p.hooks.FollowPointer(p, x, y);
     if ((shift & kCtrl) && e.DragPicture.Shown) {
         int t = std::max(0, TickAt(p, e.DragLeft));
@@ -166,15 +166,15 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
         e.PositionShown = false;
     }
     if (BrowserDragRunning(p)) {  // the release drops the browser's sample (FinishSampleDrag)
-        e.DragState = 0;
+        e.DragState = kDragIdle;
         e.DragLastX = e.DragLastY = -1;
         return;
     }
     if (e.DragLastX < 0) {
-        if (e.DragState == 2) {
+        if (e.DragState == kDragClickHandled) {
             hideDragLooks(p);
             ZSpuren(p);
-        } else if (e.DragState == 3 && (e.BandWidth > 1 || e.BandHeight > 1)) {
+        } else if (e.DragState == kDragBand && (e.BandWidth > 1 || e.BandHeight > 1)) {
             int top = e.BandY, bottom = e.BandY + e.BandHeight;
             if (mode == -1 && e.BandY < specialTop(v)) {
                 top = specialTop(v);
@@ -190,7 +190,7 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
             } else {
                 SelSa(p, shift, e.BandX - p.start.OriginX, e.BandY - p.start.OriginY, e.BandWidth, e.BandHeight);
             }
-        } else if (e.DragState == 3) {
+        } else if (e.DragState == kDragBand) {
             // A plain click on empty space: its bar becomes the red bar, the selection goes.
             if (e.DragFrame.Y < v.ViewY + 16 * pitch(v)) {
                 int bar = e.PressTick / 128;
@@ -199,7 +199,7 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
             }
             hideDragLooks(p);
         }
-        e.DragState = 0;
+        e.DragState = kDragIdle;
         return;
     }
 
@@ -220,7 +220,7 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
             int bar = e.PressTick / 128;
             if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + a.VisibleBars) p.hooks.SetRot(p, bar);
         }
-        e.DragState = 2;
+        e.DragState = kDragClickHandled;
         e.DragLastX = e.DragLastY = -1;
         return;
     }
@@ -241,20 +241,20 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
     } else {
         hideDragLooks(p);
     }
-    e.DragState = 0;
+    e.DragState = kDragIdle;
     e.DragLastX = e.DragLastY = -1;
 }
 
 void EraserPress(Program& p, int, int, int x, int y) {
-    p.arrangement.Edit.DragState = 4;
+    p.arrangement.Edit.DragState = kDragErasing;
     if (EraseAt(p, x, y)) ZSpuren(p);
 }
 
 void EraserMove(Program& p, int, int, int x, int y) {
-    if (p.arrangement.Edit.DragState == 4 && EraseAt(p, x, y)) ZSpuren(p);
+    if (p.arrangement.Edit.DragState == kDragErasing && EraseAt(p, x, y)) ZSpuren(p);
 }
 
-void EraserRelease(Program& p, int, int, int, int) { p.arrangement.Edit.DragState = 0; }
+void EraserRelease(Program& p, int, int, int, int) { p.arrangement.Edit.DragState = kDragIdle; }
 
 void ClearDragState(Program& p) {
     p.arrangement.RulerColumn = 0;
@@ -274,7 +274,7 @@ void FinishBrowserDrag(Program& p, int shift) {
     const DragPictureState& d = a.Edit.DragPicture;
     int sample = DraggedSample(p);
     int over = p.transport.Aids.DragOverGroup;
-    if (InGruppe(p, sample, 1) && d.Shown && over <= 17) {
+    if (InGruppe(p, sample, 1) && d.Shown && over != kNoDropGroup) {
         // A user sample dropped onto a group button moves into that group.
         p.library.Samples.SoundGroup[size_t(sample)] = int16_t(over + 1);
         p.library.Samples.SortKey[size_t(sample)] = 0;
@@ -292,7 +292,7 @@ void FinishBrowserDrag(Program& p, int shift) {
         return;
     }
     bool dropped = false;
-    if ((IsSceneVisible(p, 1) || IsSceneVisible(p, 32)) && d.Shown && sample > 0) {
+    if ((IsSceneVisible(p, kSceneHaupt) || IsSceneVisible(p, kSceneMatrix)) && d.Shown && sample > 0) {
         int x = d.X, y = d.Y + d.H / 2;
         SampiAus(p);
         if (DropSample(p, x, y, sample, (shift & kCtrl) != 0) >= 0) {

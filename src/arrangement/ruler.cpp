@@ -38,8 +38,8 @@ void DrawRulerColumn(Program& p, int column, bool plain) {
     const Arrangement& a = p.arrangement;
     const Transport& t = p.transport;
     // The numbers belong to the ruler: a studio drawn over it keeps its header clean.
-    bool rulerShown = (p.screen.Objects[4].Scenes & p.screen.SceneMask) != 0;
-    if (IsSceneVisible(p, 32) || !rulerShown || column < 1 || column > a.VisibleBars) return;
+    bool rulerShown = (p.screen.Objects[S_RULER].Scenes & p.screen.SceneMask) != 0;
+    if (IsSceneVisible(p, kSceneMatrix) || !rulerShown || column < 1 || column > a.VisibleBars) return;
     int bar = a.FirstVisibleBar + column;
     std::string label = std::to_string(bar);
     if (bar < 100) label += ' ';
@@ -52,7 +52,7 @@ void DrawRulerColumn(Program& p, int column, bool plain) {
 
 int TaktKlick(Program& p, int, int, int x, int y) {
     Arrangement& a = p.arrangement;
-    const ScreenObject& ruler = p.screen.Objects[4];
+    const ScreenObject& ruler = p.screen.Objects[S_RULER];
     if (!(ruler.Scenes & p.screen.SceneMask)) return 0;
     const auto& c = ruler.Coords;
     const int ppb = p.screen.PixelsPerBar;
@@ -65,7 +65,7 @@ int TaktKlick(Program& p, int, int, int x, int y) {
         if (p.transport.Playing) {
             p.hooks.AllStop(p, "Normal");
             WaitCursor(p);
-            if (!IsSceneVisible(p, 32)) ShowActive(p, 37);
+            if (!IsSceneVisible(p, kSceneMatrix)) ShowActive(p, B_PLAY);
             p.hooks.PlayInit(p, "Normal");
         }
         break;
@@ -105,8 +105,8 @@ void SelTa(Program& p, int, int x, int, int width, int) {
     ZSpuren(p);
     if (t.LoopOn && t.Playing) {
         p.hooks.AllStop(p, "Normal");
-        ShowActive(p, 29);
-        ShowActive(p, 37);
+        ShowActive(p, B_LOOP);
+        ShowActive(p, B_PLAY);
         p.hooks.PlayInit(p, "Normal");
     }
 }

@@ -90,7 +90,7 @@ void DrawTracks(Program& p) {
     special.Events[0] = PlacedSample{};
     v.OriginTick = a.FirstVisibleBar * 128.0;
     const int first = a.FirstVisibleBar;
-    if (IsSceneVisible(p, 32) || !IsSceneVisible(p, 1) || !v.HasArea) return;
+    if (IsSceneVisible(p, kSceneMatrix) || !IsSceneVisible(p, kSceneHaupt) || !v.HasArea) return;
     if (a.LastDrawnFirstBar != first + 1) {
         MarkAllTracksDirty(p);
         a.LastDrawnFirstBar = first + 1;
@@ -158,13 +158,13 @@ void SetupArrangementView(Program& p, int areaObject) {
     v.TrackHeight = s.TrackHeight;
     v.TrackGap = s.TrackPitch - s.TrackHeight;
     v.PixelsPerBar = s.PixelsPerBar;
-    v.Matrix = areaObject == 315;
+    v.Matrix = areaObject == P_TSDROP;
     v.HasArea = s.Objects[size_t(v.Matrix ? 315 : 73)].Coords[8] > 0;
-    const auto& tracks = s.Objects[73].Coords;
-    const auto& bg = s.Objects[71].Coords;
+    const auto& tracks = s.Objects[P_TRACKS].Coords;
+    const auto& bg = s.Objects[P_ARRBG].Coords;
     if (v.Matrix) {
         // The matrix shows only the special track: its row lies on the drop area.
-        const auto& c = s.Objects[315].Coords;
+        const auto& c = s.Objects[P_TSDROP].Coords;
         v.ViewX = c[0] + p.start.OriginX;
         v.ViewY = c[1] + p.start.OriginY - 16 * pitch(v);
     } else {
@@ -173,7 +173,7 @@ void SetupArrangementView(Program& p, int areaObject) {
     }
     v.BackgroundX = bg[2] + (tracks[0] - bg[0]);
     v.BackgroundY = bg[3] + (tracks[1] - bg[1]);
-    const auto& ruler = s.Objects[4].Coords;
+    const auto& ruler = s.Objects[S_RULER].Coords;
     v.RulerX = ruler[0];
     v.RulerY = ruler[1];
     v.RulerH = ruler[9];
@@ -182,7 +182,7 @@ void SetupArrangementView(Program& p, int areaObject) {
 }
 
 void ZSpuren(Program& p) {
-    if (!IsSceneVisible(p, 1) && !IsSceneVisible(p, 32)) return;
+    if (!IsSceneVisible(p, kSceneHaupt) && !IsSceneVisible(p, kSceneMatrix)) return;
     const ViewGeometry& v = p.arrangement.View;
     if (p.transport.Playing && p.transport.CursorX > 0)
         p.platform.Invalidate({v.ViewX + p.transport.CursorX, v.ViewY, 1, 17 * pitch(v) + v.TrackHeight});
@@ -197,7 +197,7 @@ void SetHScroll(Program& p) {
     int range = a.BarCount - a.VisibleBars;
     int value = range > 0 ? RoundHalfEven(a.FirstVisibleBar * 32767.0 / range) : 0;
     // The working value: 0 at the left end (the slider stores it inverted, being horizontal).
-    if (IsSceneVisible(p, 1)) SetSliderAndState(p, 77, value);
+    if (IsSceneVisible(p, kSceneHaupt)) SetSliderAndState(p, R_HSCROLL, value);
     a.RequestedFirstBar = a.FirstVisibleBar;
     a.View.OriginTick = a.FirstVisibleBar * 128.0;
 }

@@ -13,7 +13,7 @@ void TaktAufNull(Program& p);  // back to bar 1
 void AnpasseLpos(Program& p);  // scroll so that the red bar is visible
 
 // Called by the screen; their behaviour comes with the arrangement view.
-void SetupArrangementView(Program& p, int areaObject);  // the view geometry of a scene (75 or 315)
+void SetupArrangementView(Program& p, int areaObject);  // the view geometry of a scene (P_ARRANGE or P_TSDROP)
 void ZSpuren(Program& p);                               // redraw the dirty tracks
 void AlleSpurenNeu(Program& p);                         // mark tracks 0..15 dirty
 void UpdateRuler(Program& p);                           // clamp the scroll position, redraw bar numbers

@@ -88,7 +88,7 @@ void ReglerAktivieren(Program& p) {
             r.ReglerDX = o.Coords[8];
             r.ReglerDY = o.Coords[9];
         }
-        r.RAddWert = n == 63 ? kTempoStep : 5000;
+        r.RAddWert = n == R_TEMPO ? kTempoStep : 5000;
         int h = c.Fx.ReglerInit(r);
         o.SliderHandle = h + 1;
         if (h >= 0) c.SliderObjects[size_t(h)] = n;

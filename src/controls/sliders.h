@@ -24,7 +24,7 @@ int TastaturMouseMove(Program& p, int button, int shift, int x, int y);
 int TastaturGetWert(Program& p);
 int MatrixMouseDown(Program& p, int button, int shift, int x, int y);
 int MatrixMouseMove(Program& p, int button, int shift, int x, int y);
-void SetupKeyboard(Program& p);   // TastaturInit on object 352
-void SetupLedMatrix(Program& p);  // MatrixInit on object 316
+void SetupKeyboard(Program& p);   // TastaturInit on K_KEYS
+void SetupLedMatrix(Program& p);  // MatrixInit on P_LEDS
 
 }  // namespace nubo

@@ -19,6 +19,7 @@
 #include "dispatch/scene_activation.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
+#include "program/objects.h"
 #include "program/program.h"
 #include "mixfile/undo.h"
 #include "dispatch/shutdown.h"
@@ -29,6 +30,15 @@
 namespace nubo {
 
 namespace {
+
+// The info button's states besides on and off: it shows its alternate look without counting as lit.
+constexpr int kInfoDropped = 3;   // a dragged sample was let go on it
+constexpr int kInfoClicked = 12;  // clicked: the information picture toggles
+
+// Each run of track buttons counts up by track; the commands below step through them by offset.
+static_assert(A_L16 - A_L1 == 15 && A_R16 - A_R1 == 15 && A_ML16 - A_ML1 == 15 && A_MR16 - A_MR1 == 15);
+static_assert(A_MR1 == A_ML16 + 1 && B_TRACKREC == B_TRACK16 + 1 && B_TRACK16 - B_TRACK1 == 15);
+static_assert(G_GROUP10 - G_GROUP1 == 9);
 
 bool on(const Program& p, int obj) { return p.screen.State(obj) == 1; }
 void off(Program& p, int obj) { p.screen.SetState(obj, 0); }
@@ -43,7 +53,7 @@ void closeStudio(Program& p, int onr) {
     } else {
         FinishHyperRecording(p);
     }
-    for (int obj : {11, 9, 13}) off(p, obj);
+    for (int obj : {B_HYPER, B_PADS, B_EFFECTS}) off(p, obj);
 }
 
 // The end of the arrangement: the latest end of a placed sample whose sample is available.
@@ -60,24 +70,24 @@ int arrangementEnd(const Program& p) {
     return end;
 }
 
-// Track modes: A on and B on 0, only A 1, only B 2, both off 3.
-int trackMode(bool a, bool b) { return a && b ? 0 : a ? 1 : b ? 2 : 3; }
+// A track's pan from its L (A) and R (B) buttons.
+int trackMode(bool a, bool b) { return a && b ? kPanBoth : a ? kPanLeft : b ? kPanRight : kPanSilent; }
 
 void trackModeButton(Program& p, int onr) {
     Screen& s = p.screen;
-    bool mainScreen = onr <= 131;
-    int base = mainScreen ? (onr <= 114 ? 99 : 116) : (onr <= 253 ? 238 : 254);
+    bool mainScreen = onr <= A_R16;
+    int base = mainScreen ? (onr <= A_L16 ? A_L1 : A_R1) : (onr <= A_ML16 ? A_ML1 : A_MR1);
     int t = onr - base;
     if (t < 0 || t > 15) return;
-    bool isA = base == 99 || base == 238;
-    int mirror = mainScreen ? (isA ? 238 : 254) + t : (isA ? 99 : 116) + t;
+    bool isA = base == A_L1 || base == A_ML1;
+    int mirror = mainScreen ? (isA ? A_ML1 : A_MR1) + t : (isA ? A_L1 : A_R1) + t;
     int state = s.State(onr);
     s.SetState(mirror, state);
     if (IsSceneVisible(p, mainScreen ? kSceneMixer : kSceneHaupt)) {
         if (state == 1) FadeIn(p, mirror);
         else FadeOut(p, mirror);
     }
-    int mode = trackMode(s.State(99 + t) == 1, s.State(116 + t) == 1);
+    int mode = trackMode(s.State(A_L1 + t) == 1, s.State(A_R1 + t) == 1);
     if (p.mix.Settings.Pan[size_t(t)] != mode) p.arrangement.Modified = true;
     p.mix.Settings.Pan[size_t(t)] = int16_t(mode);
     if (mainScreen && p.transport.Playing) TriggerMaus(p, 7000);
@@ -85,7 +95,7 @@ void trackModeButton(Program& p, int onr) {
 }
 
 void startPlay(Program& p, bool loop) {
-    const int buttons[] = {37, 29};
+    const int buttons[] = {B_PLAY, B_LOOP};
     for (int i = 0; i < (loop ? 2 : 1); ++i) {
         p.screen.SetState(buttons[i], 1);
         FadeIn(p, buttons[i]);
@@ -114,8 +124,8 @@ void LeaveEraseMode(Program& p) {
     Screen& s = p.screen;
     if (!s.EraseMode) return;
     s.EraseMode = false;
-    FadeOut(p, 23);
-    off(p, 23);
+    FadeOut(p, B_ERASER);
+    off(p, B_ERASER);
     DefaultCursor(p);
 }
 
@@ -128,54 +138,54 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
     }
     s.PressedObject = 0;
     switch (onr) {
-        case 11:
+        case B_HYPER:
             SzeneAktivieren(p, "Matrixbild", 0);
-            off(p, 9);
-            off(p, 13);
-            if (on(p, 11) && IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, "TimeStretchbild", 2);
+            off(p, B_PADS);
+            off(p, B_EFFECTS);
+            if (on(p, B_HYPER) && IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, "TimeStretchbild", 2);
             return;
-        case 9:
+        case B_PADS:
             SzeneAktivieren(p, "Padbild", 0);
-            off(p, 11);
-            off(p, 13);
-            if (on(p, 9) && IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, "TimeStretchbild", 2);
+            off(p, B_HYPER);
+            off(p, B_EFFECTS);
+            if (on(p, B_PADS) && IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, "TimeStretchbild", 2);
             return;
-        case 13:
+        case B_EFFECTS:
             ++s.DrawDepth;
             SzeneAktivieren(p, "Effektbild", 0);
-            off(p, 11);
-            off(p, 9);
-            if (on(p, 13) && Trim(p.studios.EffectSampleName).empty()) {
+            off(p, B_HYPER);
+            off(p, B_PADS);
+            if (on(p, B_EFFECTS) && Trim(p.studios.EffectSampleName).empty()) {
                 if (IsSceneVisible(p, kSceneMixer)) SzeneAktivieren(p, "Mixerbild", 2);
                 if (IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, "TimeStretchbild", 2);
             }
             --s.DrawDepth;
             return;
-        case 17:
+        case B_MIXER:
             BlendFertig(p);
             SzeneAktivieren(p, "Mixerbild", 0);
-            if (on(p, 17) && IsSceneVisible(p, kSceneMatrix)) SzeneAktivieren(p, "Hauptbild", 2);
+            if (on(p, B_MIXER) && IsSceneVisible(p, kSceneMatrix)) SzeneAktivieren(p, "Hauptbild", 2);
             return;
-        case 15:
+        case B_STRETCH:
             BlendFertig(p);
             SzeneAktivieren(p, "TimeStretchbild", 0);
-            if (on(p, 15) && !IsSceneVisible(p, kSceneHaupt)) SzeneAktivieren(p, "Hauptbild", 2);
+            if (on(p, B_STRETCH) && !IsSceneVisible(p, kSceneHaupt)) SzeneAktivieren(p, "Hauptbild", 2);
             return;
-        case 311:
+        case B_TSCLOSE:
             Effektstop(p, "immer");
-            off(p, 311);
+            off(p, B_TSCLOSE);
             BlendFertig(p);
             SzeneAktivieren(p, "TimeStretchbild", 2);
             return;
-        case 306:
-            off(p, 306);
+        case B_MIXCLOSE:
+            off(p, B_MIXCLOSE);
             BlendFertig(p);
             SzeneAktivieren(p, "Mixerbild", 2);
             return;
-        case 7:
+        case B_INFO:
             BlendFertig(p);
-            FadeToAlternate(p, 7);
-            s.SetState(7, 12);
+            FadeToAlternate(p, B_INFO);
+            s.SetState(B_INFO, kInfoClicked);
             if (s.InfoPictureShown) HideInfoPicture(p);
             else if (DragPictureShown(p)) SampiAus(p);
             else {
@@ -183,30 +193,30 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
                 ShowInfoPicture(p);
             }
             return;
-        case 236: case 348: case 351: case 688:
+        case B_HYPBACK: case B_FXBACK: case B_FXCLOSE: case B_HYPCLOSE:
             closeStudio(p, onr);
             return;
-        case 27: case 69:
+        case B_QUIT: case B_QUIT2:
             EndeMeldung(p, onr);
             return;
-        case 67:
+        case B_MINIMISE:
             p.platform.MinimiseWindow();
-            FadeOut(p, 67);
-            off(p, 67);
+            FadeOut(p, B_MINIMISE);
+            off(p, B_MINIMISE);
             return;
-        case 65:
+        case B_HELP:
             BlendFertig(p);
             AllStop(p, "Normal");
-            FadeOut(p, 65);
-            off(p, 65);
+            FadeOut(p, B_HELP);
+            off(p, B_HELP);
             return;
-        case 29: {
+        case B_LOOP: {
             Transport& t = p.transport;
-            if (t.Playing && !on(p, 29)) {
-                off(p, 37);
-                off(p, 29);
-                ShowPassive(p, 37);
-                ShowPassive(p, 29);
+            if (t.Playing && !on(p, B_LOOP)) {
+                off(p, B_PLAY);
+                off(p, B_LOOP);
+                ShowPassive(p, B_PLAY);
+                ShowPassive(p, B_LOOP);
                 AllStop(p, "Normal");
             } else {
                 if (t.Playing) AllStop(p, "Normal");
@@ -214,20 +224,20 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             }
             return;
         }
-        case 37:
+        case B_PLAY:
             if (p.transport.Playing) {
-                off(p, 37);
-                ShowPassive(p, 37);
+                off(p, B_PLAY);
+                ShowPassive(p, B_PLAY);
                 AllStop(p, "Normal");
             } else {
                 startPlay(p, false);
             }
             return;
-        case 35: case 670:
+        case B_STOP: case B_HSTOP:
             s.PressedObject = onr;
-            if (IsSceneVisible(p, kSceneMatrix) && on(p, 671)) {
-                FadeOut(p, 671);
-                off(p, 671);
+            if (IsSceneVisible(p, kSceneMatrix) && on(p, B_HPLAY)) {
+                FadeOut(p, B_HPLAY);
+                off(p, B_HPLAY);
             }
             BlendFertig(p);
             if (HyperRecordingPhase(p) > 0) p.engine.REffekt("RecordAus", 0);
@@ -235,23 +245,23 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             p.engine.ADSoff();
             if (HyperRecordingPhase(p) > 0) FinishHyperRecording(p);
             return;
-        case 31: {
+        case B_START: {
             Transport& t = p.transport;
-            s.PressedObject = 31;
+            s.PressedObject = B_START;
             BlendFertig(p);
-            bool restartPending = t.Playing && t.RestartCountdown > 0 && t.RestartCountdown < 1000;
+            bool restartPending = t.Playing && RestartCounting(t);
             TaktAufNull(p);
             if (restartPending) {
-                t.RestartCountdown = 1000;
+                t.RestartCountdown = kRestartStopping;
                 AllStop(p, "Normal");
-                t.RestartCountdown = 37;  // due at the next timer step
-                FadeIn(p, 37);
-                if (t.LoopOn) ShowActive(p, 29);
+                t.RestartCountdown = kRestartSteps + 1;  // due at the next timer step
+                FadeIn(p, B_PLAY);
+                if (t.LoopOn) ShowActive(p, B_LOOP);
             }
             return;
         }
-        case 41: {
-            s.PressedObject = 41;
+        case B_END: {
+            s.PressedObject = B_END;
             BlendFertig(p);
             int end = arrangementEnd(p);
             int bar = end <= 1536 ? 0 : int(std::nearbyint((end - 1536) / 128.0));
@@ -264,77 +274,77 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             ZSpuren(p);
             return;
         }
-        case 39: case 589:
-            if (onr == 39) {
-                s.PressedObject = 39;
+        case B_RIGHT: case P_STEPRIGHT:
+            if (onr == B_RIGHT) {
+                s.PressedObject = B_RIGHT;
                 BlendFertig(p);
             }
             p.transport.Aids.StepMovesRedBar = true;
             StepRight(p);
             return;
-        case 33: case 590:
-            if (onr == 33) {
-                s.PressedObject = 33;
+        case B_LEFT: case P_STEPLEFT:
+            if (onr == B_LEFT) {
+                s.PressedObject = B_LEFT;
                 BlendFertig(p);
             }
             p.transport.Aids.StepMovesRedBar = true;
             StepLeft(p);
             return;
-        case 591: ScrollUp(p); return;
-        case 592: ScrollDown(p); return;
-        case 19: {
+        case P_SCROLLUP: ScrollUp(p); return;
+        case P_SCROLLDOWN: ScrollDown(p); return;
+        case B_DISK: {
             // The disk button: its menu offers load, save, import and export.
-            off(p, 19);
+            off(p, B_DISK);
             WaitCursor(p);
             BlendFertig(p);
             AllStop(p, "Normal");
-            FadeOut(p, 19);
-            const auto& c = s.Objects[19].Coords;
+            FadeOut(p, B_DISK);
+            const auto& c = s.Objects[B_DISK].Coords;
             ShowDiskMenu(p, 1, c[0] + p.start.OriginX, c[1] + c[9] + p.start.OriginY);
             ZeigeWindow(p);
             return;
         }
-        case 21:
-            off(p, 21);
+        case B_NEW:
+            off(p, B_NEW);
             BlendFertig(p);
             SzeneAktivieren(p, "Hauptbild", 0);
-            for (int obj : {11, 9, 13}) off(p, obj);
+            for (int obj : {B_HYPER, B_PADS, B_EFFECTS}) off(p, obj);
             NewMix(p, 1);
-            FadeOut(p, 21);
+            FadeOut(p, B_NEW);
             return;
-        case 4:
+        case S_RULER:
             TaktKlick(p, button, shift, x, y);
             return;
-        case 23:
+        case B_ERASER:
             if (wasErasing) {
-                FadeOut(p, 23);
-                off(p, 23);
+                FadeOut(p, B_ERASER);
+                off(p, B_ERASER);
                 s.EraseMode = false;
                 DefaultCursor(p);
             } else {
                 SaveUndo(p);
                 s.EraseMode = true;
-                FadeToAlternate(p, 23);
-                s.SetState(23, 1);
+                FadeToAlternate(p, B_ERASER);
+                s.SetState(B_ERASER, 1);
                 EraseCursor(p);
             }
             return;
         default: break;
     }
-    if (onr >= 45 && onr <= 54) {
+    if (onr >= G_GROUP1 && onr <= G_GROUP10) {
         ClearMarksAndRedraw(p);
         s.LastGroupButton = onr;
         AktiviereGruppe(p, onr, true, "");
-    } else if (onr >= 79 && onr <= 95) {
+    } else if (onr >= B_TRACK1 && onr <= B_TRACKREC) {
         if (p.transport.RecordMode) AllStop(p, "Normal");
-        s.Spur = onr == 95 ? 16 : onr - 79;
-        int previous = s.TrackButton + 78;
+        s.Spur = onr == B_TRACKREC ? kSpecialTrack : onr - B_TRACK1;
+        int previous = s.TrackButton + B_TRACK1 - 1;
         if (s.TrackButton != 0 && previous != onr) {
             FadeOut(p, previous);
             off(p, previous);
         }
-        s.TrackButton = onr - 78;
-    } else if ((onr >= 99 && onr <= 114) || (onr >= 116 && onr <= 131) || (onr >= 238 && onr <= 269)) {
+        s.TrackButton = onr - B_TRACK1 + 1;
+    } else if ((onr >= A_L1 && onr <= A_L16) || (onr >= A_R1 && onr <= A_R16) || (onr >= A_ML1 && onr <= A_MR16)) {
         trackModeButton(p, onr);
     }
 }
@@ -354,13 +364,13 @@ int OUpKlick(Program& p, int onr, int, int, int, int) {
         onr = s.PressedObject;
     }
     if (!DragPictureShown(p)) return 0;
-    if (onr == 25) {
+    if (onr == B_TRASH) {
         p.arrangement.Edit.DropToDelete = true;  // the drag's own release handles it
         return 0;
     }
-    if (onr == 7) {
-        s.SetState(7, 3);
-        FadeToAlternate(p, 7);
+    if (onr == B_INFO) {
+        s.SetState(B_INFO, kInfoDropped);
+        FadeToAlternate(p, B_INFO);
         return 0;
     }
     // Drops of a dragged library sample on the studio buttons.
@@ -369,49 +379,49 @@ int OUpKlick(Program& p, int onr, int, int, int, int) {
     if (target == 0) {
         const DragPictureState& d = p.arrangement.Edit.DragPicture;
         int top = d.Y - p.start.OriginY, left = d.X - p.start.OriginX;
-        const auto& o45 = s.Objects[45].Coords;
-        if (IsSceneVisible(p, kSceneStretch) && top > s.Objects[315].Coords[1] && left > o45[0] + o45[8] &&
-            left < s.Objects[51].Coords[0]) {
-            target = 15;
+        const auto& group1 = s.Objects[G_GROUP1].Coords;
+        if (IsSceneVisible(p, kSceneStretch) && top > s.Objects[P_TSDROP].Coords[1] && left > group1[0] + group1[8] &&
+            left < s.Objects[G_GROUP7].Coords[0]) {
+            target = B_STRETCH;
             sceneChange = false;
             taken = false;
-        } else if (IsSceneVisible(p, kSceneEffect) && top < o45[1] - p.arrangement.View.TrackHeight) {
-            target = 13;
+        } else if (IsSceneVisible(p, kSceneEffect) && top < group1[1] - p.arrangement.View.TrackHeight) {
+            target = B_EFFECTS;
             sceneChange = false;
         }
     }
-    if (target != 15 && target != 11 && target != 9 && target != 13) return 0;
+    if (target != B_STRETCH && target != B_HYPER && target != B_PADS && target != B_EFFECTS) return 0;
     SampiAus(p);
     int sample = DraggedSample(p) ? DraggedSample(p) : BrowserSelectedSample(p);
     if (onr != 0) SofortAus(p, "");
     switch (target) {
-        case 15:
+        case B_STRETCH:
             AllStop(p, "Normal");
             if (dropAccepted(p, sample)) DropOnTimeStretch(p, sample, sceneChange);
             break;
-        case 11:
+        case B_HYPER:
             WaitCursor(p);
-            s.SetState(11, 1);
-            off(p, 9);
-            off(p, 13);
+            s.SetState(B_HYPER, 1);
+            off(p, B_PADS);
+            off(p, B_EFFECTS);
             DropOnHyperGenerator(p, sample);
             SzeneAktivieren(p, "Matrixbild", 0);
             DefaultCursor(p);
             break;
-        case 9:
+        case B_PADS:
             if (dropAccepted(p, sample)) {
-                off(p, 11);
-                s.SetState(9, 1);
-                off(p, 13);
+                off(p, B_HYPER);
+                s.SetState(B_PADS, 1);
+                off(p, B_EFFECTS);
                 SzeneAktivieren(p, "Padbild", 0);
             }
             break;
-        case 13:
+        case B_EFFECTS:
             if (dropAccepted(p, sample)) {
                 WaitCursor(p);
-                off(p, 11);
-                off(p, 9);
-                s.SetState(13, 1);
+                off(p, B_HYPER);
+                off(p, B_PADS);
+                s.SetState(B_EFFECTS, 1);
                 DropOnEffects(p, sample, sceneChange);
                 DefaultCursor(p);
             }

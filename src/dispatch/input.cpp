@@ -13,6 +13,7 @@
 #include "screen/fades.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
+#include "program/objects.h"
 #include "program/program.h"
 #include "mixfile/undo.h"
 #include "dispatch/shutdown.h"
@@ -108,7 +109,7 @@ void TriggerMaus(Program& p, uint32_t zeit) {
 
 int KontextKlick(Program& p, int button, int, int x, int y) {
     if (!IsSceneVisible(p, kSceneSound) || button != kRightButton) return 0;
-    const auto& c = p.screen.Objects[1].Coords;
+    const auto& c = p.screen.Objects[P_BROWSER].Coords;
     if (x < c[0] || y < c[1] || x > c[0] + c[8] || y > c[1] + c[9]) return 0;
     AllStop(p, "Normal");
     ShowSampleMenu(p, x + p.start.OriginX, y + p.start.OriginY);
@@ -124,7 +125,7 @@ int MausDownObj(Program& p, int button, int shift, int x, int y) {
     for (int n = 1; n <= s.HighestObject && n < kObjectCount; ++n) {
         ScreenObject& o = s.Objects[size_t(n)];
         if (!(o.Kind == kSpecial || isButtonKind(o.Kind)) || !HitObject(o, s.SceneMask, x, y)) continue;
-        if (n != 4) result = -1;
+        if (n != S_RULER) result = -1;
         if (o.Kind == kSpecial) {  // every Special object under the pointer gets the press
             OKlick(p, n, button, shift, x, y);
             continue;
@@ -134,7 +135,7 @@ int MausDownObj(Program& p, int button, int shift, int x, int y) {
             if (o.Kind == kOnOffRollOverButton && o.State == 1) {
                 FadeOut(p, n);
                 o.State = 0;
-            } else if (n == 27) {
+            } else if (n == B_QUIT) {
                 o.State = 1;
             } else {
                 FadeToAlternate(p, n);
@@ -153,7 +154,7 @@ int MausDownObj(Program& p, int button, int shift, int x, int y) {
     }
     if (!buttonHit) {
         // The fixed scroll zones answer in every scene, both edges inside.
-        for (int n : {589, 590, 591, 592}) {
+        for (int n : {P_STEPRIGHT, P_STEPLEFT, P_SCROLLUP, P_SCROLLDOWN}) {
             const auto& c = s.Objects[size_t(n)].Coords;
             if (x >= c[0] && y >= c[1] && x <= c[0] + c[8] && y <= c[1] + c[9]) {
                 OKlick(p, n, button, shift, x, y);
@@ -372,27 +373,27 @@ void Form_KeyDown(Program& p, int key, int shift) {
     const bool active = st.ActivationComplete;
     if (key == vk::Space && active) {
         if (p.transport.Playing || TransportBusy(p)) {
-            ShowActive(p, 35);
+            ShowActive(p, B_STOP);
             BlendFertig(p);
-            OKlick(p, 35, 1, 0, 0, 0);
-            FadeOut(p, 35);
+            OKlick(p, B_STOP, 1, 0, 0, 0);
+            FadeOut(p, B_STOP);
         } else if (!IsSceneVisible(p, kSceneMatrix)) {
-            FadeIn(p, 37);
-            OKlick(p, 37, 1, 0, 0, 0);
+            FadeIn(p, B_PLAY);
+            OKlick(p, B_PLAY, 1, 0, 0, 0);
         } else {
-            s.SetState(671, 1);
-            FadeIn(p, 671);
-            OKlick(p, 671, 1, 0, 0, 0);
+            s.SetState(B_HPLAY, 1);
+            FadeIn(p, B_HPLAY);
+            OKlick(p, B_HPLAY, 1, 0, 0, 0);
         }
         return;
     }
     if (key == vk::Space) return;
     if (key == vk::F1) {
-        FadeIn(p, 65);
+        FadeIn(p, B_HELP);
         BlendFertig(p);
         AllStop(p, "Normal");
-        FadeOut(p, 65);
-        s.SetState(65, 0);
+        FadeOut(p, B_HELP);
+        s.SetState(B_HELP, 0);
         return;
     }
     if (key == 'I' && (shift & (kShift | kCtrl | kAlt))) {
@@ -409,7 +410,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
             HyperRauf(p);
             return;
         }
-        pressLike(p, 39);
+        pressLike(p, B_RIGHT);
         StopScrollRepeat(p);
         p.platform.Invalidate(p.platform.Picture().bounds());
     }
@@ -418,12 +419,12 @@ void Form_KeyDown(Program& p, int key, int shift) {
             HyperRunter(p);
             return;
         }
-        pressLike(p, 33);
+        pressLike(p, B_LEFT);
         StopScrollRepeat(p);
         p.platform.Invalidate(p.platform.Picture().bounds());
     }
-    if (key == vk::Home) pressLike(p, 31);
-    if (key == vk::End) pressLike(p, 41);
+    if (key == vk::Home) pressLike(p, B_START);
+    if (key == vk::End) pressLike(p, B_END);
     // A held key repeats by itself: the rows' own repeat is for the held buttons only.
     if (key == vk::Up) {
         ScrollUp(p);
@@ -493,7 +494,7 @@ void Form_KeyPress(Program& p, int key) {
     };
     switch (key) {
         case 14: AllStop(p, "Normal"); NewMixCommand(p); DefaultCursor(p); break;
-        case 4: OKlick(p, 23, 1, 0, 0, 0); break;
+        case 4: OKlick(p, B_ERASER, 1, 0, 0, 0); break;
         case 19: AllStop(p, "Normal"); SaveMixCommand(p); DefaultCursor(p); break;
         case 5: AllStop(p, "Normal"); ExportWaveCommand(p); break;
         case 15: AllStop(p, "Normal"); LoadMixCommand(p); DefaultCursor(p); break;

@@ -13,6 +13,7 @@
 #include "screen/fades.h"
 #include "screen/page_reader.h"
 #include "screen/status_text.h"
+#include "program/objects.h"
 #include "program/program.h"
 #include "screen/cursors.h"
 #include "studios/effects.h"
@@ -22,6 +23,11 @@ namespace nubo {
 namespace {
 
 bool is(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
+
+// The browser's group of a group button: the first row counts 0..9, the second row goes on from 10.
+int groupIndex(int button) {
+    return button >= G_GROUP1 && button <= G_GROUP10 ? button - G_GROUP1 : button - G_GROUP11 + 10;
+}
 
 bool on(const Program& p, int obj) { return p.screen.State(obj) == 1; }
 void off(Program& p, int obj) { p.screen.SetState(obj, 0); }
@@ -85,104 +91,106 @@ void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand) {
 
     if (is(befehl, "Matrixbild")) {
         SofortAus(p, "");
-        for (int obj : {670, 669, 671}) off(p, obj);
+        for (int obj : {B_HSTOP, B_HRECORD, B_HPLAY}) off(p, obj);
         stopMix(p, "effekt");
-        if (on(p, 11)) {
-            for (int bit : {16, 8, 2, 64, 4, 1}) SMinus(p, bit);
-            SPlus(p, 32);
-            off(p, 9);
-            off(p, 13);
+        if (on(p, B_HYPER)) {
+            for (int bit : {kSceneStretch, kSceneMixer, kSceneSound, kSceneEffect, kSceneDrum, kSceneHaupt})
+                SMinus(p, bit);
+            SPlus(p, kSceneMatrix);
+            off(p, B_PADS);
+            off(p, B_EFFECTS);
         } else {
-            SMinus(p, 32);
-            SPlus(p, 1);
+            SMinus(p, kSceneMatrix);
+            SPlus(p, kSceneHaupt);
         }
     } else if (is(befehl, "Effektbild")) {
         SofortAus(p, "");
         stopMix(p, "immer");
-        if (on(p, 13)) {
-            for (int bit : {4, 32, 1}) SMinus(p, bit);
-            SPlus(p, 64);
-            off(p, 11);
-            off(p, 9);
+        if (on(p, B_EFFECTS)) {
+            for (int bit : {kSceneDrum, kSceneMatrix, kSceneHaupt}) SMinus(p, bit);
+            SPlus(p, kSceneEffect);
+            off(p, B_HYPER);
+            off(p, B_PADS);
         } else {
-            SMinus(p, 64);
-            SPlus(p, 1);
+            SMinus(p, kSceneEffect);
+            SPlus(p, kSceneHaupt);
         }
     } else if (is(befehl, "Hauptbild")) {
         SofortAus(p, "");
         stopMix(p, "effekt");
-        SPlus(p, 1);
-        for (int bit : {4, 32, 64}) SMinus(p, bit);
-        for (int obj : {11, 9, 13}) off(p, obj);
+        SPlus(p, kSceneHaupt);
+        for (int bit : {kSceneDrum, kSceneMatrix, kSceneEffect}) SMinus(p, bit);
+        for (int obj : {B_HYPER, B_PADS, B_EFFECTS}) off(p, obj);
     } else if (is(befehl, "Mixerbild")) {
-        if (on(p, 17) && neuerZustand != 2) {
-            SPlus(p, 8);
-            if (IsSceneVisible(p, 16) || on(p, 15)) {
-                FadeOut(p, 15);
-                off(p, 15);
-                SMinus(p, 16);
+        if (on(p, B_MIXER) && neuerZustand != 2) {
+            SPlus(p, kSceneMixer);
+            if (IsSceneVisible(p, kSceneStretch) || on(p, B_STRETCH)) {
+                FadeOut(p, B_STRETCH);
+                off(p, B_STRETCH);
+                SMinus(p, kSceneStretch);
             }
-            SMinus(p, 2);
+            SMinus(p, kSceneSound);
         } else {
-            SMinus(p, 8);
+            SMinus(p, kSceneMixer);
             if (neuerZustand == 2) {
-                FadeOut(p, 17);
-                off(p, 17);
+                FadeOut(p, B_MIXER);
+                off(p, B_MIXER);
             }
         }
     } else if (is(befehl, "TimeStretchbild")) {
         SofortAus(p, "");
-        if (on(p, 15) && neuerZustand != 2) {
-            SPlus(p, 16);
+        if (on(p, B_STRETCH) && neuerZustand != 2) {
+            SPlus(p, kSceneStretch);
             // The mirror of the mixer's rule: the mixer closes when it shows or its button is on.
-            if (IsSceneVisible(p, 8) || on(p, 17)) {
-                FadeOut(p, 17);
-                SMinus(p, 8);
-                off(p, 17);
+            if (IsSceneVisible(p, kSceneMixer) || on(p, B_MIXER)) {
+                FadeOut(p, B_MIXER);
+                SMinus(p, kSceneMixer);
+                off(p, B_MIXER);
             }
-            SMinus(p, 2);
+            SMinus(p, kSceneSound);
         } else {
-            SMinus(p, 16);
+            SMinus(p, kSceneStretch);
             if (neuerZustand == 2) {
-                FadeOut(p, 15);
-                off(p, 15);
+                FadeOut(p, B_STRETCH);
+                off(p, B_STRETCH);
             }
         }
     }
 
-    if (!(s.SceneMask & (8 | 16 | 2 | 32))) SPlus(p, 2);  // the sound groups are the default panel
+    // The sound groups are the default panel.
+    if (!(s.SceneMask & (kSceneMixer | kSceneStretch | kSceneSound | kSceneMatrix))) SPlus(p, kSceneSound);
 
     int base = 0, sceneNumber = 0;
-    if ((s.SceneMask & 1) && s.CurrentBaseScene != 1) base = 1, sceneNumber = 1;
-    if ((s.SceneMask & 32) && s.CurrentBaseScene != 32) base = 32, sceneNumber = 6;
-    if ((s.SceneMask & 64) && s.CurrentBaseScene != 64) base = 64, sceneNumber = 7;
+    for (SceneBit bit : {kSceneHaupt, kSceneMatrix, kSceneEffect})
+        if ((s.SceneMask & bit) && s.CurrentBaseScene != bit) base = bit;
     bool full = base != 0;
     if (full) {
+        sceneNumber = SceneNumberOfBit(base);
         drawBasePicture(p, sceneNumber);
         G_AInit(p, st.PictureDir + s.ScenePictures[size_t(sceneNumber)][1] + st.PictureSetLetter);
         s.CurrentBaseScene = base;
         s.CurrentPanel = 0;
-        if (IsSceneVisible(p, 64)) EffectsLoopChoiceOn(p);
+        if (IsSceneVisible(p, kSceneEffect)) EffectsLoopChoiceOn(p);
         AktiviereElemente(p, s.CurrentBaseScene);
         PlayUpdate(p, 2);
-        if (IsSceneVisible(p, 32)) FadeToAlternate(p, 11);
-        if (IsSceneVisible(p, 64)) FadeToAlternate(p, 13);
+        if (IsSceneVisible(p, kSceneMatrix)) FadeToAlternate(p, B_HYPER);
+        if (IsSceneVisible(p, kSceneEffect)) FadeToAlternate(p, B_EFFECTS);
     }
 
     int panelScene = 0, anchor = 0;
-    if ((s.SceneMask & 8) && s.CurrentPanel != 8) {
-        s.CurrentPanel = 8;
-        FadeToAlternate(p, 17);
-        panelScene = 4, anchor = 237;
+    if ((s.SceneMask & kSceneMixer) && s.CurrentPanel != kSceneMixer) {
+        s.CurrentPanel = kSceneMixer;
+        FadeToAlternate(p, B_MIXER);
+        panelScene = SceneNumberOfBit(kSceneMixer), anchor = P_MIXER;
     }
-    if ((s.SceneMask & 16) && s.CurrentPanel != 16) {
-        s.CurrentPanel = 16;
-        FadeToAlternate(p, 15);
-        panelScene = 5, anchor = 307;
+    if ((s.SceneMask & kSceneStretch) && s.CurrentPanel != kSceneStretch) {
+        s.CurrentPanel = kSceneStretch;
+        FadeToAlternate(p, B_STRETCH);
+        panelScene = SceneNumberOfBit(kSceneStretch), anchor = P_STRETCH;
     }
-    if ((s.SceneMask & 2) && s.CurrentPanel != 2) {
-        s.CurrentPanel = 2;
-        panelScene = 2, anchor = 349;
+    if ((s.SceneMask & kSceneSound) && s.CurrentPanel != kSceneSound) {
+        s.CurrentPanel = kSceneSound;
+        panelScene = SceneNumberOfBit(kSceneSound), anchor = P_SOUNDS;
     }
     if (panelScene) {
         std::string name = st.PictureDir + s.ScenePictures[size_t(panelScene)][0] + st.PictureSetLetter;
@@ -200,13 +208,13 @@ void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand) {
         AktiviereElemente(p, s.CurrentPanel);
     }
 
-    bool mainShown = IsSceneVisible(p, 1), matrixShown = IsSceneVisible(p, 32);
+    bool mainShown = IsSceneVisible(p, kSceneHaupt), matrixShown = IsSceneVisible(p, kSceneMatrix);
     if (mainShown) Effektstop(p, "effekt");
-    if (!IsSceneVisible(p, 16)) StretchPanelLeft(p);
-    if (IsSceneVisible(p, 2) && (full || panelScene == 2) && st.ActivationComplete)
-        SButt(p, s.GroupButton >= 45 && s.GroupButton <= 54 ? s.GroupButton - 45 : s.GroupButton - 218);
+    if (!IsSceneVisible(p, kSceneStretch)) StretchPanelLeft(p);
+    if (IsSceneVisible(p, kSceneSound) && (full || panelScene == SceneNumberOfBit(kSceneSound)) && st.ActivationComplete)
+        SButt(p, groupIndex(s.GroupButton));
     if (full && mainShown) {
-        SetupArrangementView(p, 75);
+        SetupArrangementView(p, P_ARRANGE);
         if (p.transport.Playing) {
             int cb = p.transport.CursorBar;
             p.arrangement.FirstVisibleBar = cb < 9 ? 0 : cb - 8;
@@ -215,25 +223,25 @@ void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand) {
             ZSpuren(p);
         }
     } else if (full && matrixShown) {
-        SetupArrangementView(p, 315);
+        SetupArrangementView(p, P_TSDROP);
     }
     if (full && mainShown && st.ActivationComplete) {
         AlleSpurenNeu(p);
         ZSpuren(p);
     }
-    if (full && (s.SceneMask & (1 | 32 | 4 | 64))) {
+    if (full && (s.SceneMask & (kSceneHaupt | kSceneMatrix | kSceneDrum | kSceneEffect))) {
         RedrawBarDisplay(p);
         Textanzeige(p, "Mix", upper(p.mix.MixName));
     }
     if (p.transport.Playing && !matrixShown) {
-        ShowActive(p, 37);
-        if (p.transport.LoopOn) ShowActive(p, 29);
+        ShowActive(p, B_PLAY);
+        if (p.transport.LoopOn) ShowActive(p, B_LOOP);
     }
-    if (full && IsSceneVisible(p, 64)) {
+    if (full && IsSceneVisible(p, kSceneEffect)) {
         SetupKeyboard(p);
         ShowEffectsSample(p);
     }
-    if (IsSceneVisible(p, 16)) {
+    if (IsSceneVisible(p, kSceneStretch)) {
         Textanzeige(p, "TimeStretchOrginal", "");
         Textanzeige(p, "TimeStretchZiel", "");
     }
@@ -241,10 +249,10 @@ void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand) {
         SetupLedMatrix(p);
         OpenHyperGenerator(p);
     }
-    if (IsSceneVisible(p, 16)) StretchPanelShown(p);
+    if (IsSceneVisible(p, kSceneStretch)) StretchPanelShown(p);
     PlayUpdate(p, 2);
     ReglerAktivieren(p);
-    if (full && mainShown) ReglerSetAdderOf(p, 77, 667);
+    if (full && mainShown) ReglerSetAdderOf(p, R_HSCROLL, 667);
     --s.DrawDepth;
     DefaultCursor(p);
     if (p.transport.Playing) p.engine.RWaveParam(50, 0);
@@ -256,19 +264,19 @@ void AktiviereGruppe(Program& p, int onr, bool umschalt, std::string_view mode) 
     s.GroupButton = onr;
     ++s.DrawDepth;
     s.GroupBlinkBase = p.platform.GetClock().Now();
-    bool fades = IsSceneVisible(p, 2) || IsSceneVisible(p, 16);
-    for (int b = 45; b <= 54; ++b) {
+    bool fades = IsSceneVisible(p, kSceneSound) || IsSceneVisible(p, kSceneStretch);
+    for (int b = G_GROUP1; b <= G_GROUP10; ++b) {
         if (b == onr) continue;
         if (s.State(b) == 1 && fades) FadeOut(p, b);
         s.SetState(b, 0);
     }
     s.SetState(onr, 1);
     if (umschalt) {
-        if (IsSceneVisible(p, 16)) SzeneAktivieren(p, "TimeStretchbild", 2);
-        if (IsSceneVisible(p, 8)) SzeneAktivieren(p, "Mixerbild", 2);
+        if (IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, "TimeStretchbild", 2);
+        if (IsSceneVisible(p, kSceneMixer)) SzeneAktivieren(p, "Mixerbild", 2);
     }
     if (!(Lower(mode) == "save" && onr == previous)) ResetBrowserScroll(p);
-    SButt(p, onr >= 45 && onr <= 54 ? onr - 45 : onr - 218);
+    SButt(p, groupIndex(onr));
     --s.DrawDepth;
 }
 

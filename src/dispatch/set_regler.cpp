@@ -7,6 +7,7 @@
 #include "dispatch/input.h"
 #include "library/browser.h"
 #include "playback/transport.h"
+#include "program/objects.h"
 #include "program/program.h"
 #include "program/units.h"
 #include "screen/status_text.h"
@@ -22,17 +23,29 @@ struct EffectSlider {
 };
 
 // The studio sliders: which parameter each sends, and the LED that goes on with it.
-const EffectSlider kEffectSliders[] = {
-    {359, 362, 354, {"CutOff", "Resonance", "OverDrive", "FilterVolume"}},
-    {363, 365, 355, {"EchoTime", "FeedBack", "EchoVolume"}},
-    {366, 367, 356, {"RobotColor", "RobotVolume"}},
-    {368, 369, 357, {"Distortion1", "Distortion2"}},
-    {370, 370, 358, {"SampleVolume"}},
-    {689, 692, 663, {"CutOff", "Resonance", "OverDrive", "FilterVolume"}},
-    {693, 695, 664, {"EchoTime", "FeedBack", "EchoVolume"}},
-    {696, 697, 665, {"Distortion1", "Distortion2"}},
-    {698, 698, 666, {"SampleVolume"}},
+constexpr EffectSlider kEffectSliders[] = {
+    {R_CUTOFF, R_FILTVOL, L_FILTER, {"CutOff", "Resonance", "OverDrive", "FilterVolume"}},
+    {R_ECHOTIME, R_ECHOVOL, L_ECHO, {"EchoTime", "FeedBack", "EchoVolume"}},
+    {R_ROBCOLOR, R_ROBVOL, L_ROBOT, {"RobotColor", "RobotVolume"}},
+    {R_DIST1, R_DIST2, L_DIST, {"Distortion1", "Distortion2"}},
+    {R_SAMPVOL, R_SAMPVOL, L_VOLUME, {"SampleVolume"}},
+    {R_HCUTOFF, R_HFILTVOL, L_HFILTER, {"CutOff", "Resonance", "OverDrive", "FilterVolume"}},
+    {R_HECHOTIME, R_HECHOVOL, L_HECHO, {"EchoTime", "FeedBack", "EchoVolume"}},
+    {R_HDIST1, R_HDIST2, L_HDIST, {"Distortion1", "Distortion2"}},
+    {R_HSAMPVOL, R_HSAMPVOL, L_HVOLUME, {"SampleVolume"}},
 };
+
+// A slider finds its parameter by its offset in the run first..last: every run has one per slider.
+constexpr bool runsMatchParameters() {
+    for (const EffectSlider& e : kEffectSliders) {
+        int n = 0;
+        while (n < 4 && e.params[n]) ++n;
+        if (e.last - e.first + 1 != n) return false;
+    }
+    return true;
+}
+static_assert(runsMatchParameters());
+static_assert(R_VOL16 - R_VOL1 == 15);
 
 // The tempo slider's value for a tempo: where the knob rests, so that the next click beside it
 // steps exactly one beat per minute.
@@ -53,37 +66,37 @@ int SetRegler(Program& p, int num) {
     int obj = c.SliderObjects[size_t(num)];
     p.screen.SetState(obj, v);
     int u = 32767 - v;
-    if (obj == 5) {
+    if (obj == R_VSCROLL) {
         BrowserSliderMoved(p, v);
-    } else if (obj == 61 || obj == 660) {
-        int other = obj == 61 ? 660 : 61;
+    } else if (obj == R_MASTER || obj == R_MASTER2) {
+        int other = obj == R_MASTER ? R_MASTER2 : R_MASTER;
         SetSliderAndState(p, other, v);
         p.start.MasterVolume = v;
         p.engine.ALautSet(v);
-    } else if (obj == 63) {
+    } else if (obj == R_TEMPO) {
         int pitch = RoundHalfEven(v * 12600.0 / 32767.0);
         int tempo = RoundHalfEven((pitch + 37800) * 140.0 / 44100.0);
         p.engine.ASetPitch(315 * (tempo - 120));
         if (p.mix.Settings.Tempo != tempo) p.arrangement.Modified = true;  // a mix setting: saved with the mix
         p.mix.Settings.Tempo = tempo;
         // The knob rests where its tempo lies, so the next click beside it steps exactly one.
-        if (tempoSliderValue(tempo) != v) SetSliderAndState(p, 63, tempoSliderValue(tempo));
+        if (tempoSliderValue(tempo) != v) SetSliderAndState(p, R_TEMPO, tempoSliderValue(tempo));
         char text[32];
         std::snprintf(text, sizeof text, "%3d", tempo);
         Textanzeige(p, "Mix", text + p.Text(177));
         p.transport.TimeDisplayHold = p.platform.GetClock().Now() + 1000;
-    } else if (obj == 77) {
+    } else if (obj == R_HSCROLL) {
         p.arrangement.RequestedFirstBar = RoundHalfEven(v * double(kLastFirstBar) / 32767.0);
-    } else if (obj >= 270 && obj <= 285) {
-        int track = obj - 270;
+    } else if (obj >= R_VOL1 && obj <= R_VOL16) {
+        int track = obj - R_VOL1;
         if (p.mix.Settings.TrackVolume[size_t(track)] != v) p.arrangement.Modified = true;
         p.mix.Settings.TrackVolume[size_t(track)] = int16_t(v);
         p.engine.RWaveParam(60 + track, v);
         TriggerMaus(p, 8000);
-    } else if (obj == 287) {
+    } else if (obj == R_INPUT) {
         p.engine.ARecInput(v);
-    } else if (obj == 310 || obj == 661) {
-        SetSliderAndState(p, obj == 310 ? 661 : 310, 16384);
+    } else if (obj == R_SOURCE || obj == R_TARGET) {
+        SetSliderAndState(p, obj == R_SOURCE ? R_TARGET : R_SOURCE, 16384);
         StretchSliderMoved(p, obj, v);
     } else {
         for (const EffectSlider& e : kEffectSliders) {

@@ -36,7 +36,7 @@ std::vector<int> groupSamples(const Program& p, int group) {
         int n = lib.DisplayOrder[size_t(pos)];
         if (n > 0 && n < kSampleSlots) out.push_back(n);
     }
-    if (lib.SortMode == 1 && group == 9) std::reverse(out.begin(), out.end());
+    if (lib.SortMode == kSortImport && group == 9) std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -63,7 +63,7 @@ void setSliderFromRow(Program& p) {
     BrowserState& s = br(p);
     int range = s.RowCount - 4;
     int v = range > 0 ? int(std::nearbyint(s.FirstRow * 32768.0 / range)) : 0;
-    SetSliderAndState(p, 5, std::max(0, 32767 - v));
+    SetSliderAndState(p, R_VSCROLL, std::max(0, 32767 - v));
 }
 
 }  // namespace
@@ -80,13 +80,13 @@ void ResetBrowserList(Program& p) {
 
 void ResetBrowserScroll(Program& p) {
     br(p).FirstRow = br(p).PendingFirstRow = 0;
-    SetSliderAndState(p, 5, 32767);
+    SetSliderAndState(p, R_VSCROLL, 32767);
 }
 
 void SButt(Program& p, int group) {
     if (group < 0 || group >= 20) return;
-    if (IsSceneVisible(p, 2)) {
-        const auto& c = p.screen.Objects[1].Coords;
+    if (IsSceneVisible(p, kSceneSound)) {
+        const auto& c = p.screen.Objects[P_BROWSER].Coords;
         BitB(p, c[0], c[1], c[8], c[9], SlotPicture(p, 1), c[2], c[3]);
     }
     ShowGroupPage(p, group);
@@ -95,9 +95,9 @@ void SButt(Program& p, int group) {
 void ShowGroupPage(Program& p, int group) {
     BrowserState& s = br(p);
     p.library.BrowserGroup = group;
-    if (!IsSceneVisible(p, 2)) return;
+    if (!IsSceneVisible(p, kSceneSound)) return;
     if (s.MarksValid && s.FirstRow != s.MarkRow) ClearMarks(p);
-    const auto& area = p.screen.Objects[2].Coords;
+    const auto& area = p.screen.Objects[P_BUTTONS].Coords;
     const int left = area[0], top = area[1], right = area[0] + area[8];
     const int gap = gapOf(p), height = p.screen.TrackHeight;
     std::vector<int> samples = groupSamples(p, group);
@@ -117,8 +117,8 @@ void ShowGroupPage(Program& p, int group) {
     if (x > left) offsets.push_back(std::max(0, (right - x - gap) / 2));
     s.RowCount = std::max(1, int(offsets.size()));
     if (offsets.empty()) offsets.push_back(0);
-    ReglerSetAdderOf(p, 5, BrowserScrollStep(p));
-    if (IsSceneVisible(p, 1)) ReglerSetAdderOf(p, 77, 667);
+    ReglerSetAdderOf(p, R_VSCROLL, BrowserScrollStep(p));
+    if (IsSceneVisible(p, kSceneHaupt)) ReglerSetAdderOf(p, R_HSCROLL, 667);
 
     // Placing pass: the rows from FirstRow on, at most six.
     s.MoreRows = false;
@@ -147,7 +147,7 @@ void ShowGroupPage(Program& p, int group) {
     }
     s.ButtonCount = k;
     if (row < s.FirstRow) s.FirstRow = row;
-    const auto& c = p.screen.Objects[1].Coords;
+    const auto& c = p.screen.Objects[P_BROWSER].Coords;
     InvalMale(p, c[0], c[1], c[8], c[9]);
 }
 
@@ -230,7 +230,7 @@ int BrowserSelectedSample(Program& p) { return br(p).SelectedSample; }
 
 int SampleKlick(Program& p, int button, int, int x, int y) {
     BrowserState& s = br(p);
-    if (!IsSceneVisible(p, 2)) return 0;
+    if (!IsSceneVisible(p, kSceneSound)) return 0;
     int i = hitButton(p, x, y);
     if (i < 0) return 0;
     const BrowserButton& b = s.PageButtons[size_t(i)];
@@ -321,7 +321,7 @@ bool DragPictureShown(Program& p) { return p.arrangement.Edit.DragPicture.Shown;
 
 void SelSa(Program& p, int shift, int x, int y, int width, int height) {
     BrowserState& s = br(p);
-    if (!IsSceneVisible(p, 2)) return;
+    if (!IsSceneVisible(p, kSceneSound)) return;
     if (shift != kShift) ClearMarks(p);
     auto inside = [&](int px, int py) { return x <= px && px <= x + width && y <= py && py < y + height; };
     const int h = p.screen.TrackHeight;
@@ -360,7 +360,7 @@ std::vector<std::string> SampleMenuItems(const Program& p) {
 
 void ShowSampleMenu(Program& p, int x, int y) {
     SButt(p, p.library.BrowserGroup);
-    static const int modes[] = {1, 2, 4, 8};
+    static const int modes[] = {kSortImport, kSortAlphabetical, kSortHarmonic, kSortLength};
     int choice = p.dialogs.PopupMenu(SampleMenuItems(p), x, y);
     if (choice >= 0 && choice < 4) ChooseSortMode(p, modes[choice]);
     // Renaming (4) and deleting (5) come with the library's rename and delete.

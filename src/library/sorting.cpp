@@ -91,11 +91,11 @@ void ResortGroups(Program& p, int mode) {
     const SampleTable& t = lib.Samples;
     AudioEngine& e = p.engine;
     int last = lib.GroupListEnd[kListBlocks];
-    if (mode == 1) {
+    if (mode == kSortImport) {
         for (int i = 1; i <= last; ++i) lib.DisplayOrder[size_t(i)] = lib.ImportOrder[size_t(i)];
         return;
     }
-    if (mode != 2 && mode != 4 && mode != 8) return;
+    if (mode != kSortAlphabetical && mode != kSortHarmonic && mode != kSortLength) return;
     for (int b = 1; b <= kListBlocks; ++b) {
         int first = lib.GroupListEnd[size_t(b - 1)] + 1;
         int count = lib.GroupListEnd[size_t(b)] - first + 1;
@@ -103,14 +103,14 @@ void ResortGroups(Program& p, int mode) {
         for (int k = 0; k < count; ++k) {
             size_t n = size_t(lib.ImportOrder[size_t(first + k)]);
             std::string key;
-            if (mode == 8) {
+            if (mode == kSortLength) {
                 char bars[16];
                 std::snprintf(bars, sizeof bars, "%04d", t.Bars[n]);
                 key = bars;
             }
             e.ASortIn(key + t.Name[n] + t.Name2[n]);
         }
-        if (mode == 4) e.ASortStart2();
+        if (mode == kSortHarmonic) e.ASortStart2();
         else e.ASortStart();
         e.ASortInit();
         for (int k = 0; k < count; ++k) {

@@ -82,6 +82,10 @@ void resetViewToStart(Program& p) {
 
 }  // namespace
 
+// The track runs count up by track; the recording track has only the main screen's pair.
+static_assert(A_L17 == A_L1 + 16 && A_R17 == A_R1 + 16 && A_ML16 == A_ML1 + 15 && A_MR16 == A_MR1 + 15);
+static_assert(R_VOL16 == R_VOL1 + 15);
+
 // What a read mix brings to the screen and the engine: view, tracks, ruler, controls and tempo.
 static void showLoadedMix(Program& p, std::string_view mode) {
     MixState& m = p.mix;
@@ -99,7 +103,7 @@ static void showLoadedMix(Program& p, std::string_view mode) {
     int tempo = m.Settings.Tempo;
     int pitch = int(std::nearbyint((tempo * 12600.0 - 1512000.0) / 40.0));
     int slider = int(std::nearbyint((tempo * 32767.0 - 3932040.0) / 40.0));
-    SetSliderAndState(p, 63, slider);
+    SetSliderAndState(p, R_TEMPO, slider);
     p.engine.ASetPitch(pitch);
     p.arrangement.Modified = false;
 }
@@ -110,8 +114,9 @@ void ApplyTrackSettings(Program& p) {
     for (int t = 0; t <= 16; ++t) {
         int mode = m.Pan[size_t(t)];
         if (t < 16) p.engine.AMitte(t, mode);
-        for (auto [mainObj, mixerObj, lit] : {std::tuple{99 + t, 238 + t, mode == 0 || mode == 1},
-                                              std::tuple{116 + t, 254 + t, mode == 0 || mode == 2}}) {
+        bool left = mode == kPanBoth || mode == kPanLeft, right = mode == kPanBoth || mode == kPanRight;
+        for (auto [mainObj, mixerObj, lit] :
+             {std::tuple{A_L1 + t, A_ML1 + t, left}, std::tuple{A_R1 + t, A_MR1 + t, right}}) {
             if (IsSceneVisible(p, kSceneHaupt)) {
                 if (lit) FadeIn(p, mainObj);
                 else FadeOut(p, mainObj);
@@ -126,9 +131,9 @@ void ApplyTrackSettings(Program& p) {
     }
     for (int t = 0; t < 16; ++t) {
         int volume = m.TrackVolume[size_t(t)];
-        s.SetState(270 + t, volume);
+        s.SetState(R_VOL1 + t, volume);
         p.engine.RWaveParam(60 + t, volume);
-        if (IsSceneVisible(p, kSceneMixer)) SetSliderAndState(p, 270 + t, volume);
+        if (IsSceneVisible(p, kSceneMixer)) SetSliderAndState(p, R_VOL1 + t, volume);
     }
 }
 
@@ -188,7 +193,7 @@ void NewMix(Program& p, int mode) {
     m.Composer.clear();
     for (int track = 0; track < 16; ++track) {
         m.TrackVolume[size_t(track)] = 26800;
-        SetSliderAndState(p, 270 + track, 26800);
+        SetSliderAndState(p, R_VOL1 + track, 26800);
         p.engine.RWaveParam(60 + track, 26800);
     }
     ApplyTrackSettings(p);

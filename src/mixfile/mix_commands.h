@@ -19,7 +19,7 @@ void DiskMenuChoice(Program& p, int index);
 void ApplyTrackSettings(Program& p);  // track modes and mixer controls from the mix settings
 void ShowMixName(Program& p);                       // the mix name, upper case, in the "Mix" field
 
-void NewMixCommand(Program& p);     // Ctrl+N and object 21: a new mix, asking first
+void NewMixCommand(Program& p);     // Ctrl+N and B_NEW: a new mix, asking first
 
 // Unsaved work kept when the desktop session ended: "recovery.mix" in the config folder ("" when
 // there is none). At start-up the user may bring it back, as unsaved changes, or let it go.

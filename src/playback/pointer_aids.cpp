@@ -63,11 +63,11 @@ void edgeZonesAndFollowing(Program& p, uint32_t now) {
     const ViewGeometry& v = arr.View;
     p.platform.PointerPosition(a.PointerX, a.PointerY);
     int scroll = int(std::lround(v.OriginTick * v.PixelsPerBar / 128.0));
-    bool bandMoved = e.DragState == 3 && (std::abs(a.PointerX - e.BandAnchorX) > 1 ||
+    bool bandMoved = e.DragState == kDragBand && (std::abs(a.PointerX - e.BandAnchorX) > 1 ||
                                           std::abs(a.PointerY - e.BandAnchorY) > 2 ||
                                           std::abs(scroll - e.BandAnchorScroll) > 3);
     bool browserDrag = BrowserDragRunning(p);
-    if (!browserDrag && e.DragState != 1 && !bandMoved) return;
+    if (!browserDrag && e.DragState != kDragMoving && !bandMoved) return;
 
     int pitch = v.TrackHeight + v.TrackGap;
     bool inBand = a.PointerY < v.ViewY + 16 * pitch + 1.8 * v.TrackHeight;
@@ -83,7 +83,7 @@ void edgeZonesAndFollowing(Program& p, uint32_t now) {
         a.EdgeZone = zone;
         a.EdgeZoneSince = now;
         stopRepeat(a);
-    } else if (now - a.EdgeZoneSince > 700 && a.RepeatKind == 0 && IsSceneVisible(p, 1)) {
+    } else if (now - a.EdgeZoneSince > 700 && a.RepeatKind == 0 && IsSceneVisible(p, kSceneHaupt)) {
         a.StepMovesRedBar = false;
         if (zone == 1) StepLeft(p);
         else StepRight(p);
@@ -118,7 +118,7 @@ void balloonStep(Program& p, uint32_t now) {
         if (o.Kind != 3 || !IsSceneVisible(p, o.Scenes)) continue;
         const auto& c = o.Coords;
         if (hx < c[0] || hx >= c[0] + c[8] || hy < c[1] || hy > c[1] + c[9]) continue;
-        std::string text = n == 3 && IsSceneVisible(p, 2) ? BrowserHelpText(p, hx, hy) : "";
+        std::string text = n == H_BROWSER && IsSceneVisible(p, kSceneSound) ? BrowserHelpText(p, hx, hy) : "";
         if (text.empty()) text = o.HelpText;
         Rect explained{c[0], c[1], c[8], c[9]};
         if (!text.empty()) ShowBalloon(p, hx, hy, text, &explained);
@@ -140,7 +140,7 @@ void FollowPointer(Program& p, int x, int y) {
     Arrangement& arr = p.arrangement;
     EditingState& e = arr.Edit;
     const ViewGeometry& v = arr.View;
-    if (e.DragState == 1 && e.DragLastX >= 0) {
+    if (e.DragState == kDragMoving && e.DragLastX >= 0) {
         int dx = x - e.DragLastX, dy = y - e.DragLastY;
         e.DragPicture.Shown = true;
         e.DragLeft += dx;
@@ -153,7 +153,7 @@ void FollowPointer(Program& p, int x, int y) {
         }
         e.DragLastX = x;
         e.DragLastY = y;
-    } else if (e.DragState == 3) {
+    } else if (e.DragState == kDragBand) {
         double ppt = v.PixelsPerBar / 128.0;
         int originPx = int(std::lround(arr.View.OriginTick * ppt));
         int f = x + originPx;
@@ -209,17 +209,18 @@ void SoundGroupBlink(Program& p) {
     PointerAids& a = aids(p);
     uint32_t now = p.platform.GetClock().Now();
     bool phaseOn = (now - p.screen.GroupBlinkBase) % 1200 < 601;
-    bool due = (phaseOn && a.LitGroup == 0) || (!phaseOn && a.LitGroup > 0) || a.DragOverGroup < 30;
-    bool groups = IsSceneVisible(p, 2) || IsSceneVisible(p, 16);
-    if (!due || !(groups || IsSceneVisible(p, 4))) return;
+    bool dragOver = a.DragOverGroup != kNoDropGroup;
+    bool due = (phaseOn && a.LitGroup == 0) || (!phaseOn && a.LitGroup > 0) || dragOver;
+    bool groups = IsSceneVisible(p, kSceneSound) || IsSceneVisible(p, kSceneStretch);
+    if (!due || !(groups || IsSceneVisible(p, kSceneDrum))) return;
     int target = 0;
     if (groups)
-        for (int obj = 45; obj <= 54; ++obj)
+        for (int obj = G_GROUP1; obj <= G_GROUP10; ++obj)
             if (p.screen.Objects[size_t(obj)].State > 0) target = obj;
-    if (a.DragOverGroup < 30) target = 45 + a.DragOverGroup;
+    if (dragOver) target = G_GROUP1 + a.DragOverGroup;
     if (target < 1) {
         ReselectLastGroup(p);
-    } else if (phaseOn || a.DragOverGroup < 31) {
+    } else if (phaseOn || dragOver) {
         if (a.LitGroup != target) {
             if (a.LitGroup > 0) FadeOut(p, a.LitGroup);
             FadeIn(p, target);
@@ -292,12 +293,13 @@ void HideBalloon(Program& p) {
 void FindDropGroup(Program& p, int x, int y, int w) {
     PointerAids& a = aids(p);
     if (!userSample(p, CurrentSample(p))) {
-        a.DragOverGroup = 99;
+        a.DragOverGroup = kNoDropGroup;
         return;
     }
-    int f = 9999, g = 9999, best = 99;
-    for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}) {
-        const auto& c = p.screen.Objects[size_t(45 + k)].Coords;
+    int f = 9999, g = 9999, best = kNoDropGroup;
+    for (int obj : {G_GROUP1, G_GROUP2, G_GROUP3, G_GROUP4, G_GROUP5, G_GROUP6, G_GROUP7, G_GROUP8, G_GROUP9,
+                    G_GROUP10, P_OWNDROP}) {
+        const auto& c = p.screen.Objects[size_t(obj)].Coords;
         int cx = int(std::lround(c[0] + c[8] / 2.0)), cy = int(std::lround(c[1] + c[9] / 2.0));
         int dy = std::abs(y - cy), dx = std::abs(x - cx);
         bool take;
@@ -307,7 +309,7 @@ void FindDropGroup(Program& p, int x, int y, int w) {
         if (take) {
             f = dy;
             g = dx;
-            best = k;
+            best = obj - G_GROUP1;
         }
     }
     a.DragOverGroup = best;
@@ -325,7 +327,7 @@ void InstallOverlay(Program& p) {
         const ViewGeometry& v = p.arrangement.View;
         const EditingState& e = p.arrangement.Edit;
         bool drew = false;
-        if (t.Playing && t.CursorX > 0 && IsSceneVisible(p, 1)) {
+        if (t.Playing && t.CursorX > 0 && IsSceneVisible(p, kSceneHaupt)) {
             int pitch = v.TrackHeight + v.TrackGap;
             Fill(frame, {v.ViewX + t.CursorX, v.ViewY, 1, pitch * 15 + v.TrackHeight}, 0xFFFFFFFFu);
             drew = true;

@@ -117,7 +117,7 @@ void PlotFaden(Program& p) {
     if (x != t.CursorX || limited) {
         int column;
         if (t.CursorBar == 0 && a.FirstVisibleBar != 0) column = x;
-        else if (IsSceneVisible(p, 1)) column = x;  // the overlay draws the line at this column
+        else if (IsSceneVisible(p, kSceneHaupt)) column = x;  // the overlay draws the line at this column
         else column = 0;
         t.CursorX = column;  // the overlay moves the line; the picture under it is untouched
 
@@ -165,16 +165,17 @@ void VolBars(Program& p) {
     };
     const Transport& t = p.transport;
     bool voice = EffectPlaying(p);
-    if (IsSceneVisible(p, 32)) draw(t.VolBar[1], 699, voice ? std::abs(p.engine.ARecPegel()) : 1);
-    if (IsSceneVisible(p, 8)) draw(t.VolBar[0], 288, t.RecordMode ? p.engine.ARecPegel() : 0);
-    if (IsSceneVisible(p, 64) && !StretchLoaded(p)) draw(t.VolBar[2], 371, voice ? std::abs(p.engine.ARecPegel()) : 1);
+    if (IsSceneVisible(p, kSceneMatrix)) draw(t.VolBar[1], P_HYPMETER, voice ? std::abs(p.engine.ARecPegel()) : 1);
+    if (IsSceneVisible(p, kSceneMixer)) draw(t.VolBar[0], P_INMETER, t.RecordMode ? p.engine.ARecPegel() : 0);
+    if (IsSceneVisible(p, kSceneEffect) && !StretchLoaded(p))
+        draw(t.VolBar[2], P_FXMETER, voice ? std::abs(p.engine.ARecPegel()) : 1);
 }
 
 void TimerUpdate(Program& p) {
     Transport& t = p.transport;
     Arrangement& a = p.arrangement;
     SoundGroupBlink(p);
-    if (IsSceneVisible(p, 32) && EffectPlaying(p)) SequencerStepLights(p);
+    if (IsSceneVisible(p, kSceneMatrix) && EffectPlaying(p)) SequencerStepLights(p);
 
     uint32_t now = p.platform.GetClock().Now();
     if (now - t.LastStepTime < kStepMs) return;
@@ -191,27 +192,27 @@ void TimerUpdate(Program& p) {
         if (t.OverflowRestart) {
             t.OverflowRestart = false;
             if (!(t.LoopOn && t.LoopFirstBar > 0)) {
-                bool effectLoop = p.screen.Objects[378].State && EffectPlaying(p);
+                bool effectLoop = p.screen.Objects[L_FXLOOP].State && EffectPlaying(p);
                 AllStop(p, "Normal");
                 if (effectLoop) EffektPlay(p, "alt");
             }
-            for (int obj : {29, 37}) {
+            for (int obj : {B_LOOP, B_PLAY}) {
                 p.screen.SetState(obj, 1);
                 ShowActive(p, obj);
             }
             WaitCursor(p);
             PlayInit(p, "Normal");
         }
-    } else if (t.EditorOpenCountdown > 15) {
+    } else if (t.EditorOpenCountdown > kEditorOpenSteps) {
         t.EditorOpenCountdown = 0;
         OpenSampleEditor(p);
     } else if (t.EditorOpenCountdown > 0) {
         ++t.EditorOpenCountdown;
     }
 
-    if (t.RestartCountdown > 0 && t.RestartCountdown < 1000) {
+    if (RestartCounting(t)) {
         ++t.RestartCountdown;
-        if (t.RestartCountdown > 36 && RepeatKind(p) == 0) {
+        if (t.RestartCountdown > kRestartSteps && RepeatKind(p) == 0) {
             WaitCursor(p);
             PlayInit(p, "Normal");
             t.RestartCountdown = 0;

@@ -111,7 +111,7 @@ void PlayInit(Program& p, std::string_view mode) {
     t.ShownSeconds = -1;
     p.engine.AStop();
     p.start.EngineStatus = 0;
-    if (p.screen.Objects[378].State && EffectPlaying(p)) t.EffectRestartPending = true;
+    if (p.screen.Objects[L_FXLOOP].State && EffectPlaying(p)) t.EffectRestartPending = true;
     Effektstop(p, "immer");
     t.Elapsed = 0;
 
@@ -146,12 +146,12 @@ void PlayInit(Program& p, std::string_view mode) {
     t.PassWrite = 1;
     t.PassStart.fill(0);
 
-    if (IsSceneVisible(p, 32) && p.screen.Objects[345].State) FadeOut(p, 345);
-    p.screen.SetState(345, 0);
+    if (IsSceneVisible(p, kSceneMatrix) && p.screen.Objects[L_READY].State) FadeOut(p, L_READY);
+    p.screen.SetState(L_READY, 0);
 
     PlayUpdate(p, 1);
-    if (t.RestartCountdown == 0 || t.RestartCountdown >= 1000) Textanzeige(p, "Mix", "0:00");
-    if (t.RestartCountdown < 1000) t.RestartCountdown = 0;
+    if (t.RestartCountdown == 0 || t.RestartCountdown >= kRestartStopping) Textanzeige(p, "Mix", "0:00");
+    if (t.RestartCountdown < kRestartStopping) t.RestartCountdown = 0;
     PlayUpdate(p, 0);
     PlayUpdate(p, 0);
 
@@ -272,18 +272,18 @@ void StopTransport(Program& p, std::string_view mode) {
     Transport& t = p.transport;
     t.EffectRestartPending = false;
     p.screen.PointerRestoreAt = p.platform.GetClock().Now();
-    if (t.Playing && t.RestartCountdown < 1000) FadeIn(p, 35);
+    if (t.Playing && t.RestartCountdown < kRestartStopping) FadeIn(p, B_STOP);
     p.engine.AStop();
     ClearPlayCursor(p);
     BlendFertig(p);
     t.Playing = false;
-    if (t.RestartCountdown < 1000) {
-        if (!IsSceneVisible(p, 32)) {
-            ShowPassive(p, 37);
-            ShowPassive(p, 29);
+    if (t.RestartCountdown < kRestartStopping) {
+        if (!IsSceneVisible(p, kSceneMatrix)) {
+            ShowPassive(p, B_PLAY);
+            ShowPassive(p, B_LOOP);
         }
-        p.screen.SetState(37, 0);
-        p.screen.SetState(29, 0);
+        p.screen.SetState(B_PLAY, 0);
+        p.screen.SetState(B_LOOP, 0);
     }
     if ((p.start.EngineStatus & 8) && !t.EngineWarningShown) {
         p.dialogs.MsgBox(p.Text(35), p.Text(36), MsgButtons::Ok, MsgIcon::Warning);
@@ -299,7 +299,7 @@ void StopTransport(Program& p, std::string_view mode) {
         // The engine keeps the file only when it is complete and written: say so when it is not.
         t.ExportSucceeded = p.engine.AExport("", 0);
         t.ExportRunning = false;
-        ShowPassive(p, 35);
+        ShowPassive(p, B_STOP);
         if (t.ExportFinished && t.ExportSucceeded)
             p.dialogs.MsgBox(p.Text(10), p.Text(11), MsgButtons::Ok, MsgIcon::Information);
         else if (t.ExportFinished)
@@ -309,12 +309,12 @@ void StopTransport(Program& p, std::string_view mode) {
             p.dialogs.MsgBox(p.Text(37), p.Text(38), MsgButtons::Ok, MsgIcon::Warning);
     }
     EndBrowserDrag(p);
-    if (!sameWord(mode, "Taste") && t.RestartCountdown < 1000) ShowPassive(p, 35);
+    if (!sameWord(mode, "Taste") && t.RestartCountdown < kRestartStopping) ShowPassive(p, B_STOP);
 }
 
 void AllStop(Program& p, std::string_view mode) {
     Transport& t = p.transport;
-    if (t.RestartCountdown < 1000) t.RestartCountdown = 0;
+    if (t.RestartCountdown < kRestartStopping) t.RestartCountdown = 0;
     p.engine.RWaveParam(50, 0);
     Effektstop(p, "immer");
     StopTransport(p, mode);
@@ -326,7 +326,7 @@ void AllStop(Program& p, std::string_view mode) {
         Effektstop(p, "immer");
         DefaultCursor(p);
     }
-    const std::pair<int, int> leds[] = {{16, 312}, {64, 378}, {32, 671}};
+    const std::pair<int, int> leds[] = {{kSceneStretch, L_TSLOOP}, {kSceneEffect, L_FXLOOP}, {kSceneMatrix, B_HPLAY}};
     for (auto [scene, obj] : leds) {
         if (!IsSceneVisible(p, scene)) continue;
         p.screen.SetState(obj, 0);
@@ -338,17 +338,17 @@ void AllStop(Program& p, std::string_view mode) {
 
 bool TransportBusy(Program& p) {
     const Transport& t = p.transport;
-    return t.Recording || t.RecordMode || EffectPlaying(p) || (t.RestartCountdown > 0 && t.RestartCountdown < 1000);
+    return t.Recording || t.RecordMode || EffectPlaying(p) || RestartCounting(t);
 }
 
 void RotPlayRestart(Program& p) {
     Transport& t = p.transport;
     if (!t.Playing || t.RedBar == t.CursorBar) return;
-    t.RestartCountdown = 1000;
+    t.RestartCountdown = kRestartStopping;
     AllStop(p, "Normal");
     t.RestartCountdown = 1;
-    FadeIn(p, 37);
-    if (t.LoopOn) ShowActive(p, 29);
+    FadeIn(p, B_PLAY);
+    if (t.LoopOn) ShowActive(p, B_LOOP);
 }
 
 void PreviewSample(Program& p) {

@@ -32,7 +32,7 @@ struct Track {
 // What the arrangement view shows and where (set when a scene with the arrangement is shown).
 struct ViewGeometry {
     double OriginTick = 0;   // tick at the view's left edge
-    int ViewX = 0, ViewY = 0;  // screen position of the track area (object 73 plus the origin)
+    int ViewX = 0, ViewY = 0;  // screen position of the track area (P_TRACKS plus the origin)
     int TrackHeight = 32, TrackGap = 3, PixelsPerBar = 50;
     Image* BlockSurface = nullptr;      // the graphics library's surface one block is drawn into
     int TextureSet = 0;                 // the graphics library's texture-set handle
@@ -55,9 +55,18 @@ struct DragFrameState {
     int X = 0, Y = 0, W = 0, H = 0;
 };
 
+// What a press on the tracks is doing while the button is held.
+enum DragMode : int {
+    kDragIdle = 0,
+    kDragMoving = 1,        // placed samples follow the pointer
+    kDragClickHandled = 2,  // the press did its work; the release only ends it
+    kDragBand = 3,          // rubber band
+    kDragErasing = 4,       // the eraser removes what the pointer passes
+};
+
 // Editing with the pointer: what was pressed and what is being dragged.
 struct EditingState {
-    int DragState = 0;  // 0 idle, 1 moving, 2 click handled, 3 rubber band, 4 erasing
+    DragMode DragState = kDragIdle;
     int PressPointX = 0, PressPointY = 0;
     int PressTick = 0;
     int PressedTrack = -1, PressedIndex = -1;

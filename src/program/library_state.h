@@ -84,6 +84,9 @@ struct BrowserState {
     int MultiX = 0, MultiY = 0, MultiW = 0, MultiH = 0;  // frame around the marked buttons (window)
 };
 
+// The browser's sample orders (Library::SortMode).
+enum SortModes : int { kSortImport = 1, kSortAlphabetical = 2, kSortHarmonic = 4, kSortLength = 8 };
+
 struct Library {
     SampleTable Samples;
     std::array<NumberRange, 21> NumberRanges;
@@ -97,7 +100,7 @@ struct Library {
     std::string MainArchivePath, CacheArchivePath;
 
     // Sort lists, positions 1-based as the browser counts them (index 0 unused).
-    int SortMode = 1;  // 1 import order, 2 alphabetical, 4 harmonic, 8 by length
+    int SortMode = kSortImport;  // a SortModes value
     std::array<int, kListBlocks + 1> GroupListEnd{};
     std::vector<int16_t> ImportOrder = std::vector<int16_t>(kSampleSlots + 1);
     std::vector<int16_t> DisplayOrder = std::vector<int16_t>(kSampleSlots + 1);

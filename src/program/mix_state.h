@@ -6,15 +6,18 @@
 
 namespace nubo {
 
+// MixSettings::Pan of a track: where it sounds (the values stand in mix files).
+enum TrackPan : int16_t { kPanBoth = 0, kPanLeft = 1, kPanRight = 2, kPanSilent = 3 };
+
 // The mix-wide settings stored with the arrangement.
 struct MixSettings {
     int32_t Tempo = 140;                   // beats per minute, 120..160
-    std::array<int16_t, 18> Pan{};         // per track: 0 both, 1 left only, 2 right only, 3 silent
+    std::array<int16_t, 18> Pan{};         // per track, a TrackPan value
     std::array<int16_t, 18> TrackVolume{}; // per track, 0..32767
     std::string Composer, SongName;
     MixSettings() {
-        Pan[14] = 1;
-        Pan[15] = 2;
+        Pan[14] = kPanLeft;
+        Pan[15] = kPanRight;
         TrackVolume.fill(26800);
     }
 };

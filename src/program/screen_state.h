@@ -1,6 +1,7 @@
 #pragma once
 // The screen: object table, page tables, scenes, pictures, fades and input state.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "program/objects.h"
 #include "program/screen_object.h"
 
 namespace nubo {
@@ -17,6 +19,8 @@ enum SceneBit : uint16_t {
     kSceneHaupt = 1, kSceneSound = 2, kSceneDrum = 4, kSceneMixer = 8, kSceneStretch = 16,
     kSceneMatrix = 32, kSceneEffect = 64, kSceneIntro = 128, kSceneSplash = 256,
 };
+// The number of a scene (1..9, as "seiten" counts them and ScenePictures is indexed) from its bit.
+constexpr int SceneNumberOfBit(int bit) { return std::countr_zero(unsigned(bit)) + 1; }
 
 // Object kind codes as "seiten" names them.
 enum ObjectKind : int16_t {
@@ -62,17 +66,17 @@ struct Screen {
     // Derived metrics of the layout.
     int PixelsPerBar = 50, TrackHeight = 32, TrackPitch = 35, QAbstand = 8, MarkerSize = 6;
     FontRecord BalloonFont;  // font row 2 of the layout
-    int LastGroupButton = 45;     // remembered sound-group button
-    int LastGroupButton2 = 230;   // remembered second-row group button
+    int LastGroupButton = G_GROUP1;    // remembered sound-group button
+    int LastGroupButton2 = G_GROUP13;  // remembered second-row group button
 
     // Scenes (scenes.cpp).
     uint16_t SceneMask = 0;
-    int CurrentBaseScene = 0;  // bit of the base scene drawn last: 1, 32 or 64
-    int CurrentPanel = 0;      // bit of the panel drawn last: 0, 2, 8 or 16
+    int CurrentBaseScene = 0;  // bit of the base scene drawn last: kSceneHaupt, kSceneMatrix or kSceneEffect
+    int CurrentPanel = 0;      // bit of the panel drawn last: 0, kSceneSound, kSceneMixer or kSceneStretch
     std::array<PictureRecord, 2> LoadedPictures{};  // 0 base scene's looks, 1 panel picture
     PictureRecord PanelPicture;
     int DrawDepth = 0;
-    int GroupButton = 45;      // the sound-group button chosen last (AktiviereGruppe)
+    int GroupButton = G_GROUP1;  // the sound-group button chosen last (AktiviereGruppe)
     uint32_t GroupBlinkBase = 0;
 
     // Fades and status texts (fades.cpp, status_text.cpp).
@@ -85,7 +89,7 @@ struct Screen {
     Rect InfoPictureRect;        // where the information picture lies (window pixels)
     Image InfoBackup;            // what the information picture covers
     int Spur = 0;                // the selected track, 0..15, 16 the recording track
-    int TrackButton = 0;         // lit track button - 78; 0 = none
+    int TrackButton = 0;         // lit track button - B_TRACK1 + 1; 0 = none
 
     // Input (input.cpp).
     int PressedObject = 0;

@@ -8,10 +8,21 @@ namespace nubo {
 
 constexpr int kPassRing = 100;
 
+// Transport::RestartCountdown: 0 idle; from 1 it counts timer steps, and play restarts once it passes
+// kRestartSteps; kRestartStopping marks the stop on the way to a restart, which keeps the play
+// buttons lit and the display as it is.
+constexpr int kRestartSteps = 36;
+constexpr int kRestartStopping = 1000;
+// Transport::EditorOpenCountdown: 0 idle; from 1 it counts timer steps, and the sample editor opens
+// once it passes kEditorOpenSteps.
+constexpr int kEditorOpenSteps = 15;
+// PointerAids::DragOverGroup when a dragged user sample is over no group button.
+constexpr int kNoDropGroup = 99;
+
 // The pointer aids: balloon, repeat stepping, edge zones, drag following, group blink.
 struct PointerAids {
     int LitGroup = 0;
-    int DragOverGroup = 99;
+    int DragOverGroup = kNoDropGroup;  // the group button under a dragged user sample, - G_GROUP1
     int PointerX = 0, PointerY = 0;
     int HoverX = -1, HoverY = -1;
     int EdgeZone = 0;
@@ -47,7 +58,7 @@ struct Transport {
     int32_t StartLimit = 0;     // value given to AStart
     std::array<int64_t, kPassRing> PassStart{};  // start of each queued pass (whole bytes)
     int PassWrite = 1, PassRead = 0;
-    int RestartCountdown = 0;   // 1..36 steps to a restart; 1000: a stop on the way to one
+    int RestartCountdown = 0;   // steps to a restart, or kRestartStopping (see above)
     bool PointerResetPending = false, EffectRestartPending = false;
     bool ExportRunning = false, ExportFinished = false;
     bool ExportSucceeded = false;  // the last export's file was written completely
@@ -66,9 +77,14 @@ struct Transport {
     int ShownSeconds = -1, ShownBar = -1;
     uint32_t TimeDisplayHold = 0;
 
-    int VolBar[3] = {-1, -1, -1};  // meter handles of objects 288, 699, 371
+    int VolBar[3] = {-1, -1, -1};  // meter handles of P_INMETER, P_HYPMETER, P_FXMETER
 
     PointerAids Aids;
 };
+
+// A restart of play counts down (and this is not the stop on the way to it).
+inline bool RestartCounting(const Transport& t) {
+    return t.RestartCountdown > 0 && t.RestartCountdown < kRestartStopping;
+}
 
 }  // namespace nubo

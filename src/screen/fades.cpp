@@ -40,7 +40,8 @@ void BlendZeichne(Program& p, int onr, int prozent, int typ) {
     // The selected sound-group tab blinks between lit and its third look, never back to the look of
     // the other tabs: the selection stays visible between two blinks.
     int restX = c[2], restY = c[3];
-    if (typ != 2 && o.Kind == kRadioButton && o.Group == 3 && o.State == 1) restX = c[6], restY = c[7];
+    if (typ != 2 && o.Kind == kRadioButton && o.Group == kRadioSoundGroups && o.State == 1)
+        restX = c[6], restY = c[7];
     int w = c[8], h = c[9];
     int x = c[0] + p.start.OriginX, y = c[1] + p.start.OriginY;
     Image& win = p.platform.Picture();

@@ -67,8 +67,8 @@ void Laden(Program& p) {
     PageReaderHooks hooks = hooksFor(p);
 
     SetBarDivisionTexts(s);
-    s.LastGroupButton = 45;
-    s.LastGroupButton2 = 230;
+    s.LastGroupButton = G_GROUP1;
+    s.LastGroupButton2 = G_GROUP13;
 
     p.platform.LoadCursor(CursorKind::Null, st.PictureDir + "null.cur");
     p.platform.LoadCursor(CursorKind::Erase, st.PictureDir + "erase.cur");

@@ -217,12 +217,12 @@ void SzenenEinlesen(std::string_view text, Screen& s, int originX, int originY, 
             } else if (kind == kRadioButton) {
                 std::string group = ReadLine(f, s, number, hooks);
                 if (equalsNoCase(group, "Aufnahmegruppe")) {
-                    o.Group = 1;
+                    o.Group = kRadioRecording;
                 } else if (equalsNoCase(group, "Drumgruppe")) {
-                    o.Group = 2;
+                    o.Group = kRadioDrums;
                     o.HelpText = ReadLine(f, s, number, hooks);
                 } else if (equalsNoCase(group, "Soundgruppe")) {
-                    o.Group = 3;
+                    o.Group = kRadioSoundGroups;
                     o.HelpText = ReadLine(f, s, number, hooks);
                 }
             } else if (kind == kSpecial && apply && (bit == kSceneIntro || bit == kSceneSplash) && hooks.IntroKey) {
@@ -250,11 +250,11 @@ void JustageObjekte(Screen& s) {
     int last = std::min(s.HighestObject, kObjectCount - 1);
     for (int n = 1; n <= last; ++n) {
         ScreenObject& o = s.Objects[size_t(n)];
-        if (o.Scenes & kSceneMixer) adjust(o, s.Objects[237]);
-        else if ((o.Scenes & kSceneStretch) && !(o.Scenes & kSceneSound)) adjust(o, s.Objects[307]);
+        if (o.Scenes & kSceneMixer) adjust(o, s.Objects[P_MIXER]);
+        else if ((o.Scenes & kSceneStretch) && !(o.Scenes & kSceneSound)) adjust(o, s.Objects[P_STRETCH]);
         else o.PictureSlot = 0;
     }
-    s.Objects[1].PictureSlot = 1;
+    s.Objects[P_BROWSER].PictureSlot = 1;
 }
 
 std::string KFileName(int layoutWidth) {

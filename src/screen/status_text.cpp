@@ -119,25 +119,25 @@ void Textanzeige(Program& p, std::string_view ziel, const std::string& text, int
     auto first = [&](size_t n) { return text.substr(0, std::min(n, text.size())); };
     if (z == "mix") {
         if (IsSceneVisible(p, kSceneMatrix)) return;
-        writeText(p, 0, "weiss", 59, first(27), Layout::Centred);
+        writeText(p, 0, "weiss", T_MIX, first(27), Layout::Centred);
     } else if (z == "mixpos") {
-        writeText(p, 0, "weiss", 59, first(32), Layout::FixedStart);
+        writeText(p, 0, "weiss", T_MIX, first(32), Layout::FixedStart);
     } else if (z == "effektsample") {
-        writeText(p, 4, "weiss", 382, first(40), Layout::Centred);
+        writeText(p, 4, "weiss", T_FXSAMPLE, first(40), Layout::Centred);
     } else if (z == "hypersample") {
-        writeText(p, 4, "weiss", 674, first(40), Layout::Centred);
+        writeText(p, 4, "weiss", T_HYPSOUND, first(40), Layout::Centred);
     } else if (z == "timestretchorginal") {
-        writeText(p, 9, "weiss", 308, text, Layout::Centred);
+        writeText(p, 9, "weiss", T_SOURCE, text, Layout::Centred);
     } else if (z == "timestretchziel") {
-        writeText(p, 9, "weiss", 309, text, Layout::Centred);
+        writeText(p, 9, "weiss", T_TARGET, text, Layout::Centred);
     }
 }
 
 void DrawRulerText(Program& p, int column, const std::string& label, std::string_view colour) {
     if (column < 1 || column > 22) return;
-    const auto& c = p.screen.Objects[4].Coords;
+    const auto& c = p.screen.Objects[S_RULER].Coords;
     int ppb = p.screen.PixelsPerBar;
-    writeText(p, 1, colour, 4, label, Layout::Centred, (column - 1) * ppb, c[0] + (column - 1) * ppb, ppb - 2);
+    writeText(p, 1, colour, S_RULER, label, Layout::Centred, (column - 1) * ppb, c[0] + (column - 1) * ppb, ppb - 2);
 }
 
 void ShowInfoPicture(Program& p) {
@@ -154,7 +154,7 @@ void ShowInfoPicture(Program& p) {
         Blit(s.InfoBackup, 0, 0, r.w, r.h, win, r.x, r.y);
         Blit(win, r.x, r.y, r.w, r.h, *pic, 0, 0);
         s.InfoPictureRect = r;
-        const auto& c = s.Objects[554].Coords;
+        const auto& c = s.Objects[T_INFO].Coords;
         Rect box{c[0] + p.start.OriginX, c[1] + p.start.OriginY, c[8], c[9]};
         FontSpec font = fontOf(p, 10);
         int lineHeight = 0;
@@ -181,8 +181,8 @@ void HideInfoPicture(Program& p) {
     s.InfoBackup = Image();
     p.platform.Invalidate(r);
     BlendFertig(p);
-    FadeOut(p, 7);
-    s.SetState(7, 0);
+    FadeOut(p, B_INFO);
+    s.SetState(B_INFO, 0);
 }
 
 }  // namespace nubo

@@ -17,7 +17,7 @@ uint32_t ColourByName(std::string_view name);
 // The shortening rule: characters go before a trailing "..." until the text fits (4 or fewer stay).
 std::string ShortenToFit(Program& p, std::string text, int width, int fontRow);
 
-void ShowInfoPicture(Program& p);  // the information picture with text 193 (button 7); end a drag first
+void ShowInfoPicture(Program& p);  // the information picture with text 193 (B_INFO); end a drag first
 void HideInfoPicture(Program& p);
 
 }  // namespace nubo

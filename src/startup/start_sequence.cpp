@@ -109,11 +109,11 @@ bool PlayIntro(Program& p) {
 void ShowMainScene(Program& p) {
     Startup& s = p.start;
     SzeneAktivieren(p, "Hauptbild", 0);
-    SetSliderAndState(p, 61, s.MasterVolume);
-    SetSliderAndState(p, 660, s.MasterVolume);
-    SetSliderAndState(p, 287, p.engine.AGetInput());
+    SetSliderAndState(p, R_MASTER, s.MasterVolume);
+    SetSliderAndState(p, R_MASTER2, s.MasterVolume);
+    SetSliderAndState(p, R_INPUT, p.engine.AGetInput());
     p.platform.Invalidate(p.platform.Picture().bounds());
-    const int meterObjects[3] = {288, 699, 371};
+    const int meterObjects[3] = {P_INMETER, P_HYPMETER, P_FXMETER};
     for (int i = 0; i < 3; ++i) {
         const auto& c = p.screen.Objects[size_t(meterObjects[i])].Coords;
         p.transport.VolBar[i] = p.gfx.GFX_VolBarInit(c[0] + s.OriginX, c[1] + s.OriginY, c[8], c[9]);
@@ -266,8 +266,8 @@ void Activate(Program& p, std::string_view mode) {
     Startup& s = p.start;
     WaitCursor(p);
     ResetBrowserList(p);
-    SetSliderAndState(p, 5, 32767);
-    SetSoundGroupAndSortMode(p, 0, 1);
+    SetSliderAndState(p, R_VSCROLL, 32767);
+    SetSoundGroupAndSortMode(p, 0, kSortImport);
     ShowMainScene(p);
     RedrawBarDisplay(p);
     ClearArrangement(p);
@@ -310,11 +310,11 @@ void FActivate(Program& p) {
         WaitCursor(p);
         Activate(p, "aktiviere");
         WaitCursor(p);
-        OKlick(p, 94, 1, 0, 0, 0);
-        for (int obj : {675, 677, 345, 312}) p.screen.SetState(obj, 1);
+        OKlick(p, B_TRACK16, 1, 0, 0, 0);
+        for (int obj : {B_PAT1, B_CHAIN1, L_READY, L_TSLOOP}) p.screen.SetState(obj, 1);
         RestoreStudioLoopChoices(p);
-        ShowActive(p, 94);
-        p.screen.SetState(94, 1);
+        ShowActive(p, B_TRACK16);
+        p.screen.SetState(B_TRACK16, 1);
         ZeigeWindow(p);
     }
     DefaultCursor(p);

@@ -34,7 +34,7 @@ void WaveImportCommand(Program& p);
 void DropOnTimeStretch(Program& p, int sample, bool sceneChange);
 void DropOnHyperGenerator(Program& p, int sample);
 void DropOnEffects(Program& p, int sample, bool sceneChange);
-void StretchSliderMoved(Program& p, int obj, int value);  // time-stretch tempo sliders 310, 661
+void StretchSliderMoved(Program& p, int obj, int value);  // time-stretch tempo sliders R_SOURCE, R_TARGET
 void LedAktivieren(Program& p, int led);  // switch an effect LED on
 
 }  // namespace nubo

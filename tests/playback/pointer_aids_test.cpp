@@ -104,7 +104,7 @@ TEST(Repeat, AnArrowKeyStepsTheBrowserOnceAndStartsNoRepeat) {
 
 TEST(Repeat, ADragHeldAtTheRightEdgeAccelerates) {
     Fixture f;
-    f->arrangement.Edit.DragState = 1;
+    f->arrangement.Edit.DragState = kDragMoving;
     f->arrangement.Edit.DragLastX = 0;
     f.platform.pointerX = 100 + 21 * 50;  // in the right zone
     f.platform.pointerY = 300;
@@ -140,7 +140,7 @@ TEST(Balloon, StaysInsideTheLayout) {
 TEST(RubberBand, LeftwardsLimitedToTheLayoutRightwardsTo2400Pixels) {
     Fixture f;
     EditingState& e = f->arrangement.Edit;
-    e.DragState = 3;
+    e.DragState = kDragBand;
     e.BandAnchorX = 1200;
     e.BandAnchorY = 300;
     e.BandAnchorScroll = 0;
