@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,9 +164,22 @@ std::string PrivateRuntimeDir() {
         std::string dir = WithSlash(x) + "nubo";
         if (ownPrivateDir(dir)) return dir + "/";
     }
-    std::string dir = "/tmp/nubo-" + std::to_string(::getuid());
+    const char* t = std::getenv("TMPDIR");
+    std::string tmp = t && *t && DirExists(t) ? WithSlash(t) : std::string("/tmp/");
+    std::string dir = tmp + "nubo-" + std::to_string(::getuid());
     if (ownPrivateDir(dir)) return dir + "/";
-    return "";
+    // Someone else's folder or a link stands there: undo, the clipboard and the single-copy check
+    // still need one, so this run takes a fresh private folder of its own, and says so.
+    static std::string fresh;
+    if (fresh.empty()) {
+        std::string tmpl = dir + "-XXXXXX";
+        if (::mkdtemp(tmpl.data())) {
+            fresh = tmpl + "/";
+            std::fprintf(stderr, "nubo: %s is not a private folder of this user; using %s for this run\n",
+                         dir.c_str(), fresh.c_str());
+        }
+    }
+    return fresh;
 }
 
 std::string ConfigDir() {

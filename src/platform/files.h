@@ -47,7 +47,8 @@ std::string ToNativePath(std::string path); // "\" -> "/"
 std::string ExecutableDir();                // folder of the running program, with "/"
 
 // The private per-user folder for temporary files (mode 0700): $XDG_RUNTIME_DIR/nubo/, else
-// /tmp/nubo-<uid>/. Empty when it cannot be made safely.
+// $TMPDIR (or /tmp)/nubo-<uid>/. When that is not ours (a link, another user's folder), a fresh
+// private folder beside it for this run, with a line on stderr. Empty when none can be made.
 std::string PrivateRuntimeDir();
 // The user's config folder (the old "Windows directory"): $NUBO_CONFIG_DIR, else
 // $XDG_CONFIG_HOME/nubo/, else ~/.config/nubo/. Created on demand; ends with "/".
