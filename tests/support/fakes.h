@@ -54,7 +54,7 @@ public:
     void CloseWindow() override { windowOpen = false; }
     Image& Picture() override { return picture; }
     void Invalidate(const Rect&) override {}
-    void SetOverlay(std::function<bool(Image&)>) override {}
+    void SetOverlay(Overlay) override {}
     void Present() override {}
     bool PollEvent(InputEvent& e) override {
         if (events.empty()) return false;
