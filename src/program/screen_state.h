@@ -71,6 +71,7 @@ struct Screen {
     int CurrentPanel = 0;      // bit of the panel drawn last: 0, 2, 8 or 16
     std::array<PictureRecord, 2> LoadedPictures{};  // 0 base scene's looks, 1 panel picture
     PictureRecord PanelPicture;
+    std::vector<PictureRecord> ScenePicturesKept;  // base scenes' pictures, read once (KeptPicture)
     int DrawDepth = 0;
     int GroupButton = 45;      // the sound-group button chosen last (AktiviereGruppe)
     uint32_t GroupBlinkBase = 0;

@@ -31,13 +31,19 @@ void InvalMale(Program& p, int x, int y, int w, int h) {
 
 void Invalidate(Program& p, int x, int y, int w, int h) { p.platform.Invalidate({x, y, w, h}); }
 
-void G_AInit(Program& p, const std::string& pfad) {
-    PictureRecord& slot = p.screen.LoadedPictures[0];
-    if (slot.Handle >= 0) p.engine.AClose(slot.Handle);
+void G_AInit(Program& p, const std::string& pfad) { p.screen.LoadedPictures[0] = KeptPicture(p, pfad); }
+
+PictureRecord KeptPicture(Program& p, const std::string& path) {
+    for (const PictureRecord& kept : p.screen.ScenePicturesKept)
+        if (kept.FileName == path) return kept;
     PictureRecord rec;
-    rec.FileName = pfad;
-    if (!p.engine.ALoad(rec)) rec.Handle = -1;
-    slot = rec;
+    rec.FileName = path;
+    if (!p.engine.ALoad(rec)) {
+        rec.Handle = -1;
+        return rec;
+    }
+    p.screen.ScenePicturesKept.push_back(rec);
+    return rec;
 }
 
 void WiederherstelleFeld(Program& p, int fnum) {

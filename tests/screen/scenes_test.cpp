@@ -1,6 +1,9 @@
 // The scene command table, the redraw rules and the drawing of a centred layout.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "dispatch/commands.h"
 #include "screen/fades.h"
 #include "dispatch/scene_activation.h"
@@ -85,6 +88,25 @@ TEST(SzeneAktivieren, BaseAndPanelAreRedrawnOnlyWhenTheyChange) {
     EXPECT_EQ(t->screen.CurrentBaseScene, 64);
     EXPECT_EQ(t.Pixel(5, 5), 0x101010u);
     EXPECT_EQ(t.Pixel(5, 100), 0x202020u);
+}
+
+TEST(SzeneAktivieren, ABaseSceneShownBeforeIsNotReadAgain) {
+    test::ScreenProgram t;
+    t->start.ActivationComplete = true;
+    SzeneAktivieren(*t, "Hauptbild", 0);
+    t->screen.SetState(13, 1);
+    SzeneAktivieren(*t, "Effektbild", 0);
+    SzeneAktivieren(*t, "Hauptbild", 0);
+    // With the picture files gone, both ways still show the pictures read the first time.
+    for (const auto& f : std::filesystem::directory_iterator(t->start.PictureDir))
+        if (f.is_regular_file()) std::filesystem::remove(f.path());
+    for (const char* scene : {"Effektbild", "Hauptbild"}) {
+        Fill(t.platform.picture, {0, 0, 200, 150}, 0xFF777777u);
+        if (std::string(scene) == "Effektbild") t->screen.SetState(13, 1);
+        SzeneAktivieren(*t, scene, 0);
+        EXPECT_EQ(t.Pixel(5, 5), 0x101010u) << scene;
+        EXPECT_NE(SlotPicture(*t, 0), nullptr) << scene;
+    }
 }
 
 TEST(SzeneAktivieren, LitButtonsOfTheNewScenesAreDrawnActive) {
