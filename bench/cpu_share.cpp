@@ -1,6 +1,7 @@
-// CPU share of the program's threads, idle and while the demo song plays: the real program runs
-// headless (offscreen video, SDL's dummy audio driver), plays for a while and quits; its threads'
-// CPU times are read from /proc.
+// CPU share of the program's threads, idle, while the demo song plays and with a help balloon
+// shown, and its resident memory after start: the real program runs (offscreen video without a
+// display, else on the display, e.g. under xvfb-run; SDL's dummy audio driver), plays for a while
+// and quits; its threads' CPU times and its RSS are read from /proc.
 //   build/bench/bench_cpu_share [seconds]
 #include <dirent.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -53,12 +55,39 @@ std::map<int, ThreadTimes> sample(pid_t pid) {
     return out;
 }
 
-void measure(const std::string& nubo, const std::string& events, int seconds, const char* label) {
+double rssMegabytes(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// Runs a tool to its end (xdotool); false when it cannot.
+bool run(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// setup: what to run once the program has started (move the pointer).
+void measure(const std::string& nubo, const std::string& events, int seconds, const char* label,
+             const std::vector<std::string>& setup = {}) {
     setenv("NUBO_TEST_EVENTS", events.c_str(), 1);
     const char* argv[] = {nubo.c_str(), "d", nullptr};
     pid_t pid;
     if (posix_spawn(&pid, nubo.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // start-up and the first frames
+    double rss = rssMegabytes(pid);
+    if (!setup.empty()) {
+        run(setup);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the balloon waits for the rest
+    }
     auto before = sample(pid);
     auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -74,8 +103,10 @@ void measure(const std::string& nubo, const std::string& events, int seconds, co
         else if (t.name.find("SDLAudio") != std::string::npos) audioShare += used;
         else other += used;
     }
-    std::printf("%-30s main thread %5.1f %%   audio thread %5.1f %%   others %5.1f %% of a core\n", label,
-                100 * mainShare / wall, 100 * audioShare / wall, 100 * other / wall);
+    std::printf("%-30s all threads %5.1f %%: main %5.1f %%, audio %5.1f %%, others %5.1f %% of a core;"
+                " RSS after start %5.1f MB\n",
+                label, 100 * (mainShare + audioShare + other) / wall, 100 * mainShare / wall, 100 * audioShare / wall,
+                100 * other / wall, rss);
 }
 
 }  // namespace
@@ -83,10 +114,17 @@ void measure(const std::string& nubo, const std::string& events, int seconds, co
 int main(int argc, char** argv) {
     int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 8;
     std::string nubo = std::string(NUBO_TREE_DIR) + "/nubo/nubo/nubo";
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const char* display = std::getenv("DISPLAY");
+    if (!display) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("NUBO_TEST_ANSWERS", "yes", 1);
+    std::printf("video driver: %s\n", std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "default");
     measure(nubo, "", seconds, "idle");
     measure(nubo, "key:32", seconds, "playing the demo song");
+    // The pointer rests on the play button (a new user has quick help on): its balloon shows.
+    if (display && run({"xdotool", "mousemove", "0", "0"}))
+        measure(nubo, "", seconds, "help balloon shown", {"xdotool", "mousemove", "403", "57"});
+    else
+        std::printf("help balloon shown: needs a display and xdotool\n");
     return 0;
 }

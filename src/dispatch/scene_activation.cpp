@@ -47,10 +47,9 @@ std::string upper(std::string s) {
 // painted black as well, and the copy is shown at once.
 void drawBasePicture(Program& p, int sceneNumber) {
     Startup& st = p.start;
-    PictureRecord temp;
-    temp.FileName = st.PictureDir + p.screen.ScenePictures[size_t(sceneNumber)][0] + st.PictureSetLetter;
     PlayUpdate(p, 2);
-    p.engine.ALoad(temp);
+    PictureRecord temp =
+        KeptPicture(p, st.PictureDir + p.screen.ScenePictures[size_t(sceneNumber)][0] + st.PictureSetLetter);
     PlayUpdate(p, 2);
     const Image* pic = p.engine.PictureOf(temp.Handle);
     if (pic) {
@@ -76,7 +75,6 @@ void drawBasePicture(Program& p, int sceneNumber) {
         }
     }
     PlayUpdate(p, 2);
-    if (temp.Handle >= 0) p.engine.AClose(temp.Handle);
 }
 
 }  // namespace

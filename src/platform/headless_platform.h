@@ -27,7 +27,7 @@ public:
     void CloseWindow() override {}
     Image& Picture() override { return picture_; }
     void Invalidate(const Rect&) override {}
-    void SetOverlay(std::function<bool(Image&)>) override {}
+    void SetOverlay(Overlay) override {}
     void Present() override {}
     bool PollEvent(InputEvent&) override { return false; }
     void WaitForEvent(uint32_t) override {}

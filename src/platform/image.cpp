@@ -87,12 +87,11 @@ Image DecodeBmp(const uint8_t* data, size_t size) {
     size_t stride = (size_t(w) * (bpp / 8) + 3) & ~size_t(3);
     if (pixOffset > size || stride * h > size - pixOffset) return {};
     Image img(w, h);
+    const size_t step = bpp / 8;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* row = data + pixOffset + stride * size_t(topDown ? y : h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = row + size_t(x) * (bpp / 8);
-            img.at(x, y) = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-        }
+        const uint8_t* p = data + pixOffset + stride * size_t(topDown ? y : h - 1 - y);
+        uint32_t* out = &img.px[size_t(y) * size_t(w)];
+        for (int x = 0; x < w; ++x, p += step) out[x] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     }
     return img;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -68,9 +69,11 @@ public:
     // The persistent picture: everything drawn stays until drawn over.
     virtual Image& Picture() = 0;
     virtual void Invalidate(const Rect& r) = 0;
-    // Drawn after the persistent picture on every present, never into it (play cursor, drag frame);
-    // it returns whether it drew anything, so that an empty overlay costs nothing.
-    virtual void SetOverlay(std::function<bool(Image& frame)> overlay) = 0;
+    // Drawn after the persistent picture on every present, never into it (play cursor, drag frame).
+    // It adds each rectangle it drew to drawn: only those reach the window, and only when a pixel
+    // in them changed, so a still or empty overlay costs nothing.
+    using Overlay = std::function<void(Image& frame, std::vector<Rect>& drawn)>;
+    virtual void SetOverlay(Overlay overlay) = 0;
     // Shows what changed since the last call.
     virtual void Present() = 0;
     // While held (calls nest), presents leave the overlay off: a modal dialog drawn in the

@@ -26,7 +26,7 @@ public:
     void CloseWindow() override { in_.CloseWindow(); }
     Image& Picture() override { return in_.Picture(); }
     void Invalidate(const Rect& r) override { in_.Invalidate(r); }
-    void SetOverlay(std::function<bool(Image&)> o) override { in_.SetOverlay(std::move(o)); }
+    void SetOverlay(Overlay o) override { in_.SetOverlay(std::move(o)); }
     void Present() override { in_.Present(); }
     void HoldOverlay(bool hold) override { in_.HoldOverlay(hold); }
     bool PollEvent(InputEvent& e) override;

@@ -279,6 +279,23 @@ void ShowBalloon(Program& p, int x, int y, const std::string& text, const Rect* 
     a.BalloonY = p.start.OriginY + t;
     a.BalloonText = text;
     a.BalloonShown = true;
+    // Drawn once here: the overlay is asked 60 times a second and then only copies it.
+    Image& pic = a.BalloonPicture;
+    pic = Image(a.BalloonW, a.BalloonH, 0xFF000000u);
+    Fill(pic, {1, 1, a.BalloonW - 2, a.BalloonH - 2}, 0xFFFFFFC0u);
+    int ty = 1;
+    start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+            std::string line = text.substr(start, i - start);
+            int lh = 0;
+            int lw = p.platform.MeasureText(line, font, &lh);
+            p.platform.DrawText(pic, (a.BalloonW - lw) / 2, ty, line, font, 0xFF000000u);
+            ty += std::max(lh, font.size);
+            if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
     p.platform.Invalidate({a.BalloonX, a.BalloonY, a.BalloonW, a.BalloonH});
 }
 
@@ -322,51 +339,35 @@ void MoveDragPicture(Program& p, int button, int, int, int) {
 }
 
 void InstallOverlay(Program& p) {
-    p.platform.SetOverlay([&p](Image& frame) {
+    p.platform.SetOverlay([&p](Image& frame, std::vector<Rect>& drawn) {
         const Transport& t = p.transport;
         const ViewGeometry& v = p.arrangement.View;
         const EditingState& e = p.arrangement.Edit;
-        bool drew = false;
+        auto fill = [&](const Rect& r, uint32_t c) {
+            Fill(frame, r, c);
+            drawn.push_back(r);
+        };
         if (t.Playing && t.CursorX > 0 && IsSceneVisible(p, kSceneHaupt)) {
             int pitch = v.TrackHeight + v.TrackGap;
-            Fill(frame, {v.ViewX + t.CursorX, v.ViewY, 1, pitch * 15 + v.TrackHeight}, 0xFFFFFFFFu);
-            drew = true;
+            fill({v.ViewX + t.CursorX, v.ViewY, 1, pitch * 15 + v.TrackHeight}, 0xFFFFFFFFu);
         }
         if (e.DragPicture.Shown && e.DragPicture.Picture.valid()) {
             Blit(frame, e.DragPicture.X, e.DragPicture.Y, e.DragPicture.W, e.DragPicture.H, e.DragPicture.Picture, 0, 0);
-            drew = true;
+            drawn.push_back({e.DragPicture.X, e.DragPicture.Y, e.DragPicture.W, e.DragPicture.H});
         }
         if (e.DragFrame.Shown) {
-            drew = true;
             const DragFrameState& r = e.DragFrame;
             const uint32_t c = 0xFFFFFFFFu;
-            Fill(frame, {r.X, r.Y, r.W, 1}, c);
-            Fill(frame, {r.X, r.Y + r.H - 1, r.W, 1}, c);
-            Fill(frame, {r.X, r.Y, 1, r.H}, c);
-            Fill(frame, {r.X + r.W - 1, r.Y, 1, r.H}, c);
+            fill({r.X, r.Y, r.W, 1}, c);
+            fill({r.X, r.Y + r.H - 1, r.W, 1}, c);
+            fill({r.X, r.Y, 1, r.H}, c);
+            fill({r.X + r.W - 1, r.Y, 1, r.H}, c);
         }
         const PointerAids& a = t.Aids;
         if (a.BalloonShown) {
-            drew = true;
-            Fill(frame, {a.BalloonX, a.BalloonY, a.BalloonW, a.BalloonH}, 0xFF000000u);
-            Fill(frame, {a.BalloonX + 1, a.BalloonY + 1, a.BalloonW - 2, a.BalloonH - 2}, 0xFFFFFFC0u);
-            FontSpec font{"Liberation Sans", std::max(11, p.start.LayoutHeight / 70)};
-            int y = a.BalloonY + 1;
-            size_t start = 0;
-            const std::string& s = a.BalloonText;
-            for (size_t i = 0; i <= s.size(); ++i) {
-                if (i == s.size() || s[i] == '\r' || s[i] == '\n') {
-                    std::string line = s.substr(start, i - start);
-                    int lh = 0;
-                    int w = p.platform.MeasureText(line, font, &lh);
-                    p.platform.DrawText(frame, a.BalloonX + (a.BalloonW - w) / 2, y, line, font, 0xFF000000u);
-                    y += std::max(lh, font.size);
-                    if (i < s.size() && s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-                    start = i + 1;
-                }
-            }
+            Blit(frame, a.BalloonX, a.BalloonY, a.BalloonW, a.BalloonH, a.BalloonPicture, 0, 0);
+            drawn.push_back({a.BalloonX, a.BalloonY, a.BalloonW, a.BalloonH});
         }
-        return drew;
     });
 }
 

@@ -23,7 +23,7 @@ using namespace fixed;
 
 namespace {
 
-constexpr uint32_t kStepMs = 20;
+constexpr uint32_t kStepMs = kTimerStepMs;
 
 int64_t roundDiv(int64_t a, int64_t b) { return Round(MulDiv(FromInt(a), 1, b)); }
 

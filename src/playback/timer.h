@@ -1,8 +1,12 @@
 #pragma once
 // Clock-driven work: the timer steps of the main loop, the play cursor and time display, meters.
+#include <cstdint>
+
 namespace nubo {
 
 struct Program;
+
+constexpr uint32_t kTimerStepMs = 20;  // the timer steps' spacing
 
 void TimerUpdate(Program& p);   // every main-loop pass; steps at least 20 ms apart
 void PlotFaden(Program& p);     // from PlayUpdate: song position, cursor line, paging, song end

@@ -75,6 +75,7 @@ struct Screen {
     int CurrentPanel = 0;      // bit of the panel drawn last: 0, kSceneSound, kSceneMixer or kSceneStretch
     std::array<PictureRecord, 2> LoadedPictures{};  // 0 base scene's looks, 1 panel picture
     PictureRecord PanelPicture;
+    std::vector<PictureRecord> ScenePicturesKept;  // base scenes' pictures, read once (KeptPicture)
     int DrawDepth = 0;
     int GroupButton = G_GROUP1;  // the sound-group button chosen last (AktiviereGruppe)
     uint32_t GroupBlinkBase = 0;

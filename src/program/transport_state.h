@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/image.h"
+
 namespace nubo {
 
 constexpr int kPassRing = 100;
@@ -36,6 +38,7 @@ struct PointerAids {
     bool BalloonShown = false;
     int BalloonX = 0, BalloonY = 0, BalloonW = 0, BalloonH = 0;
     std::string BalloonText;
+    Image BalloonPicture;  // the balloon as shown, drawn when it opens
 };
 
 struct Transport {

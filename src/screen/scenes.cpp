@@ -31,13 +31,32 @@ void InvalMale(Program& p, int x, int y, int w, int h) {
 
 void Invalidate(Program& p, int x, int y, int w, int h) { p.platform.Invalidate({x, y, w, h}); }
 
-void G_AInit(Program& p, const std::string& pfad) {
-    PictureRecord& slot = p.screen.LoadedPictures[0];
-    if (slot.Handle >= 0) p.engine.AClose(slot.Handle);
+void G_AInit(Program& p, const std::string& pfad) { p.screen.LoadedPictures[0] = KeptPicture(p, pfad); }
+
+PictureRecord KeptPicture(Program& p, const std::string& path) {
+    std::vector<PictureRecord>& kept = p.screen.ScenePicturesKept;  // the least recently used first
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->FileName != path) continue;
+        PictureRecord rec = *it;
+        kept.erase(it);
+        kept.push_back(rec);
+        return rec;
+    }
+    // Two base scenes' pictures stay, the main screen's and the studio's last open: the way there
+    // and back is instant, and a third scene reuses the memory of the one it replaces.
+    constexpr size_t kKept = 4;
+    if (kept.size() >= kKept) {
+        p.engine.AClose(kept.front().Handle);
+        kept.erase(kept.begin());
+    }
     PictureRecord rec;
-    rec.FileName = pfad;
-    if (!p.engine.ALoad(rec)) rec.Handle = -1;
-    slot = rec;
+    rec.FileName = path;
+    if (!p.engine.ALoad(rec)) {
+        rec.Handle = -1;
+        return rec;
+    }
+    kept.push_back(rec);
+    return rec;
 }
 
 void WiederherstelleFeld(Program& p, int fnum) {

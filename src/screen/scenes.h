@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/image.h"
+
 namespace nubo {
 
 struct Program;
@@ -22,6 +24,10 @@ void BitB(Program& p, int x, int y, int w, int h, const Image* picture, int xs, 
 void InvalMale(Program& p, int x, int y, int w, int h);  // repaint a layout rectangle
 void Invalidate(Program& p, int x, int y, int w, int h);  // repaint a window rectangle
 void G_AInit(Program& p, const std::string& pfad);       // load the base scene's looks into slot 0
+// A base scene's picture, read and decoded at its first use and kept with the last two scenes':
+// switching back finds its pictures ready. A picture that cannot be read gives Handle -1 and is
+// tried again.
+PictureRecord KeptPicture(Program& p, const std::string& path);
 void WiederherstelleFeld(Program& p, int fnum);          // fade an object back to its passive look
 
 }  // namespace nubo

@@ -1,6 +1,7 @@
 #include "startup/main_loop.h"
 
 #include "playback/timer.h"
+#include "studios/effects.h"
 #include "playback/transport.h"
 #include "screen/fades.h"
 #include "dispatch/input.h"
@@ -27,9 +28,20 @@ void RunMainLoop(Program& p) {
         if (s.QuitRequested) break;
         MainLoopStep(p);
         // The engine plays on its own thread, so the loop may wait for the next event instead of
-        // spinning; 5 ms keeps fades, meters and the play cursor smooth.
-        p.platform.WaitForEvent(5);
+        // spinning.
+        p.platform.WaitForEvent(PassWait(p));
     }
+}
+
+// 5 ms while anything plays keeps the meters and the play cursor smooth; a fade draws a step per
+// frame of a 60 Hz screen; otherwise nothing changes before the next timer step, and an idle
+// window wakes 50 times a second instead of 200.
+uint32_t PassWait(const Program& p) {
+    const Transport& t = p.transport;
+    if (p.start.EngineReady <= 0 || t.Playing || t.Recording || EffectPlaying(p)) return 5;
+    if (!p.screen.FadeQueue.empty()) return 16;
+    uint32_t since = p.platform.GetClock().Now() - t.LastStepTime;
+    return since < kTimerStepMs ? kTimerStepMs - since : 5;  // steps stopped (setup mode): as before
 }
 
 void MainLoopStep(Program& p) {

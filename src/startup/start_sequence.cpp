@@ -251,13 +251,16 @@ void InitEngine(Program& p) {
     p.engine.AMitte(0, 0);
     p.engine.RWaveParam(60, 26214);
     p.engine.ASetFader(0, 0);
-    PlayRequest intro;
-    intro.Track = 0;
-    intro.Gain = 99;
-    intro.FileName = s.ProgramDir + "dintro.zeb";
-    intro.Source = 99;
-    intro.Flags = 256;
-    p.engine.APlay(intro);
+    // The music is decoded when queued: only for an intro still to play.
+    if (s.IntroRunning && !s.SkipIntro) {
+        PlayRequest intro;
+        intro.Track = 0;
+        intro.Gain = 99;
+        intro.FileName = s.ProgramDir + "dintro.zeb";
+        intro.Source = 99;
+        intro.Flags = 256;
+        p.engine.APlay(intro);
+    }
     InitSampleBlocks(p);
     s.EngineReady = 1;
 }

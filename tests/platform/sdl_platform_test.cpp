@@ -1,6 +1,9 @@
-// The real SDL platform on the offscreen video driver: what reaches the window while a question
-// is open.
+// The real SDL platform on the offscreen video driver: what reaches the window, how much of it is
+// sent, and what shows while a question is open.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "engine/ui/window_dialogs.h"
 #include "platform/scripted_platform.h"
@@ -33,9 +36,9 @@ TEST(SdlPlatform, AQuestionIsOnScreenTheMomentItIsAskedWhateverTheOverlayShowed)
     ASSERT_TRUE(sdl.OpenWindow("test", 640, 480));
     Fill(sdl.Picture(), sdl.Picture().bounds(), 0xFF000000u);
     // An overlay over the whole window: a dragged block, a balloon or the cursor, grown large.
-    sdl.SetOverlay([](Image& frame) {
+    sdl.SetOverlay([](Image& frame, std::vector<Rect>& drawn) {
         Fill(frame, frame.bounds(), 0xFFFF0000u);
-        return true;
+        drawn.push_back(frame.bounds());
     });
     sdl.Present();
 
@@ -60,6 +63,86 @@ TEST(SdlPlatform, AQuestionIsOnScreenTheMomentItIsAskedWhateverTheOverlayShowed)
         }
     EXPECT_GT(panel, 1000);
     EXPECT_EQ(covered, 0);
+}
+
+// A window of 640 x 480 on a grey picture, shown once.
+struct ShownWindow {
+    SdlPlatform sdl{true, 0, 0};
+    ShownWindow() {
+        std::string error;
+        EXPECT_TRUE(sdl.Init(error)) << error;
+        EXPECT_TRUE(sdl.OpenWindow("test", 640, 480));
+        Fill(sdl.Picture(), sdl.Picture().bounds(), kGrey);
+        sdl.Present();
+    }
+    uint32_t seen(int x, int y) {
+        Image frame;
+        EXPECT_TRUE(sdl.ReadFrame(frame));
+        return frame.valid() ? frame.at(x, y) & 0xFFFFFFu : 0;
+    }
+    // Presents after the overlay may be asked again (at most every 16 ms); returns the window
+    // pixels sent.
+    int64_t presentLater() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        int64_t before = sdl.Presented().pixels;
+        sdl.Present();
+        return sdl.Presented().pixels - before;
+    }
+    static constexpr uint32_t kGrey = 0xFF404040u;
+};
+
+TEST(SdlPlatform, SendsOnlyTheRectanglesThatChangedAndNothingWhenNothingDid) {
+    ShownWindow w;
+    ASSERT_EQ(w.sdl.Presented().presents, 1);
+    EXPECT_EQ(w.sdl.Presented().pixels, 640 * 480);
+    EXPECT_EQ(w.presentLater(), 0);
+    EXPECT_EQ(w.sdl.Presented().presents, 1) << "a present with nothing changed";
+
+    // A blinking button at one corner and a meter at the other: two rectangles, not the window
+    // between them. Overlapping ones merge.
+    Fill(w.sdl.Picture(), {10, 10, 20, 5}, 0xFF00FF00u);
+    Fill(w.sdl.Picture(), {600, 400, 4, 50}, 0xFF0000FFu);
+    w.sdl.Invalidate({10, 10, 20, 5});
+    w.sdl.Invalidate({600, 400, 4, 50});
+    w.sdl.Invalidate({600, 420, 4, 50});
+    EXPECT_EQ(w.presentLater(), 20 * 5 + 4 * 70);
+    EXPECT_EQ(w.seen(15, 12), 0x00FF00u);
+    EXPECT_EQ(w.seen(601, 449), 0x0000FFu);
+    EXPECT_EQ(w.seen(300, 200), 0x404040u);
+}
+
+TEST(SdlPlatform, AMovingOverlayCostsItsOldAndNewRectanglesAndLeavesNoTrail) {
+    ShownWindow w;
+    int cursorX = 100;
+    bool shown = true;
+    w.sdl.SetOverlay([&](Image& frame, std::vector<Rect>& drawn) {
+        if (!shown) return;
+        Rect line{cursorX, 50, 1, 300};
+        Fill(frame, line, 0xFFFFFFFFu);
+        drawn.push_back(line);
+    });
+    EXPECT_EQ(w.presentLater(), 300);
+    EXPECT_EQ(w.seen(100, 60), 0xFFFFFFu);
+    EXPECT_EQ(w.presentLater(), 0) << "the cursor stands still";
+
+    cursorX = 101;
+    EXPECT_EQ(w.presentLater(), 600);
+    EXPECT_EQ(w.seen(101, 60), 0xFFFFFFu);
+    EXPECT_EQ(w.seen(100, 60), 0x404040u) << "a trail";
+
+    // The picture redrawn under the cursor keeps the cursor over it.
+    Fill(w.sdl.Picture(), {80, 40, 40, 40}, 0xFF800000u);
+    w.sdl.Invalidate({80, 40, 40, 40});
+    w.presentLater();
+    EXPECT_EQ(w.seen(101, 60), 0xFFFFFFu);
+    EXPECT_EQ(w.seen(102, 60), 0x800000u);
+
+    shown = false;
+    EXPECT_EQ(w.presentLater(), 300);
+    EXPECT_EQ(w.seen(101, 60), 0x800000u);
+    EXPECT_EQ(w.seen(101, 200), 0x404040u);
+    w.sdl.SetOverlay(nullptr);
+    EXPECT_EQ(w.presentLater(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The scene command table, the redraw rules and the drawing of a centred layout.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "dispatch/commands.h"
 #include "screen/fades.h"
 #include "dispatch/scene_activation.h"
@@ -85,6 +88,30 @@ TEST(SzeneAktivieren, BaseAndPanelAreRedrawnOnlyWhenTheyChange) {
     EXPECT_EQ(t->screen.CurrentBaseScene, 64);
     EXPECT_EQ(t.Pixel(5, 5), 0x101010u);
     EXPECT_EQ(t.Pixel(5, 100), 0x202020u);
+}
+
+TEST(SzeneAktivieren, TheLastTwoBaseScenesAreNotReadAgain) {
+    test::ScreenProgram t;
+    t->start.ActivationComplete = true;
+    auto show = [&](const char* scene) {
+        Fill(t.platform.picture, {0, 0, 200, 150}, 0xFF777777u);
+        if (std::string(scene) == "Effektbild") t->screen.SetState(13, 1);
+        if (std::string(scene) == "Matrixbild") t->screen.SetState(11, 1);
+        SzeneAktivieren(*t, scene, 0);
+    };
+    for (const char* scene : {"Hauptbild", "Matrixbild", "Hauptbild", "Effektbild", "Hauptbild"}) show(scene);
+    // With the picture files gone, the main screen and the effects studio still show the pictures
+    // read before; the hyper generator, two scenes back, has given its memory up.
+    for (const auto& f : std::filesystem::directory_iterator(t->start.PictureDir))
+        if (f.is_regular_file()) std::filesystem::remove(f.path());
+    for (const char* scene : {"Effektbild", "Hauptbild"}) {
+        show(scene);
+        EXPECT_EQ(t.Pixel(5, 5), 0x101010u) << scene;
+        EXPECT_NE(SlotPicture(*t, 0), nullptr) << scene;
+    }
+    show("Matrixbild");
+    EXPECT_EQ(t.Pixel(5, 5), 0x777777u);
+    EXPECT_EQ(SlotPicture(*t, 0), nullptr);
 }
 
 TEST(SzeneAktivieren, LitButtonsOfTheNewScenesAreDrawnActive) {

@@ -71,5 +71,25 @@ TEST(LogoSound, TheEngineIsResetOnlyAfterItEnded) {
     EXPECT_EQ(f->start.EngineReady, 1);
 }
 
+// The intro's music is queued, and so decoded, only for an intro that is still to play.
+TEST(IntroMusic, QueuedOnlyWhenTheIntroPlays) {
+    struct Case { bool skipIntro, introRunning, queued; };
+    const Case kCases[] = {
+        {false, true, true},    // the intro follows
+        {true, false, false},   // started with the intro skipped
+        {false, false, false},  // a click or key during the logo skipped it
+    };
+    for (const Case& c : kCases) {
+        LogoFixture f(false);
+        f->start.SkipIntro = c.skipIntro;
+        f->start.IntroRunning = c.introRunning;
+        InitEngine(*f);
+        bool queued = false;
+        for (const PlayRequest& r : f.engine.played) queued |= r.FileName == f.dir + "dintro.zeb";
+        EXPECT_EQ(queued, c.queued) << c.skipIntro << c.introRunning;
+        EXPECT_EQ(f->start.EngineReady, 1);
+    }
+}
+
 }  // namespace
 }  // namespace nubo

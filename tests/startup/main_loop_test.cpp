@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -79,6 +80,44 @@ TEST(MainLoop, WaitCursorStaysForTheFirst199Passes) {
     RunMainLoop(*t);
     EXPECT_EQ(passes, 200);
     EXPECT_TRUE(t->start.QuitRequested);
+}
+
+TEST(MainLoop, WaitsLongerForTheNextEventTheLessThereIsToDraw) {
+    struct Case { bool playing; bool fading; uint32_t sinceStep; uint32_t wait; };
+    const Case kCases[] = {
+        {true, false, 3, 5},    // meters and the play cursor
+        {true, true, 3, 5},
+        {false, true, 3, 16},   // a fade: a step per 60 Hz frame
+        {false, false, 3, 17},  // idle: up to the next timer step
+        {false, false, 0, 20},
+        {false, false, 40, 5},  // no timer steps (setup mode): as always
+    };
+    for (const Case& c : kCases) {
+        test::TestProgram t;
+        t->start.EngineReady = 1;
+        t->transport.Playing = c.playing;
+        if (c.fading) t->screen.FadeQueue.push_back(45);
+        t->transport.LastStepTime = t.platform.clock.now - c.sinceStep;
+        EXPECT_EQ(PassWait(*t), c.wait) << "playing " << c.playing << ", fading " << c.fading << ", " << c.sinceStep;
+    }
+    // The loop asks for it.
+    test::TestProgram t;
+    t->start.EngineReady = 1;
+    t->start.ActivationComplete = true;
+    t.dialogs.ScriptedAnswers = {IdYes};
+    int passes = 0;
+    std::vector<uint32_t> waits;
+    t.platform.onWait = [&] {
+        waits.push_back(t.platform.lastWait);
+        if (++passes == 10) {
+            InputEvent close;
+            close.kind = InputEvent::Close;
+            t.platform.events.push_back(close);
+        }
+    };
+    RunMainLoop(*t);
+    ASSERT_FALSE(waits.empty());
+    EXPECT_GT(*std::max_element(waits.begin(), waits.end()), 5u);
 }
 
 TEST(Quit, AltF4AsksAndNoGoesBack) {

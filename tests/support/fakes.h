@@ -41,6 +41,7 @@ public:
     bool keysPressed[256] = {};
     std::vector<std::string> opened;
     uint32_t waitStep = 5;  // WaitForEvent advances the manual clock by this much
+    uint32_t lastWait = 0;  // what the last WaitForEvent asked for
 
     void ScreenSize(int& w, int& h) override { w = screenW; h = screenH; }
     bool OpenWindow(const std::string&, int w, int h) override {
@@ -54,7 +55,7 @@ public:
     void CloseWindow() override { windowOpen = false; }
     Image& Picture() override { return picture; }
     void Invalidate(const Rect&) override {}
-    void SetOverlay(std::function<bool(Image&)>) override {}
+    void SetOverlay(Overlay) override {}
     void Present() override {}
     bool PollEvent(InputEvent& e) override {
         if (events.empty()) return false;
@@ -64,6 +65,7 @@ public:
     }
     std::function<void()> onWait;  // called at every WaitForEvent: once per main-loop pass
     void WaitForEvent(uint32_t ms) override {
+        lastWait = ms;
         clock.now += std::min(ms, waitStep);
         if (onWait) onWait();
     }

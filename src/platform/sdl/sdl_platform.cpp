@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/vkeys.h"
@@ -88,6 +89,9 @@ SdlPlatform::~SdlPlatform() {
 
 bool SdlPlatform::Init(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The window's pixels go straight to the display server. SDL's default backs the window
+    // surface with OpenGL, which without a GPU means llvmpipe: two busy threads and 100 MB.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open the display: ") + SDL_GetError();
         return false;
@@ -155,13 +159,10 @@ bool SdlPlatform::OpenWindow(const std::string& title, int w, int h) {
     }
     window_ = SDL_CreateWindow(title.c_str(), x, y, ww, wh, flags);
     if (!window_) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) return false;
-    SDL_RenderSetLogicalSize(renderer_, w, h);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!texture_) return false;
-    dirty_ = picture_.bounds();
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return false;
+    fitToWindow(s->w, s->h);
+    sendAll_ = true;
     SDL_StartTextInput();
     return true;
 }
@@ -181,20 +182,37 @@ void SdlPlatform::MinimiseWindow() {
 }
 
 void SdlPlatform::CloseWindow() {
-    if (overlayTexture_) SDL_DestroyTexture(overlayTexture_);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    overlayTexture_ = texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
 }
 
-void SdlPlatform::Invalidate(const Rect& r) { dirty_ = dirty_.unite(r.intersect(picture_.bounds())); }
+void SdlPlatform::Invalidate(const Rect& r) { damage(r); }
 
-void SdlPlatform::SetOverlay(std::function<bool(Image&)> overlay) {
+// Overlapping rectangles merge; apart ones stay apart, so a blinking button and the play cursor
+// at opposite ends of the window send two small rectangles, not the window between them.
+void SdlPlatform::damage(const Rect& area) {
+    Rect r = area.intersect(picture_.bounds());
+    if (r.empty()) return;
+    for (size_t i = 0; i < dirty_.size();) {
+        if (dirty_[i].intersect(r).empty()) {
+            ++i;
+            continue;
+        }
+        r = r.unite(dirty_[i]);
+        dirty_.erase(dirty_.begin() + long(i));
+        i = 0;  // the grown rectangle may now meet one already passed
+    }
+    dirty_.push_back(r);
+    if (dirty_.size() > 32) {
+        Rect all;
+        for (const Rect& d : dirty_) all = all.unite(d);
+        dirty_.assign(1, all);
+    }
+}
+
+void SdlPlatform::SetOverlay(Overlay overlay) {
     overlay_ = std::move(overlay);
-    dirty_ = dirty_.unite(Rect{0, 0, 1, 1});  // present once more to show or remove it
+    overlayDue_ = true;  // ask it at the next present, to show or remove it
 }
 
 void SdlPlatform::HoldOverlay(bool hold) {
@@ -202,60 +220,179 @@ void SdlPlatform::HoldOverlay(bool hold) {
 }
 
 bool SdlPlatform::ReadFrame(Image& out) {
-    int w = 0, h = 0;
-    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-    out = Image(w, h);
-    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.px.data(), w * 4) == 0;
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!s || s->w <= 0 || s->h <= 0) return false;
+    out = Image(s->w, s->h);
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    int ok = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                               out.px.data(), s->w * 4);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return ok == 0;
+}
+
+void SdlPlatform::fitToWindow(int w, int h) {
+    windowW_ = w;
+    windowH_ = h;
+    view_ = {};
+    sourceX_.clear();
+    sourceY_.clear();
+    if (w <= 0 || h <= 0 || !picture_.valid()) return;
+    // As large as fits, in proportion, centred.
+    double scale = std::min(double(w) / picture_.w, double(h) / picture_.h);
+    view_.w = std::clamp(int(picture_.w * scale + 0.5), 1, w);
+    view_.h = std::clamp(int(picture_.h * scale + 0.5), 1, h);
+    view_.x = (w - view_.w) / 2;
+    view_.y = (h - view_.h) / 2;
+    for (int x = 0; x < view_.w; ++x) sourceX_.push_back(int(int64_t(x) * picture_.w / view_.w));
+    for (int y = 0; y < view_.h; ++y) sourceY_.push_back(int(int64_t(y) * picture_.h / view_.h));
+}
+
+// The window pixels that show picture pixels of r.
+Rect SdlPlatform::toWindow(const Rect& r) const {
+    auto first = [](const std::vector<int>& source, int v) {
+        return int(std::lower_bound(source.begin(), source.end(), v) - source.begin());
+    };
+    int x0 = first(sourceX_, r.x), x1 = first(sourceX_, r.x + r.w);
+    int y0 = first(sourceY_, r.y), y1 = first(sourceY_, r.y + r.h);
+    return {view_.x + x0, view_.y + y0, x1 - x0, y1 - y0};
+}
+
+// The picture with the overlay over it, into the window's rectangle wr.
+void SdlPlatform::compose(SDL_Surface* s, const Rect& wr) {
+    bool sameFormat = s->format->BytesPerPixel == 4 && s->format->Rmask == 0xFF0000u &&
+                      s->format->Gmask == 0xFF00u && s->format->Bmask == 0xFFu;
+    if (!sameFormat) row_.resize(size_t(wr.w));
+    bool layer = overlayLayer_.w == picture_.w && overlayLayer_.h == picture_.h;
+    for (int y = wr.y; y < wr.y + wr.h; ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+        uint32_t* out = sameFormat ? line + wr.x : row_.data();
+        size_t sy = size_t(sourceY_[size_t(y - view_.y)]);
+        const uint32_t* pic = &picture_.px[sy * size_t(picture_.w)];
+        const uint32_t* over = layer ? &overlayLayer_.px[sy * size_t(picture_.w)] : nullptr;
+        for (int x = 0; x < wr.w; ++x) {
+            int sx = sourceX_[size_t(wr.x + x - view_.x)];
+            uint32_t c = pic[sx];
+            uint32_t o = over ? over[sx] : 0u;
+            uint32_t a = o >> 24;
+            if (a == 255) {
+                c = o;
+            } else if (a) {
+                auto mix = [&](int shift) {
+                    uint32_t oc = (o >> shift) & 0xFF, pc = (c >> shift) & 0xFF;
+                    return ((oc * a + pc * (255 - a) + 127) / 255) << shift;
+                };
+                c = mix(16) | mix(8) | mix(0);
+            }
+            out[x] = c | 0xFF000000u;
+        }
+        if (!sameFormat)
+            SDL_ConvertPixels(wr.w, 1, SDL_PIXELFORMAT_ARGB8888, row_.data(), wr.w * 4, s->format->format,
+                              static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch + size_t(wr.x) * s->format->BytesPerPixel,
+                              s->pitch);
+    }
+}
+
+// Asks the overlay again; what it covered before and covers now goes to the window only when a
+// pixel of it changed: a still balloon or a cursor that has not moved costs nothing.
+void SdlPlatform::askOverlay() {
+    if (overlayLayer_.w != picture_.w || overlayLayer_.h != picture_.h) {
+        overlayLayer_ = Image(picture_.w, picture_.h, 0);
+        overlayRects_.clear();
+    }
+    std::vector<Rect> before = std::move(overlayRects_);
+    overlaySaved_.clear();
+    for (const Rect& r : before)
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            uint32_t* row = &overlayLayer_.px[size_t(y) * overlayLayer_.w + r.x];
+            overlaySaved_.insert(overlaySaved_.end(), row, row + r.w);
+            std::fill(row, row + r.w, 0u);
+        }
+    std::vector<Rect> drawn;
+    overlay_(overlayLayer_, drawn);
+    overlayRects_.clear();
+    for (const Rect& d : drawn) {
+        Rect r = d.intersect(overlayLayer_.bounds());
+        if (!r.empty()) overlayRects_.push_back(r);
+    }
+    bool changed = overlayRects_ != before;
+    size_t k = 0;
+    for (size_t i = 0; !changed && i < overlayRects_.size(); ++i) {
+        const Rect& r = overlayRects_[i];
+        for (int y = r.y; y < r.y + r.h && !changed; ++y, k += size_t(r.w)) {
+            const uint32_t* row = &overlayLayer_.px[size_t(y) * overlayLayer_.w + r.x];
+            changed = !std::equal(row, row + r.w, overlaySaved_.begin() + long(k));
+        }
+    }
+    if (!changed) return;
+    for (const Rect& r : before) damage(r);
+    for (const Rect& r : overlayRects_) damage(r);
+}
+
+void SdlPlatform::dropOverlay() {
+    for (const Rect& r : overlayRects_) {
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            uint32_t* row = &overlayLayer_.px[size_t(y) * overlayLayer_.w + r.x];
+            std::fill(row, row + r.w, 0u);
+        }
+        damage(r);
+    }
+    overlayRects_.clear();
 }
 
 void SdlPlatform::Present() {
-    if (!renderer_ || !texture_) return;
+    SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (!s) return;
+    bool whole = sendAll_;
+    if (s->w != windowW_ || s->h != windowH_) {
+        fitToWindow(s->w, s->h);
+        whole = true;
+    }
+    sendAll_ = false;
+    if (view_.empty()) return;
     uint32_t now = SDL_GetTicks();
-    bool overlayFrame = false;
-    // The overlay is asked at most 60 times a second; drawing nothing where nothing was drawn
-    // needs no new frame. While a dialog holds it, it is taken off at once: a stale dragged
-    // block or balloon must never cover a question.
-    if (overlay_ && !overlayHeld_ && now - lastPresent_ >= 16) {
-        if (overlayLayer_.w != picture_.w || overlayLayer_.h != picture_.h) {
-            overlayLayer_ = Image(picture_.w, picture_.h, 0);
-            overlayShown_ = false;
+    // The overlay is asked at most 60 times a second. While a dialog holds it, it is taken off at
+    // once: a stale dragged block or balloon must never cover a question.
+    if (overlay_ && !overlayHeld_) {
+        if (overlayDue_ || now - lastOverlay_ >= 16) {
+            overlayDue_ = false;
+            lastOverlay_ = now;
+            askOverlay();
         }
-        if (overlayShown_) std::fill(overlayLayer_.px.begin(), overlayLayer_.px.end(), 0u);
-        bool drew = overlay_(overlayLayer_);
-        overlayFrame = drew || overlayShown_;
-        overlayShown_ = drew;
-    } else if ((!overlay_ || overlayHeld_) && overlayShown_) {
-        overlayShown_ = false;
-        overlayFrame = true;
+    } else {
+        dropOverlay();
     }
-    if (dirty_.empty() && !overlayFrame) return;
-    lastPresent_ = now;
-    if (!dirty_.empty()) {
-        SDL_Rect r{dirty_.x, dirty_.y, dirty_.w, dirty_.h};
-        SDL_UpdateTexture(texture_, &r, &picture_.px[size_t(dirty_.y) * picture_.w + dirty_.x], picture_.w * 4);
-        dirty_ = {};
+    if (whole) dirty_.assign(1, picture_.bounds());
+    if (dirty_.empty()) return;
+    std::vector<SDL_Rect> sent;
+    if (whole) {
+        SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // round the picture
+        sent.push_back({0, 0, s->w, s->h});
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    if (overlayShown_) {
-        if (!overlayTexture_) {
-            overlayTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                                picture_.w, picture_.h);
-            SDL_SetTextureBlendMode(overlayTexture_, SDL_BLENDMODE_BLEND);
-        }
-        if (overlayTexture_) {
-            SDL_UpdateTexture(overlayTexture_, nullptr, overlayLayer_.px.data(), overlayLayer_.w * 4);
-            SDL_RenderCopy(renderer_, overlayTexture_, nullptr, nullptr);
-        }
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (const Rect& d : dirty_) {
+        Rect wr = toWindow(d);
+        if (wr.empty()) continue;
+        compose(s, wr);
+        if (!whole) sent.push_back({wr.x, wr.y, wr.w, wr.h});
     }
-    SDL_RenderPresent(renderer_);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    dirty_.clear();
+    if (sent.empty()) return;
+    SDL_UpdateWindowSurfaceRects(window_, sent.data(), int(sent.size()));
+    ++presented_.presents;
+    for (const SDL_Rect& r : sent) presented_.pixels += int64_t(r.w) * r.h;
 }
 
 void SdlPlatform::toPicture(int wx, int wy, int& px, int& py) {
-    // Mouse events arrive already in the renderer's logical (picture) coordinates.
+    // Events and the pointer state come in window points; the picture may be shown scaled.
     px = wx;
     py = wy;
+    if (!window_ || view_.empty() || !picture_.valid()) return;
+    int points = 0, unused = 0;
+    SDL_GetWindowSize(window_, &points, &unused);
+    double toPixels = points > 0 ? double(windowW_) / points : 1.0;
+    px = int(std::floor((wx * toPixels - view_.x) * picture_.w / view_.w));
+    py = int(std::floor((wy * toPixels - view_.y) * picture_.h / view_.h));
 }
 
 bool SdlPlatform::PollEvent(InputEvent& out) {
@@ -273,7 +410,7 @@ bool SdlPlatform::PollEvent(InputEvent& out) {
                 return true;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    dirty_ = picture_.bounds();
+                    sendAll_ = true;
                     out.kind = InputEvent::Exposed;
                     return true;
                 }
@@ -393,22 +530,17 @@ int SdlPlatform::ShiftState() { return shiftBits(SDL_GetModState()); }
 void SdlPlatform::PointerPosition(int& x, int& y) {
     int wx = 0, wy = 0;
     SDL_GetMouseState(&wx, &wy);
-    if (!renderer_) {
-        x = wx;
-        y = wy;
-        return;
-    }
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
-    x = int(lx);
-    y = int(ly);
+    toPicture(wx, wy, x, y);
 }
 
 void SdlPlatform::SetPointerPosition(int x, int y) {
-    if (!window_ || !renderer_) return;
-    int wx = 0, wy = 0;
-    SDL_RenderLogicalToWindow(renderer_, float(x), float(y), &wx, &wy);
-    SDL_WarpMouseInWindow(window_, wx, wy);
+    if (!window_ || view_.empty() || !picture_.valid()) return;
+    int points = 0, unused = 0;
+    SDL_GetWindowSize(window_, &points, &unused);
+    double toPoints = windowW_ > 0 && points > 0 ? double(points) / windowW_ : 1.0;
+    int wx = view_.x + int((x + 0.5) * view_.w / picture_.w);
+    int wy = view_.y + int((y + 0.5) * view_.h / picture_.h);
+    SDL_WarpMouseInWindow(window_, int(wx * toPoints), int(wy * toPoints));
 }
 
 // Old font names map to the faces Debian ships; fontconfig finds the file.

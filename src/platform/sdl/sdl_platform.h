@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/single_copy.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 struct SDL_Cursor;
 typedef struct _TTF_Font TTF_Font;
 
@@ -41,11 +41,17 @@ public:
 
     Image& Picture() override { return picture_; }
     void Invalidate(const Rect& r) override;
-    void SetOverlay(std::function<bool(Image&)> overlay) override;
+    void SetOverlay(Overlay overlay) override;
     void Present() override;
     void HoldOverlay(bool hold) override;
     // The frame last shown in the window, at the window's size (tests look at it).
     bool ReadFrame(Image& out);
+    // What reached the window so far: presents and the window pixels they sent.
+    struct PresentCount {
+        int presents = 0;
+        int64_t pixels = 0;
+    };
+    PresentCount Presented() const { return presented_; }
 
     bool PollEvent(InputEvent& e) override;
     void WaitForEvent(uint32_t ms) override;
@@ -69,21 +75,36 @@ public:
 private:
     TTF_Font* font(const FontSpec& spec);
     void toPicture(int wx, int wy, int& px, int& py);
+    void damage(const Rect& r);
+    void askOverlay();
+    void dropOverlay();
+    void fitToWindow(int w, int h);
+    Rect toWindow(const Rect& r) const;
+    void compose(SDL_Surface* s, const Rect& windowRect);
 
     bool windowed_;
     int forcedW_, forcedH_;
     bool videoUp_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    SDL_Texture* overlayTexture_ = nullptr;
     Image picture_;
+    // The overlay's own layer at the picture's size: transparent but for overlayRects_, which
+    // hold what it drew last, and overlaySaved_ their pixels, to see whether a new ask changed any.
     Image overlayLayer_;
-    Rect dirty_;
-    std::function<bool(Image&)> overlay_;
-    bool overlayShown_ = false;
+    std::vector<Rect> overlayRects_;
+    std::vector<uint32_t> overlaySaved_;
+    std::vector<Rect> dirty_;  // picture rectangles not yet in the window, apart from each other
+    Overlay overlay_;
+    bool overlayDue_ = false;
     int overlayHeld_ = 0;  // open dialogs: the overlay stays off while any is up
-    uint32_t lastPresent_ = 0;
+    uint32_t lastOverlay_ = 0;
+    // The picture's place in the window (pixels; kept in proportion, black round it) and, for each
+    // window column and row in it, the picture column and row shown there.
+    int windowW_ = 0, windowH_ = 0;
+    bool sendAll_ = true;  // the window was uncovered, resized or is new
+    Rect view_;
+    std::vector<int> sourceX_, sourceY_;
+    std::vector<uint32_t> row_;  // one composed row when the window's format is not the picture's
+    PresentCount presented_;
     SdlClock clock_;
     SingleCopy single_;
     std::map<std::tuple<std::string, int, bool, bool>, TTF_Font*> fonts_;
