@@ -103,7 +103,9 @@ void TempoStage::Lane::Start(TempoConverter* c, double r) {
 }
 
 void TempoStage::Lane::Feed(const float* in, int frames) {
-    if (read > 0) {
+    if (read == count) {
+        count = read = 0;
+    } else if (kBufferFrames - count < 2 * kMaxInput * kMaxRatio) {  // rarely: copies cost time
         std::memmove(buf.data(), buf.data() + size_t(read) * 2, size_t(Avail()) * 2 * sizeof(float));
         count -= read;
         read = 0;
