@@ -57,8 +57,9 @@ bool decode(SNDFILE* f, const SF_INFO& info, CachedWave& w) {
     if (info.samplerate != 44100) {
         double ratio = 44100.0 / info.samplerate;
         std::vector<float> out(size_t(std::ceil(double(got) * ratio)) * 2 + 64);
-        // One shot at very high quality: a sound is converted once and then played many times.
-        soxr_quality_spec_t q = soxr_quality_spec(SOXR_VHQ, 0);
+        // One shot, high quality (20 bits, more than the 16 the cache keeps): two to four times as
+        // fast as libsamplerate's medium sinc here, and VHQ would halve that for nothing audible.
+        soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
         soxr_runtime_spec_t rt = soxr_runtime_spec(1);
         size_t made = 0;
         soxr_error_t err = soxr_oneshot(info.samplerate, 44100, 2, stereo.data(), size_t(got), nullptr,
