@@ -232,6 +232,65 @@ TEST(Mixing, TempoChangesLengthAndPitchOfTheWholeMix) {
     }
 }
 
+// A tempo change in mid-play cross-fades to the new rate: the same bytes at any block size, the
+// right pitch on each side, and no dip or jump where the converters hand over.
+TEST(Mixing, ATempoChangeInMidPlayGlidesAcrossWithoutAGap) {
+    Archive a;
+    const int64_t n = 120000;
+    std::vector<int16_t> sine(size_t(n) * 2);
+    for (int64_t f = 0; f < n; ++f) sine[size_t(f) * 2] = sine[size_t(f) * 2 + 1] = int16_t(8000 * std::sin(2 * M_PI * 441.0 * double(f) / 44100.0));
+    int e = a.Add(sine);
+    a.Map();
+    // Output frames at each tempo, in order: on at 140 (no converter), then 155, 120 and back to 140.
+    const int tempos[] = {140, 155, 120, 140};
+    const int64_t spans[] = {22050, 22050, 22050, 11025};
+    std::vector<int16_t> first;
+    for (int block : kBlocks) {
+        Engine eng("");
+        Unity(eng);
+        ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, n)));
+        eng.AStart(int64_t(1) << 40);
+        std::vector<int16_t> out;
+        for (int i = 0; i < 4; ++i) {
+            eng.ASetPitch(315 * (tempos[i] - 120));
+            auto part = RenderPcm(eng, spans[i], block);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        int64_t at = 0, peak = 0;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(Frequency(out, at + 2000, at + spans[i] - 2000), 441.0 * tempos[i] / 140.0, 0.5)
+                << "block " << block << " tempo " << tempos[i];
+            at += spans[i];
+        }
+        for (int64_t f = 0; f < 2000; ++f) peak = std::max<int64_t>(peak, std::abs(L(out, f)));
+        ASSERT_GT(peak, 7000);
+        // Every 150 frames (more than a period at the lowest pitch) reaches nearly the full level,
+        // and no step between neighbours is larger than the fastest sine here makes.
+        for (int64_t w = 0; w + 150 <= at; w += 50) {
+            int64_t m = 0;
+            for (int64_t f = w; f < w + 150; ++f) m = std::max<int64_t>(m, std::abs(L(out, f)));
+            ASSERT_GT(m, peak * 95 / 100) << "block " << block << " frame " << w;
+        }
+        for (int64_t f = 1; f < at; ++f)
+            ASSERT_LE(std::abs(L(out, f) - L(out, f - 1)), 2 * M_PI * 488.0 / 44100.0 * peak * 1.05) << "block " << block << " frame " << f;
+        // The phase runs on: every period lies between the shortest and the longest here, so the
+        // old and the new converter meet at the same point of the timeline.
+        int64_t last = -1;
+        for (int64_t f = 1; f < at; ++f)
+            if (L(out, f - 1) < 0 && L(out, f) >= 0) {
+                if (last >= 0) {
+                    ASSERT_GE(f - last, int64_t(44100.0 / (441.0 * 155 / 140) * 0.97)) << "block " << block << " frame " << f;
+                    ASSERT_LE(f - last, int64_t(44100.0 / (441.0 * 120 / 140) * 1.03) + 1) << "block " << block << " frame " << f;
+                }
+                last = f;
+            }
+        if (first.empty())
+            first = out;
+        else
+            ASSERT_TRUE(out == first) << "block " << block;
+    }
+}
+
 TEST(Mixing, TimeCountsTimelineMillisecondsAtAnyTempo) {
     Archive a;
     int e = a.Add(Noise(100));

@@ -16,6 +16,8 @@
 
 namespace nubo {
 
+class TempoConverter;
+
 // One command. Plain data: it is copied into the ring and out again.
 struct Command {
     enum Kind : uint8_t {
@@ -28,6 +30,8 @@ struct Command {
         Master,        // value (0-32767)
         Pitch,         // value: 315 x (tempo - 120); the whole mix plays at tempo / 140
     };
+    // Start and Pitch carry the tempo converter for their ratio. The mixer's Push makes it on the UI
+    // thread; the render side borrows it and the UI side frees it once the mixer has let go.
     Kind kind = Play;
     uint8_t channels = 2;
     int16_t track = 0;
@@ -38,6 +42,7 @@ struct Command {
     int64_t start = 0;              // timeline frame where the piece begins / limit / generation
     int64_t end = 0;                // timeline frame where it ends (exclusive)
     int64_t from = 0;               // source frame at start
+    TempoConverter* converter = nullptr;
 };
 
 // Lock-free single-producer single-consumer ring of fixed capacity (a power of two).

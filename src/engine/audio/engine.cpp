@@ -248,7 +248,7 @@ int64_t Engine::AGetTime(int k) {
     pump();
     // Until the mixer has taken the last AStart, the time is that start's 0, not the old run's.
     if (mixer_.StartSerial() != startSerial_) return 0;
-    return mixer_.TimelineFrames() * 10 / 441;  // frames / 44.1 = bytes / 176.4
+    return mixer_.HeardFrames() * 10 / 441;  // frames / 44.1 = bytes / 176.4
 }
 
 // ---- Mix settings ----------------------------------------------------------------------------

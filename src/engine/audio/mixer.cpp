@@ -42,6 +42,12 @@ float peakOf(const float* x, int64_t n) {
     return p;
 }
 
+// Output frames per timeline frame: the mix plays at tempo / 140.
+double ratioFor(int pitch, int outputRate) {
+    double tempo = std::clamp(120.0 + pitch / 315.0, 20.0, 600.0);
+    return 140.0 / tempo * double(outputRate) / double(Mixer::kTimelineRate);
+}
+
 }  // namespace
 
 float Mixer::TrackGain::L(int64_t t) const {
@@ -67,28 +73,61 @@ Mixer::Mixer(size_t queueCapacity)
     limiter_.SetRate(outputRate_);
 }
 
+Mixer::~Mixer() {
+    for (TempoConverter* c : converters_) TempoStage::Free(c);
+}
+
+bool Mixer::Push(const Command& command) {
+    freeConverters();
+    Command c = command;
+    if (c.kind == Command::Pitch) uiPitch_ = c.value;
+    if (c.kind == Command::Pitch || c.kind == Command::Start) c.converter = makeConverter(uiPitch_);
+    if (queue_.Push(c)) return true;
+    if (c.converter) {
+        converters_.pop_back();
+        TempoStage::Free(c.converter);
+    }
+    return false;
+}
+
+TempoConverter* Mixer::makeConverter(int pitch) {
+    TempoConverter* c = TempoStage::Make(ratioFor(pitch, outputRate_), nextSerial_++);
+    if (c) converters_.push_back(c);
+    return c;
+}
+
+void Mixer::freeConverters() {
+    int64_t floor = converterFloor_.load(std::memory_order_acquire);
+    size_t n = 0;
+    while (n < converters_.size() && TempoStage::SerialOf(converters_[n]) < floor) TempoStage::Free(converters_[n++]);
+    converters_.erase(converters_.begin(), converters_.begin() + ptrdiff_t(n));
+}
+
+void Mixer::publish() {
+    timeline_.store(pos_, std::memory_order_release);
+    int64_t heard = pos_;
+    if (resampling_ && running_ && pos_ < limit_) heard = std::max<int64_t>(0, pos_ - tempo_.HeldInput());
+    // Never backwards within a run: at the limit the held frames count as heard.
+    if (running_ && heard < heard_.load(std::memory_order_relaxed)) heard = heard_.load(std::memory_order_relaxed);
+    heard_.store(heard, std::memory_order_release);
+    startSerial_.store(appliedStart_, std::memory_order_release);
+    retired_.store(retiredCount_, std::memory_order_release);
+    converterFloor_.store(tempo_.OldestSerial(lastSerial_ + 1), std::memory_order_release);
+}
+
 void Mixer::SetOutputRate(int rate) {
     outputRate_ = rate > 0 ? rate : kTimelineRate;
     limiter_.SetRate(outputRate_);
-    updateRatio();
+    TempoConverter* c = makeConverter(pitch_);
+    lastSerial_ = std::max(lastSerial_, TempoStage::SerialOf(c));
+    tempo_.Reset(c, 1.0);
+    resampling_ = running_ && !tempo_.Idle();
+    publish();
 }
 
 void Mixer::Reset() {
     clearAll();
-    timeline_.store(pos_, std::memory_order_release);
-    startSerial_.store(appliedStart_, std::memory_order_release);
-}
-
-void Mixer::updateRatio() {
-    double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
-    double ratio = 140.0 / tempo * double(outputRate_) / double(kTimelineRate);
-    tempo_.SetRatio(ratio);
-    // Switching the converter in mid-play starts it from silence: a few milliseconds of fade-in
-    // rather than a jump. Switching it off waits for the next start.
-    if (ratio != 1.0 && !resampling_ && running_) {
-        tempo_.Reset();
-        resampling_ = true;
-    }
+    publish();
 }
 
 void Mixer::setTrackTarget(int t) {
@@ -127,7 +166,7 @@ void Mixer::clearAll() {
     limit_ = 0;
     stopFade_ = 0;
     resampling_ = false;
-    tempo_.Reset();
+    tempo_.Reset(nullptr, 1.0);
     retired_.store(retiredCount_, std::memory_order_release);
     cleared_.store(stopGeneration_ + 1, std::memory_order_release);
 }
@@ -168,9 +207,11 @@ void Mixer::apply(const Command& c) {
             running_ = true;
             pos_ = 0;
             outPos_ = 0;
+            heard_.store(0, std::memory_order_relaxed);
             limit_ = std::max(limit_, c.start);
-            tempo_.Reset();
-            resampling_ = tempo_.Ratio() != 1.0;
+            lastSerial_ = std::max(lastSerial_, TempoStage::SerialOf(c.converter));
+            tempo_.Reset(c.converter, 1.0);
+            resampling_ = !tempo_.Idle();
             limiter_.Reset();
             for (TrackGain& g : gains_) {
                 g.l0 = g.l1;
@@ -211,7 +252,15 @@ void Mixer::apply(const Command& c) {
         }
         case Command::Pitch:
             pitch_ = c.value;
-            updateRatio();
+            lastSerial_ = std::max(lastSerial_, TempoStage::SerialOf(c.converter));
+            // In mid-play the new converter cross-fades in; back at ratio 1 the stage drops out of
+            // the path once the fade has played.
+            if (running_) {
+                tempo_.Switch(c.converter, 1.0);
+                resampling_ = resampling_ || !tempo_.Idle();
+            } else {
+                tempo_.Reset(c.converter, 1.0);
+            }
             return;
     }
 }
@@ -229,9 +278,7 @@ bool Mixer::applyCommands() {
 void Mixer::ApplyPending() {
     RenderGuard guard(busy_);
     applyCommands();
-    timeline_.store(pos_, std::memory_order_release);
-    startSerial_.store(appliedStart_, std::memory_order_release);
-    retired_.store(retiredCount_, std::memory_order_release);
+    publish();
 }
 
 void Mixer::mixPiece(float* out, const Piece& p, int64_t base, int64_t a, int64_t b) {
@@ -313,6 +360,7 @@ int Mixer::produce(float* out, int frames) {
         mixTimeline(scratch_.data(), k);
         tempo_.Process(scratch_.data(), k);
     }
+    if (tempo_.Idle()) resampling_ = false;
     return got;
 }
 
@@ -364,9 +412,7 @@ int Mixer::Render(float* out, int frames, Mode mode) {
         }
         if (stalled) break;
     }
-    timeline_.store(pos_, std::memory_order_release);
-    startSerial_.store(appliedStart_, std::memory_order_release);
-    retired_.store(retiredCount_, std::memory_order_release);
+    publish();
     waiting_.store(running_ && pos_ >= limit_, std::memory_order_release);
     return done;
 }
@@ -381,6 +427,7 @@ int Mixer::RenderTail(float* out, int frames) {
         if (got < frames) tempo_.Process(scratch_.data(), TempoStage::kMaxInput);
     }
     finish(out, frames);
+    publish();
     return frames;
 }
 

@@ -23,10 +23,17 @@ public:
     static constexpr int kTimelineRate = 44100;
 
     explicit Mixer(size_t queueCapacity = 16384);
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
 
     // --- UI thread -------------------------------------------------------------------------
-    bool Push(const Command& c) { return queue_.Push(c); }
+    // Start and Pitch get their tempo converter here. False when the queue is full.
+    bool Push(const Command& c);
     int64_t TimelineFrames() const { return timeline_.load(std::memory_order_acquire); }
+    // The timeline frame of the output made so far: behind TimelineFrames by what the tempo
+    // converter still holds, except while waiting at the limit (nothing more comes out then).
+    int64_t HeardFrames() const { return heard_.load(std::memory_order_acquire); }
     // Serial of the last Start that TimelineFrames already counts from.
     int32_t StartSerial() const { return startSerial_.load(std::memory_order_acquire); }
     int64_t RetiredPieces() const { return retired_.load(std::memory_order_acquire); }
@@ -80,10 +87,14 @@ private:
     void mixTimeline(float* out, int frames);
     void mixPiece(float* out, const Piece& p, int64_t base, int64_t a, int64_t b);
     void finish(float* out, int frames);
-    void updateRatio();
+    void publish();
+    // UI side: the converter for a pitch at the output rate, kept until the mixer lets go.
+    TempoConverter* makeConverter(int pitch);
+    void freeConverters();
 
     SpscQueue<Command> queue_;
     std::atomic<int64_t> timeline_{0};
+    std::atomic<int64_t> heard_{0};
     std::atomic<int32_t> startSerial_{0};
     int32_t appliedStart_ = 0;
     std::atomic<int64_t> retired_{0};
@@ -111,8 +122,14 @@ private:
     int64_t stopGeneration_ = 0;
     int pitch_ = 6300;
     int outputRate_ = kTimelineRate;
-    bool resampling_ = false;
+    bool resampling_ = false;    // the tempo stage is in the path
     TempoStage tempo_;
+    int64_t lastSerial_ = 0;     // newest converter the render side has seen
+    std::atomic<int64_t> converterFloor_{1};  // converters below this serial are let go
+    // UI side.
+    std::vector<TempoConverter*> converters_;  // made and not yet freed, oldest first
+    int64_t nextSerial_ = 1;
+    int uiPitch_ = 6300;
     Limiter limiter_;
     std::vector<float> scratch_;  // timeline frames for the converter
 };

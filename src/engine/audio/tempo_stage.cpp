@@ -1,59 +1,251 @@
 #include "engine/audio/tempo_stage.h"
 
-#include <samplerate.h>
+#include <soxr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace nubo {
 
-// Room for one full Process call at the highest ratio, plus the converter's own slack.
-static constexpr int kBufferFrames = int(TempoStage::kMaxInput * TempoStage::kMaxRatio) + 4096;
+class TempoConverter {
+public:
+    soxr_t soxr = nullptr;
+    double ratio = 1.0;
+    int64_t serial = 0;
+    int64_t skip = 0;  // output frames made from the priming silence still inside the converter
+};
 
-TempoStage::TempoStage() : buf_(size_t(kBufferFrames) * 2) {
-    int err = 0;
-    // SINC_FASTEST: clean enough for a whole mix (about 97 dB), twice as fast as the medium one.
-    src_ = src_new(SRC_SINC_FASTEST, 2, &err);
+namespace {
+
+// Room for the output of several Process calls at the highest ratio: during a fade the old
+// converter runs ahead while the new one fills its filter.
+constexpr int kBufferFrames = int(TempoStage::kMaxInput * TempoStage::kMaxRatio) * 4 + 4096;
+
+// Priming: silence in blocks eight times the largest render call, until the converter has seen
+// enough of it at both ends. Its fifos then have the size that later calls need, so they never
+// grow (allocate) on the render side.
+constexpr int kPrimeBlock = TempoStage::kMaxInput * 8;
+constexpr int64_t kPrimeInput = 4 * kPrimeBlock;
+constexpr int64_t kPrimeOutput = kPrimeBlock;
+
+// How much silence primes a converter: at least the minimum, and a length that the ratio turns
+// into a whole number of output frames (as near as 64k tries get), so that the stream proper
+// starts exactly on an output frame rather than up to a frame early.
+int64_t primeLength(double ratio) {
+    int64_t least = std::max<int64_t>(kPrimeInput, int64_t(std::ceil(double(kPrimeOutput) / ratio)));
+    int64_t best = least;
+    double bestOff = 1.0;
+    for (int64_t n = least; n < least + 65536 && bestOff > 1e-9; ++n) {
+        double x = double(n) * ratio;
+        double off = std::fabs(x - std::round(x));
+        if (off < bestOff) {
+            bestOff = off;
+            best = n;
+        }
+    }
+    return best;
 }
 
-TempoStage::~TempoStage() {
-    if (src_) src_delete(src_);
+}  // namespace
+
+double TempoStage::Clamp(double ratio) { return std::clamp(ratio, 1.0 / kMaxRatio, kMaxRatio); }
+
+TempoConverter* TempoStage::Make(double ratio, int64_t serial) {
+    ratio = Clamp(ratio);
+    if (ratio == 1.0) return nullptr;
+    // HQ (20 bits): about five times as fast as libsamplerate's fastest sinc at 30 dB less distortion.
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_runtime_spec_t rt = soxr_runtime_spec(1);  // never threads on the audio callback
+    soxr_error_t err = nullptr;
+    soxr_t s = soxr_create(1.0, ratio, 2, &err, &io, &q, &rt);
+    if (err || !s) return nullptr;
+    auto* c = new TempoConverter;
+    c->soxr = s;
+    c->ratio = ratio;
+    c->serial = serial;
+    std::vector<float> zeros(size_t(kPrimeBlock) * 2, 0.0f);
+    std::vector<float> out((size_t(std::ceil(kPrimeBlock * ratio)) + 4096) * 2);
+    const int64_t prime = primeLength(ratio);
+    int64_t fed = 0, made = 0;
+    size_t idone = 0, odone = 0;
+    while (fed < prime) {
+        size_t k = size_t(std::min<int64_t>(kPrimeBlock, prime - fed));
+        soxr_process(s, zeros.data(), k, &idone, out.data(), out.size() / 2, &odone);
+        fed += int64_t(k);
+        made += int64_t(odone);
+    }
+    do {  // no input this time (not the end of the stream): what the converter can still give
+        soxr_process(s, zeros.data(), 0, &idone, out.data(), out.size() / 2, &odone);
+        made += int64_t(odone);
+    } while (odone > 0);
+    // The stream proper starts at input frame `fed`, which is output frame fed x ratio.
+    c->skip = std::max<int64_t>(0, int64_t(std::llround(double(fed) * ratio)) - made);
+    return c;
 }
 
-void TempoStage::Reset() {
-    if (src_) src_reset(src_);
-    count_ = read_ = 0;
+void TempoStage::Free(TempoConverter* c) {
+    if (!c) return;
+    soxr_delete(c->soxr);
+    delete c;
 }
 
-void TempoStage::SetRatio(double ratio) {
-    ratio_ = std::clamp(ratio, 1.0 / kMaxRatio, kMaxRatio);
-    if (src_) src_set_ratio(src_, ratio_);
+int64_t TempoStage::SerialOf(const TempoConverter* c) { return c ? c->serial : 0; }
+
+void TempoStage::Lane::Start(TempoConverter* c, double r) {
+    conv = c;
+    ratio = c ? c->ratio : Clamp(r);
+    fed = 0;
+    skip = c ? c->skip : 0;
+    taken = 0;
+    count = read = 0;
+}
+
+void TempoStage::Lane::Feed(const float* in, int frames) {
+    if (read == count) {
+        count = read = 0;
+    } else if (kBufferFrames - count < 2 * kMaxInput * kMaxRatio) {  // rarely: copies cost time
+        std::memmove(buf.data(), buf.data() + size_t(read) * 2, size_t(Avail()) * 2 * sizeof(float));
+        count -= read;
+        read = 0;
+    }
+    float* o = buf.data() + size_t(count) * 2;
+    int room = kBufferFrames - count;
+    fed += frames;
+    if (!conv) {
+        int n = std::min(frames, room);
+        std::memcpy(o, in, size_t(n) * 2 * sizeof(float));
+        count += n;
+        return;
+    }
+    size_t idone = 0, odone = 0;
+    soxr_process(conv->soxr, in, size_t(frames), &idone, o, size_t(room), &odone);
+    int made = int(odone);
+    if (skip > 0) {
+        int d = int(std::min<int64_t>(skip, made));
+        std::memmove(o, o + size_t(d) * 2, size_t(made - d) * 2 * sizeof(float));
+        made -= d;
+        skip -= d;
+    }
+    count += made;
+}
+
+TempoStage::TempoStage() {
+    for (Lane& l : lanes_) l.buf.assign(size_t(kBufferFrames) * 2, 0.0f);
+}
+
+void TempoStage::Reset(TempoConverter* c, double ratio) {
+    lanes_[0].Start(c, ratio);
+    lanes_[1].Start(nullptr, 1.0);
+    cur_ = 0;
+    fading_ = false;
+    pending_ = false;
+    pendingConv_ = nullptr;
+}
+
+void TempoStage::Switch(TempoConverter* c, double ratio) {
+    if (fading_ || pending_) {
+        pending_ = true;
+        pendingConv_ = c;
+        pendingRatio_ = ratio;
+        return;
+    }
+    beginFade(c, ratio);
+}
+
+void TempoStage::beginFade(TempoConverter* c, double ratio) {
+    Lane& a = lanes_[cur_];
+    double r = c ? c->ratio : Clamp(ratio);
+    if (r == a.ratio) return;  // the same tempo: keep the running converter
+    // The new lane starts with the input from here on; the two play the same timeline frame
+    // halfway through the fade (the old one at its output frame for that input, the rest follows
+    // from the ratios), so they drift apart by only half as much at either end.
+    int64_t made = a.taken + a.Avail();
+    double here = a.conv ? double(a.fed) * a.ratio : double(made);
+    int64_t at = int64_t(std::llround(here + kFade / 2.0 * (a.ratio / r - 1.0)));
+    fadeAt_ = std::max(at, made);
+    lanes_[1 - cur_].Start(c, r);
+    fading_ = true;
+}
+
+void TempoStage::endFade() {
+    lanes_[cur_].Start(nullptr, 1.0);
+    cur_ = 1 - cur_;
+    fading_ = false;
+}
+
+double TempoStage::Ratio() const {
+    if (pending_) return pendingConv_ ? pendingConv_->ratio : Clamp(pendingRatio_);
+    return lanes_[fading_ ? 1 - cur_ : cur_].ratio;
+}
+
+bool TempoStage::Idle() const {
+    return !fading_ && !pending_ && !lanes_[cur_].conv && lanes_[cur_].Avail() == 0;
+}
+
+int64_t TempoStage::OldestSerial(int64_t above) const {
+    int64_t s = above;
+    auto hold = [&s](const TempoConverter* c) {
+        if (c) s = std::min(s, c->serial);
+    };
+    hold(lanes_[cur_].conv);
+    if (fading_) hold(lanes_[1 - cur_].conv);
+    if (pending_) hold(pendingConv_);
+    return s;
 }
 
 void TempoStage::Process(const float* in, int frames) {
-    if (!src_) return;
-    if (read_ == count_) count_ = read_ = 0;
-    SRC_DATA d{};
-    d.data_in = in;
-    d.input_frames = std::min(frames, kMaxInput);
-    d.src_ratio = ratio_;
-    // The buffer holds a whole call's output, so the converter always takes all the input.
-    while (d.input_frames > 0) {
-        d.data_out = buf_.data() + size_t(count_) * 2;
-        d.output_frames = kBufferFrames - count_;
-        if (d.output_frames <= 0 || src_process(src_, &d) != 0) return;
-        count_ += int(d.output_frames_gen);
-        if (d.input_frames_used == 0 && d.output_frames_gen == 0) return;
-        d.data_in += d.input_frames_used * 2;
-        d.input_frames -= d.input_frames_used;
+    frames = std::clamp(frames, 0, kMaxInput);
+    if (pending_ && !fading_) {
+        pending_ = false;
+        beginFade(pendingConv_, pendingRatio_);
+        pendingConv_ = nullptr;
     }
+    lanes_[cur_].Feed(in, frames);
+    if (fading_) lanes_[1 - cur_].Feed(in, frames);
+}
+
+int TempoStage::Buffered() const { return lanes_[cur_].Avail(); }
+
+int64_t TempoStage::HeldInput() const {
+    const Lane& l = lanes_[fading_ ? 1 - cur_ : cur_];
+    return std::max<int64_t>(0, l.fed - int64_t(std::ceil(double(l.taken) / l.ratio)));
 }
 
 int TempoStage::Take(float* out, int frames) {
-    int n = std::min(frames, count_ - read_);
-    std::memcpy(out, buf_.data() + size_t(read_) * 2, size_t(n) * 2 * sizeof(float));
-    read_ += n;
-    return n;
+    int got = 0;
+    while (got < frames) {
+        Lane& a = lanes_[cur_];
+        float* o = out + size_t(got) * 2;
+        int n = frames - got;
+        if (!fading_ || a.taken < fadeAt_) {
+            if (fading_) n = int(std::min<int64_t>(n, fadeAt_ - a.taken));
+            n = std::min(n, a.Avail());
+            if (n == 0) break;
+            std::memcpy(o, a.buf.data() + size_t(a.read) * 2, size_t(n) * 2 * sizeof(float));
+            a.read += n;
+            a.taken += n;
+        } else {
+            Lane& b = lanes_[1 - cur_];
+            n = std::min({n, a.Avail(), b.Avail(), int(kFade - b.taken)});
+            if (n == 0) break;
+            const float* x = a.buf.data() + size_t(a.read) * 2;
+            const float* y = b.buf.data() + size_t(b.read) * 2;
+            for (int i = 0; i < n; ++i) {
+                float w = float(b.taken + i + 1) / float(kFade + 1);
+                o[2 * i] = x[2 * i] + (y[2 * i] - x[2 * i]) * w;
+                o[2 * i + 1] = x[2 * i + 1] + (y[2 * i + 1] - x[2 * i + 1]) * w;
+            }
+            a.read += n;
+            a.taken += n;
+            b.read += n;
+            b.taken += n;
+            if (b.taken == kFade) endFade();
+        }
+        got += n;
+    }
+    return got;
 }
 
 }  // namespace nubo

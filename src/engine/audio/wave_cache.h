@@ -1,7 +1,7 @@
 #pragma once
 // Decoded sound for pieces that cannot play straight from an archive's mapped memory: separate
 // wave files (source 99, the intro music) and archive entries in another format. Each is decoded
-// once on the UI thread (libsndfile), converted to 44.1 kHz 16-bit stereo (libsamplerate) and
+// once on the UI thread (libsndfile), converted to 44.1 kHz 16-bit stereo (libsoxr) and
 // kept. An entry is only dropped once the mixer has let go of every piece that used it.
 #include <cstdint>
 #include <list>

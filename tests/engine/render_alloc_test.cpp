@@ -1,0 +1,93 @@
+// The render side never allocates: the mixer rendered at several tempi and output rates, with
+// tempo changes in mid-play, while this binary counts every malloc, calloc and realloc made on
+// the rendering thread. The tempo converters are the part at risk: they keep fifos that grow on
+// demand unless they were primed to full size before the render side got them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "engine/audio/mixer.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NUBO_COUNT_ALLOCATIONS 0
+#else
+#define NUBO_COUNT_ALLOCATIONS 1
+namespace {
+thread_local bool counting = false;
+thread_local long allocations = 0;
+}  // namespace
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* malloc(size_t n) {
+    if (counting) ++allocations;
+    return __libc_malloc(n);
+}
+void* calloc(size_t a, size_t n) {
+    if (counting) ++allocations;
+    return __libc_calloc(a, n);
+}
+void* realloc(void* p, size_t n) {
+    if (counting) ++allocations;
+    return __libc_realloc(p, n);
+}
+}
+#endif
+
+namespace nubo::test {
+namespace {
+
+TEST(RenderSide, AllocatesNothingAtAnyTempoOrRate) {
+#if !NUBO_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocations are the sanitizer's here";
+#else
+    const int64_t n = 44100 * 4;
+    std::vector<int16_t> sound(size_t(n) * 2);
+    for (int64_t f = 0; f < n; ++f)
+        sound[size_t(f) * 2] = sound[size_t(f) * 2 + 1] = int16_t(9000 * std::sin(2 * M_PI * 330.0 * double(f) / 44100.0));
+    auto pitchOf = [](int tempo) { return 315 * (tempo - 120); };
+    const int blocks[] = {1, 37, 512, 4096, 300};
+    for (int rate : {44100, 48000, 22050, 96000})
+        for (int tempo : {20, 99, 155, 600}) {
+            Mixer m;
+            m.SetOutputRate(rate);
+            Command c;
+            c.kind = Command::Pitch;
+            c.value = pitchOf(tempo);
+            ASSERT_TRUE(m.Push(c));
+            c = Command{};
+            c.data = sound.data();
+            c.frames = n;
+            c.start = 0;
+            c.end = n;
+            ASSERT_TRUE(m.Push(c));
+            c = Command{};
+            c.kind = Command::Start;
+            c.start = n;
+            c.value = 1;
+            ASSERT_TRUE(m.Push(c));
+            std::vector<float> out(4096 * 2);
+            long made = 0;
+            for (int i = 0; i < 120; ++i) {
+                if (i == 40 || i == 80) {  // in mid-play: to 140 and back
+                    Command p;
+                    p.kind = Command::Pitch;
+                    p.value = pitchOf(i == 40 ? 140 : tempo);
+                    ASSERT_TRUE(m.Push(p));
+                }
+                counting = true;
+                m.Render(out.data(), blocks[i % 5]);
+                counting = false;
+                made += allocations;
+                allocations = 0;
+            }
+            EXPECT_EQ(made, 0) << "rate " << rate << " tempo " << tempo;
+        }
+#endif
+}
+
+}  // namespace
+}  // namespace nubo::test
