@@ -13,11 +13,11 @@
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
+#include "platform/headless_platform.h"
+#include "program/program.h"
 #include "screen/page_files.h"
 #include "screen/scenes.h"
-#include "platform/headless_platform.h"
 #include "screen_bench.h"
-#include "program/program.h"
 
 using namespace nubo;
 using Clk = std::chrono::steady_clock;

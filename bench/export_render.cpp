@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/hooks.h"
 #include "arrangement/tracks.h"
+#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "mixfile/mix_format.h"
-#include "startup/render.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "program/program.h"
+#include "startup/render.h"
 
 extern char** environ;
 using namespace nubo;

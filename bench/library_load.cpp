@@ -17,10 +17,10 @@
 #include "engine/ui/dialogs.h"
 #include "library/archives.h"
 #include "library/library_file.h"
-#include "program/library_state.h"
 #include "library/sorting.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
+#include "program/library_state.h"
 #include "program/program.h"
 
 using namespace nubo;

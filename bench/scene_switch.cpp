@@ -7,16 +7,16 @@
 #include <functional>
 #include <vector>
 
+#include "dispatch/scene_activation.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
+#include "platform/headless_platform.h"
+#include "program/program.h"
 #include "screen/fades.h"
 #include "screen/page_files.h"
-#include "dispatch/scene_activation.h"
 #include "screen/scenes.h"
-#include "platform/headless_platform.h"
 #include "screen_bench.h"
-#include "program/program.h"
 
 using namespace nubo;
 using Clk = std::chrono::steady_clock;

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "dispatch/hooks.h"
+#include "dispatch/scene_activation.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
 #include "platform/headless_platform.h"
-#include "screen/page_files.h"
-#include "dispatch/scene_activation.h"
-#include "screen/scenes.h"
 #include "program/program.h"
+#include "screen/page_files.h"
+#include "screen/scenes.h"
 
 namespace nubo::bench {
 

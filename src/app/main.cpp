@@ -10,14 +10,14 @@
 #include "engine/audio/sdl/sdl_device.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/window_dialogs.h"
-#include "startup/render.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/scripted_platform.h"
-#include "platform/session_end.h"
 #include "platform/sdl/sdl_platform.h"
-#include "startup/command_line.h"
+#include "platform/session_end.h"
 #include "program/program.h"
+#include "startup/command_line.h"
+#include "startup/render.h"
 #include "startup/start_sequence.h"
 
 using namespace nubo;

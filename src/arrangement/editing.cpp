@@ -6,8 +6,8 @@
 
 #include "arrangement/tracks.h"
 #include "platform/files.h"
-#include "screen/scenes.h"
 #include "program/program.h"
+#include "screen/scenes.h"
 
 namespace nubo {
 

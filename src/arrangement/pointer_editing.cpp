@@ -11,12 +11,12 @@
 #include "arrangement/view.h"
 #include "library/archives.h"
 #include "library/browser.h"
-#include "library/sorting.h"
 #include "library/sample_blocks.h"
-#include "screen/scenes.h"
-#include "screen/status_text.h"
+#include "library/sorting.h"
 #include "program/program.h"
 #include "screen/cursors.h"
+#include "screen/scenes.h"
+#include "screen/status_text.h"
 
 namespace nubo {
 

@@ -6,11 +6,11 @@
 
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
+#include "program/program.h"
+#include "screen/cursors.h"
 #include "screen/fades.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
-#include "program/program.h"
-#include "screen/cursors.h"
 
 namespace nubo {
 

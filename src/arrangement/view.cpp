@@ -9,9 +9,9 @@
 #include "controls/sample_editor.h"
 #include "controls/sliders.h"
 #include "library/sample_blocks.h"
-#include "screen/scenes.h"
 #include "program/program.h"
 #include "program/units.h"
+#include "screen/scenes.h"
 
 namespace nubo {
 

@@ -1,6 +1,6 @@
 // Entry points whose behaviour arrives with later work: they do nothing yet.
-#include "controls/sliders.h"
 #include "controls/sample_editor.h"
+#include "controls/sliders.h"
 
 namespace nubo {
 

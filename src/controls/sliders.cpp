@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "controls/sample_editor.h"
-#include "screen/scenes.h"
 #include "program/program.h"
 #include "program/units.h"
+#include "screen/scenes.h"
 
 namespace nubo {
 

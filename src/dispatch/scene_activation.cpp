@@ -4,18 +4,18 @@
 
 #include <cctype>
 
-#include "screen/scenes.h"
 #include "arrangement/view.h"
 #include "controls/sliders.h"
+#include "dispatch/commands.h"
 #include "library/browser.h"
 #include "playback/transport.h"
-#include "dispatch/commands.h"
-#include "screen/fades.h"
-#include "screen/page_reader.h"
-#include "screen/status_text.h"
 #include "program/objects.h"
 #include "program/program.h"
 #include "screen/cursors.h"
+#include "screen/fades.h"
+#include "screen/page_reader.h"
+#include "screen/scenes.h"
+#include "screen/status_text.h"
 #include "studios/effects.h"
 
 namespace nubo {

@@ -7,9 +7,9 @@
 #include "platform/files.h"
 #include "playback/pointer_aids.h"
 #include "playback/transport.h"
-#include "screen/fades.h"
 #include "program/program.h"
 #include "screen/cursors.h"
+#include "screen/fades.h"
 #include "screen/window.h"
 #include "studios/effects.h"
 

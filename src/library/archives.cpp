@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "program/library_state.h"
 #include "platform/files.h"
+#include "program/library_state.h"
 #include "program/program.h"
 
 namespace nubo {

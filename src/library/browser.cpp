@@ -8,11 +8,11 @@
 
 #include "controls/sliders.h"
 #include "library/archives.h"
-#include "library/sorting.h"
 #include "library/sample_blocks.h"
-#include "screen/scenes.h"
+#include "library/sorting.h"
 #include "program/program.h"
 #include "screen/cursors.h"
+#include "screen/scenes.h"
 
 namespace nubo {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "library/archives.h"
-#include "program/library_state.h"
 #include "platform/files.h"
+#include "program/library_state.h"
 #include "program/program.h"
 
 namespace nubo {

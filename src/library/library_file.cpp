@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "library/archives.h"
-#include "program/library_state.h"
 #include "platform/files.h"
+#include "program/library_state.h"
 #include "program/program.h"
 #include "program/units.h"
 

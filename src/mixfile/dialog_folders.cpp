@@ -3,8 +3,8 @@
 #include <sstream>
 #include <vector>
 
-#include "program/mix_state.h"
 #include "platform/files.h"
+#include "program/mix_state.h"
 
 namespace nubo {
 

@@ -8,9 +8,9 @@
 #include "controls/sample_editor.h"
 #include "library/browser.h"
 #include "playback/transport.h"
+#include "program/program.h"
 #include "screen/fades.h"
 #include "screen/scenes.h"
-#include "program/program.h"
 
 namespace nubo {
 

@@ -6,15 +6,15 @@
 
 #include "arrangement/view.h"
 #include "controls/sample_editor.h"
-#include "screen/fades.h"
 #include "library/browser.h"
-#include "program/fixed.h"
 #include "playback/pointer_aids.h"
 #include "playback/transport.h"
-#include "screen/scenes.h"
-#include "screen/status_text.h"
+#include "program/fixed.h"
 #include "program/program.h"
 #include "screen/cursors.h"
+#include "screen/fades.h"
+#include "screen/scenes.h"
+#include "screen/status_text.h"
 #include "studios/effects.h"
 
 namespace nubo {

@@ -1,19 +1,19 @@
 #pragma once
 // Everything the running program knows, reached explicitly: a test builds a Program, drives it
 // and throws it away.
-#include "program/arrangement_state.h"
-#include "program/controls_state.h"
-#include "program/hooks.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/gfx/graphics.h"
 #include "engine/ui/dialogs.h"
+#include "platform/platform.h"
+#include "program/arrangement_state.h"
+#include "program/controls_state.h"
+#include "program/hooks.h"
 #include "program/library_state.h"
 #include "program/mix_state.h"
-#include "platform/platform.h"
-#include "program/transport_state.h"
 #include "program/screen_state.h"
 #include "program/startup_state.h"
 #include "program/studios_state.h"
+#include "program/transport_state.h"
 
 namespace nubo {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "screen/scenes.h"
-#include "program/units.h"
 #include "program/program.h"
+#include "program/units.h"
+#include "screen/scenes.h"
 
 namespace nubo {
 

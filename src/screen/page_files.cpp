@@ -1,10 +1,10 @@
 #include "screen/page_files.h"
 
 #include "platform/files.h"
-#include "screen/page_reader.h"
 #include "program/program.h"
-#include "screen/cursors.h"
 #include "program/texts.h"
+#include "screen/cursors.h"
+#include "screen/page_reader.h"
 
 namespace nubo {
 

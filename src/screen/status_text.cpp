@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "program/program.h"
+#include "screen/cursors.h"
 #include "screen/fades.h"
 #include "screen/page_reader.h"
 #include "screen/scenes.h"
-#include "program/program.h"
-#include "screen/cursors.h"
 
 namespace nubo {
 

@@ -1,14 +1,14 @@
 #include "startup/main_loop.h"
 
-#include "playback/timer.h"
-#include "studios/effects.h"
-#include "playback/transport.h"
-#include "screen/fades.h"
 #include "dispatch/input.h"
 #include "dispatch/shutdown.h"
 #include "platform/session_end.h"
+#include "playback/timer.h"
+#include "playback/transport.h"
 #include "program/program.h"
 #include "screen/cursors.h"
+#include "screen/fades.h"
+#include "studios/effects.h"
 
 namespace nubo {
 

@@ -9,9 +9,9 @@
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "playback/transport.h"
-#include "startup/layout.h"
 #include "program/program.h"
 #include "program/texts.h"
+#include "startup/layout.h"
 
 namespace nubo {
 

@@ -6,10 +6,10 @@
 
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
-#include "library/browser.h"
 #include "dispatch/input.h"
-#include "screen/scenes.h"
+#include "library/browser.h"
 #include "program/program.h"
+#include "screen/scenes.h"
 #include "support/fakes.h"
 
 namespace nubo::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "arrangement/editing.h"
 #include "arrangement/arrangement_fixture.h"
+#include "arrangement/editing.h"
 #include "platform/files.h"
 #include "playback/timer.h"
 #include "playback/transport.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "controls/sliders.h"
-#include "dispatch/set_regler.h"
 #include "dispatch/input.h"
+#include "dispatch/set_regler.h"
 #include "support/fakes.h"
 
 namespace nubo {

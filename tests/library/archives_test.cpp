@@ -12,8 +12,8 @@
 #include "engine/audio/wave_entry.h"
 #include "library/archives.h"
 #include "library/copy_cache.h"
-#include "program/library_state.h"
 #include "platform/files.h"
+#include "program/library_state.h"
 #include "support/fakes.h"
 
 namespace nubo {

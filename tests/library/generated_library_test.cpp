@@ -13,9 +13,9 @@
 #include "engine/audio/wave_entry.h"
 #include "library/archives.h"
 #include "library/library_file.h"
-#include "program/library_state.h"
 #include "library/sorting.h"
 #include "platform/files.h"
+#include "program/library_state.h"
 #include "support/fakes.h"
 
 namespace nubo {

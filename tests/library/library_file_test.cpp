@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "library/library_file.h"
-#include "program/library_state.h"
 #include "platform/files.h"
+#include "program/library_state.h"
 #include "support/fakes.h"
 
 namespace nubo {

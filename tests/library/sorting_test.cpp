@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/audio/sorter.h"
-#include "program/library_state.h"
 #include "library/sorting.h"
+#include "program/library_state.h"
 #include "support/fakes.h"
 
 namespace nubo {

@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "arrangement/tracks.h"
-#include "mixfile/mix_format.h"
-#include "mixfile/mix_commands.h"
-#include "mixfile/undo.h"
 #include "dispatch/shutdown.h"
+#include "mixfile/mix_commands.h"
+#include "mixfile/mix_format.h"
+#include "mixfile/undo.h"
 #include "platform/files.h"
 #include "support/fakes.h"
 

@@ -2,15 +2,15 @@
 // program, for the demo song the build made from the fixture library.
 #include <gtest/gtest.h>
 
+#include "dispatch/commands.h"
 #include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "mixfile/mix_commands.h"
-#include "startup/render.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "playback/transport.h"
-#include "dispatch/commands.h"
+#include "startup/render.h"
 #include "support/fakes.h"
 
 namespace nubo {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "arrangement/tracks.h"
+#include "dispatch/commands.h"
+#include "dispatch/input.h"
 #include "platform/vkeys.h"
 #include "playback/pointer_aids.h"
 #include "playback/timer.h"
-#include "dispatch/commands.h"
-#include "dispatch/input.h"
 #include "support/fakes.h"
 
 namespace nubo {

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "dispatch/hooks.h"
 #include "arrangement/tracks.h"
+#include "dispatch/hooks.h"
+#include "dispatch/input.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
 #include "platform/vkeys.h"
 #include "playback/transport.h"
-#include "dispatch/input.h"
 #include "startup/main_loop.h"
 #include "support/fakes.h"
 

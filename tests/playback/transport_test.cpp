@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "arrangement/tracks.h"
-#include "playback/transport.h"
 #include "playback/timer.h"
+#include "playback/transport.h"
 #include "support/fakes.h"
 
 namespace nubo {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "arrangement/tracks.h"
+#include "dispatch/input.h"
 #include "platform/vkeys.h"
 #include "screen/fades.h"
-#include "dispatch/input.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
 #include "screen_fixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "dispatch/commands.h"
-#include "screen/fades.h"
 #include "dispatch/scene_activation.h"
+#include "screen/fades.h"
 #include "screen/scenes.h"
 #include "screen_fixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "startup/command_line.h"
 #include "program/program.h"
+#include "startup/command_line.h"
 #include "startup/start_sequence.h"
 #include "support/fakes.h"
 

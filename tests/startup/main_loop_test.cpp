@@ -4,12 +4,12 @@
 #include <csignal>
 #include <filesystem>
 
+#include "dispatch/input.h"
+#include "dispatch/shutdown.h"
 #include "platform/session_end.h"
 #include "platform/vkeys.h"
-#include "dispatch/input.h"
-#include "startup/main_loop.h"
 #include "program/program.h"
-#include "dispatch/shutdown.h"
+#include "startup/main_loop.h"
 #include "support/fakes.h"
 
 namespace nubo {

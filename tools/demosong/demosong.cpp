@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/hooks.h"
 #include "arrangement/tracks.h"
+#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
 #include "mixfile/mix_format.h"
-#include "startup/render.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "program/program.h"
+#include "startup/render.h"
 
 using namespace nubo;
 
