@@ -11,6 +11,7 @@
 #include "library/sorting.h"
 #include "mixfile/mix_commands.h"
 #include "platform/files.h"
+#include "platform/session_end.h"
 #include "platform/vkeys.h"
 #include "playback/pointer_aids.h"
 #include "playback/transport.h"
@@ -162,6 +163,11 @@ bool CheckIntroKeys(Program& p) {
             s.IntroRunning = false;
             return true;
         }
+    }
+    // The desktop session ends during the intro: nothing to keep yet, end now.
+    if (SessionEnding()) {
+        s.IntroRunning = false;
+        return true;
     }
     // Each asks (and so resets) its own key: all three are asked every time.
     bool click = pf.KeyPressedSinceLastAsk(vk::LButton);
