@@ -1,5 +1,6 @@
 #include "startup/render.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "arrangement/tracks.h"
@@ -54,7 +55,13 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     p.arrangement.Tracks[kSpecialTrack].Events[0] = PlacedSample{};
     int end = SongEndTicks(p, false);
     if (end <= 0) {
-        error = mixPath + " holds no samples to render";
+        // An empty library drops every placed loop: name the library, not the mix.
+        const std::vector<int16_t>& source = p.library.Samples.Source;
+        bool libraryEmpty = std::all_of(source.begin(), source.end(), [](int16_t s) { return s == 0; });
+        std::string user = p.start.WindowsDir + "l_demo20.inf";
+        std::string library = FileExists(user) ? user : p.start.RootDir + "zeb/l_demo20.inf";
+        error = libraryEmpty ? "the sound library " + library + " holds no samples: it is missing or damaged"
+                             : mixPath + " holds no samples to render";
         return false;
     }
     int bars = int(std::lround(end / 128.0));

@@ -2,6 +2,8 @@
 // program, for the demo song the build made from the fixture library.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "dispatch/commands.h"
 #include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
@@ -94,6 +96,24 @@ TEST(Render, ExportAfterPlayAndStopEqualsTheRender) {
     size_t first = 0;
     while (first < ra.size() && ra[first] == rb[first]) ++first;
     EXPECT_EQ(first, ra.size()) << "first differing byte " << first;
+    test::RemoveTree(dir);
+}
+
+// A damaged library leaves nothing to play: the message names the library, not the mix.
+TEST(Render, ADamagedLibraryIsNamedAsTheCause) {
+    std::string dir = test::MakeTempDir();
+    test::WriteFile(dir + "l_demo20.inf", "\"damaged\"\r\n\x01\x02 not a library");
+    const char* old = std::getenv("NUBO_CONFIG_DIR");
+    std::string saved = old ? old : "";
+    ::setenv("NUBO_CONFIG_DIR", dir.c_str(), 1);
+    {
+        Headless h;
+        std::string error;
+        EXPECT_FALSE(RenderMix(h.p, std::string(NUBO_TREE_DIR) + "/nubo/zeb/demo.mix", dir + "out.wav", error));
+        EXPECT_NE(error.find(dir + "l_demo20.inf"), std::string::npos) << error;
+    }
+    if (old) ::setenv("NUBO_CONFIG_DIR", saved.c_str(), 1);
+    else ::unsetenv("NUBO_CONFIG_DIR");
     test::RemoveTree(dir);
 }
 
