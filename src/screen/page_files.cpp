@@ -16,10 +16,14 @@ std::string readPageFile(Program& p, const char* name) {
     return text;
 }
 
-PageReaderHooks hooksFor(Program& p) {
+// A damaged page file can hold hundreds of faults: the first few are shown, the rest counted.
+constexpr int kShownPageMessages = 3;
+
+PageReaderHooks hooksFor(Program& p, int& messages) {
     PageReaderHooks h;
-    h.Message = [&p](const std::string& text, const std::string& title, bool warning) {
-        p.dialogs.MsgBox(text, title, MsgButtons::Ok, warning ? MsgIcon::Warning : MsgIcon::None);
+    h.Message = [&p, &messages](const std::string& text, const std::string& title, bool warning) {
+        if (++messages <= kShownPageMessages)
+            p.dialogs.MsgBox(text, title, MsgButtons::Ok, warning ? MsgIcon::Warning : MsgIcon::None);
     };
     h.LoadPicture = [&p](const std::string& name) { return LadepublicBild(p, name); };
     h.IntroKey = [&p](const std::string& key, int x, int y, const int values[8]) {
@@ -64,7 +68,8 @@ int LadepublicBild(Program& p, const std::string& name) {
 void Laden(Program& p) {
     Screen& s = p.screen;
     Startup& st = p.start;
-    PageReaderHooks hooks = hooksFor(p);
+    int messages = 0;
+    PageReaderHooks hooks = hooksFor(p, messages);
 
     SetBarDivisionTexts(s);
     s.LastGroupButton = G_GROUP1;
@@ -95,6 +100,9 @@ void Laden(Program& p) {
     SzenenEinlesen(seiten, s, st.OriginX, st.OriginY, hooks);
     DeriveMetrics(s, st.LayoutDivisor, st.LayoutHeight, st.LayoutScale);
     handIntroPictures(p);
+    if (messages > kShownPageMessages)
+        p.dialogs.MsgBox(p.Text(284) + " " + std::to_string(messages - kShownPageMessages), p.Text(2), MsgButtons::Ok,
+                         MsgIcon::Warning);
 }
 
 }  // namespace nubo

@@ -2,6 +2,7 @@
 // help texts, JustageObjekte and the derived metrics.
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "screen/page_files.h"
 #include "screen/page_reader.h"
 #include "support/fakes.h"
@@ -221,6 +222,23 @@ TEST(Laden, MissingFilesLeaveEmptyTablesAndTheCacheLoadsOnce) {
     EXPECT_EQ(LadepublicBild(*t, "knopfb"), 1);
     EXPECT_EQ(LadepublicBild(*t, "KNOPFA"), 0);
     EXPECT_EQ(t->screen.PictureCache[0].FileName, t.dir + "grafiki/knopfaI.");
+}
+
+// An empty constants file makes every object of the page files unknown: a few messages and a
+// count, not one box for each.
+TEST(Laden, ManyFaultsGiveAFewMessagesAndACount) {
+    test::TestProgram t;
+    t->start.ProgramDir = t.dir;
+    t->start.PictureDir = t.dir + "grafiki/";
+    t->start.PictureSetLetter = "I";
+    t->start.Texts[284] = "More faults:";
+    std::string seiten;
+    ASSERT_TRUE(ReadTextFile(std::string(NUBO_SOURCE_DIR) + "/data/seiten", seiten));
+    test::WriteFile(t.dir + "seiten", seiten);
+    test::WriteFile(t.dir + "pkonst", "");
+    Laden(*t);
+    ASSERT_EQ(t.dialogs.Shown.size(), 4u);
+    EXPECT_EQ(t.dialogs.Shown[3].text.rfind("More faults: ", 0), 0u);
 }
 
 }  // namespace
