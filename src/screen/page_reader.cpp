@@ -80,6 +80,8 @@ int truncated(double v) {
     return int(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
+constexpr int kMaxFontSize = 400;
+
 int wholeNumber(std::string_view s) {
     double v = Val(s);
     v = std::nearbyint(v);  // halves to the even neighbour
@@ -301,7 +303,9 @@ void ReadFonts(std::string_view text, Screen& s, const PageReaderHooks& hooks) {
             FontRecord& r = s.FontTable[size_t(row)][size_t(index)];
             r.Name = v[0];
             r.Bold = equalsNoCase(v[1], "bold");
-            r.Size = wholeNumber(v[2]);
+            // A size no screen can show is damage: the layout's own size stands instead (0).
+            int size = wholeNumber(v[2]);
+            r.Size = size >= 1 && size <= kMaxFontSize ? size : 0;
             r.XOffset = wholeNumber(v[3]);
             r.YOffset = wholeNumber(v[4]);
             r.Third = wholeNumber(v[5]);

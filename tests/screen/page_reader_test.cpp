@@ -148,6 +148,13 @@ TEST(ReadFonts, RecordsFillRowsOfTen) {
     EXPECT_TRUE(r.s.FontTable[1][0].Bold);
     EXPECT_EQ(r.s.FontTable[1][0].Size, 20);
     EXPECT_FALSE(r.s.FontTable[0][0].Bold);
+    // Sizes no screen can show are dropped (0: the layout's own size): a huge one would make the
+    // fitting of block names step down for ever.
+    for (auto [stored, read] : {std::pair{"2147483647", 0}, std::pair{"-5", 0}, std::pair{"400", 400}}) {
+        Reader q;
+        ReadFonts(std::string("Arial\nnormal\n") + stored + "\n0\n0\n0\n", q.s, q.hooks);
+        EXPECT_EQ(q.s.FontTable[0][0].Size, read) << stored;
+    }
 }
 
 TEST(ApplyPageTexts, HelpTextsReachObjectsBelow860) {
