@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 
 namespace nubo {
@@ -279,7 +280,8 @@ void ReadKFile(std::string_view text, const std::string& fileName, Screen& s, in
         std::string name = Trim(paren == std::string::npos ? std::string_view(line) : std::string_view(line).substr(0, paren));
         if (IsNumeric(name) && Val(name) > 10) message(hooks, "Fehler in " + fileName + ":     " + name, "", false);
         auto it = s.ConstantsByName.find(Lower(name));
-        int n = it != s.ConstantsByName.end() ? it->second : previous + 1;
+        // An unnamed block follows its predecessor; at the top of the number range there is none.
+        int n = it != s.ConstantsByName.end() ? it->second : previous < INT_MAX ? previous + 1 : previous;
         previous = n;
         if (validObject(n)) s.HighestObject = std::max(s.HighestObject, n);
         for (int i = 0; i < 10; ++i) {

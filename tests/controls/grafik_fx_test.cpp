@@ -33,6 +33,18 @@ struct Fixture {
     }
 };
 
+// Sizes from a damaged page file at the ends of the int range: no overflow, a usable slider.
+TEST(Slider, ExtremeSizesGiveAUsableSlider) {
+    Fixture f;
+    ReglerStruct s = f.slider(10, 10, 20, 120, 0, false);
+    s.ReglerDX = s.ReglerDY = -2147483647 - 1;  // vertical, and DY - knob height leaves the int range
+    s.RKopfHoehe = 2147483647;
+    int h = f.fx.ReglerInit(s);
+    ASSERT_GE(h, 0);
+    EXPECT_TRUE(std::isfinite(f.fx.Slot(h).WertProPixel));
+    EXPECT_GT(f.fx.Slot(h).WertProPixel, 0.0);
+}
+
 TEST(Slider, HorizontalStartsAtTheLeftEndForZero) {
     Fixture f;
     Image wide(120, 20, 0xFF404040u);

@@ -135,6 +135,13 @@ TEST(ReadKFile, ScalesAndNumbersBlocks) {
     EXPECT_EQ(r.s.Objects[37].Coords[1], 3);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0], "Fehler in k_800:     77");
+
+    // A named block at the top of the number range: the unnamed one after it has no number to
+    // take (no overflow) and lands nowhere.
+    Reader q;
+    ReadPkonst("B_TOP\n2147483647\n", q.s, q.hooks);
+    ReadKFile("B_TOP\n1\n1\n1\n1\n1\n1\n1\n1\n1\n1\nNEXT\n1\n1\n", "k_800", q.s, 25, q.hooks);
+    EXPECT_EQ(q.s.HighestObject, 0);
 }
 
 TEST(ReadFonts, RecordsFillRowsOfTen) {

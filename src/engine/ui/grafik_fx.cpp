@@ -30,8 +30,9 @@ int Grafik_FX::ReglerInit(const ReglerStruct& s) {
     ReglerStruct& r = slots_[size_t(h)];
     r = s;
     r.Vertikal = r.ReglerDY >= r.ReglerDX;
-    int range = r.Vertikal ? r.ReglerDY - r.RKopfHoehe : r.ReglerDX - r.RKopfBreite;
-    r.WertProPixel = 32767.0 / std::max(1, range);
+    // In 64 bits: sizes from a damaged page file may lie at the ends of the int range.
+    int64_t range = r.Vertikal ? int64_t(r.ReglerDY) - r.RKopfHoehe : int64_t(r.ReglerDX) - r.RKopfBreite;
+    r.WertProPixel = 32767.0 / double(std::max<int64_t>(1, range));
     r.RExists = true;
     if (!r.FixFlag) return h;
     if (!r.Vertikal) r.RAktWert = 32767 - r.RAktWert;
