@@ -100,6 +100,8 @@ void ReglerSetAdderOf(Program& p, int obj, int adder) {
     if (h >= 0) p.controls.Fx.ReglerSetAdder(h, adder);
 }
 
+int TempoSliderValue(int tempo) { return RoundHalfEven((tempo - 120) * 32767.0 / 40.0); }
+
 void SetSliderAndState(Program& p, int obj, int value) {
     p.screen.SetState(obj, value);
     int h = handleOf(p, obj);

@@ -47,10 +47,6 @@ constexpr bool runsMatchParameters() {
 static_assert(runsMatchParameters());
 static_assert(R_VOL16 - R_VOL1 == 15);
 
-// The tempo slider's value for a tempo: where the knob rests, so that the next click beside it
-// steps exactly one beat per minute.
-int tempoSliderValue(int tempo) { return RoundHalfEven((tempo - 120) * 32767.0 / 40.0); }
-
 }  // namespace
 
 int SetRegler(Program& p, int num) {
@@ -80,7 +76,7 @@ int SetRegler(Program& p, int num) {
         if (p.mix.Settings.Tempo != tempo) p.arrangement.Modified = true;  // a mix setting: saved with the mix
         p.mix.Settings.Tempo = tempo;
         // The knob rests where its tempo lies, so the next click beside it steps exactly one.
-        if (tempoSliderValue(tempo) != v) SetSliderAndState(p, R_TEMPO, tempoSliderValue(tempo));
+        if (TempoSliderValue(tempo) != v) SetSliderAndState(p, R_TEMPO, TempoSliderValue(tempo));
         char text[32];
         std::snprintf(text, sizeof text, "%3d", tempo);
         Textanzeige(p, "Mix", text + p.Text(177));

@@ -100,11 +100,8 @@ static void showLoadedMix(Program& p, std::string_view mode) {
         UpdateRuler(p);
     }
     ApplyTrackSettings(p);
-    int tempo = m.Settings.Tempo;
-    int pitch = int(std::nearbyint((tempo * 12600.0 - 1512000.0) / 40.0));
-    int slider = int(std::nearbyint((tempo * 32767.0 - 3932040.0) / 40.0));
-    SetSliderAndState(p, R_TEMPO, slider);
-    p.engine.ASetPitch(pitch);
+    SetSliderAndState(p, R_TEMPO, TempoSliderValue(m.Settings.Tempo));
+    p.engine.ASetPitch(315 * (m.Settings.Tempo - 120));
     p.arrangement.Modified = false;
 }
 
@@ -191,12 +188,8 @@ void NewMix(Program& p, int mode) {
     m.Pan = defaults.Pan;
     m.SongName.clear();
     m.Composer.clear();
-    for (int track = 0; track < 16; ++track) {
-        m.TrackVolume[size_t(track)] = 26800;
-        SetSliderAndState(p, R_VOL1 + track, 26800);
-        p.engine.RWaveParam(60 + track, 26800);
-    }
-    ApplyTrackSettings(p);
+    for (int track = 0; track < 16; ++track) m.TrackVolume[size_t(track)] = 26800;
+    ApplyTrackSettings(p);  // the buttons, the mixer's faders and the engine follow
 }
 
 void NewMixCommand(Program& p) { NewMix(p, 1); }

@@ -80,9 +80,15 @@ Mixer::~Mixer() {
 bool Mixer::Push(const Command& command) {
     freeConverters();
     Command c = command;
-    if (c.kind == Command::Pitch) uiPitch_ = c.value;
-    if (c.kind == Command::Pitch || c.kind == Command::Start) c.converter = makeConverter(uiPitch_);
-    if (queue_.Push(c)) return true;
+    // The same tempo again (every start sends it, a slider drag sends it at each move): nothing
+    // would change, so no converter is made and nothing is queued.
+    if (c.kind == Command::Pitch && c.value == uiPitch_) return true;
+    int pitch = c.kind == Command::Pitch ? c.value : uiPitch_;
+    if (c.kind == Command::Pitch || c.kind == Command::Start) c.converter = makeConverter(pitch);
+    if (queue_.Push(c)) {
+        uiPitch_ = pitch;  // only once queued: a refused command is sent again
+        return true;
+    }
     if (c.converter) {
         converters_.pop_back();
         TempoStage::Free(c.converter);
