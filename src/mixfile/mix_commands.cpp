@@ -235,7 +235,6 @@ void SaveMixCommand(Program& p) {
     m.LastDialogPath = path;
     if (path.empty()) return;
     m.LastSaveDir = folderOf(path);
-    WriteDialogFolders(m, dialogFoldersFile(p));
     m.Settings.SongName = trimmed(p.dialogs.GetMixSongName());
     m.Settings.Composer = trimmed(p.dialogs.GetMixComposerName());
     WaitCursor(p);
@@ -260,6 +259,9 @@ void SaveMixCommand(Program& p) {
     m.MixName = fileNameOf(path);
     ShowMixName(p);
     p.start.MixPath = path;
+    // The load dialog follows the current mix: next time it opens where this one now lies.
+    m.LastLoadDir = folderOf(path);
+    WriteDialogFolders(m, dialogFoldersFile(p));
     DefaultCursor(p);
 }
 

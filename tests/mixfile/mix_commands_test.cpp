@@ -212,6 +212,7 @@ TEST(SaveAndExport, ProposeTheMixsFolderAndNameAndAskBeforeReplacing) {
     g->start.WindowsDir = f->start.WindowsDir;
     StartMix(*g);
     EXPECT_EQ(g->mix.LastSaveDir, f.dir + "songs/");
+    EXPECT_EQ(g->mix.LastLoadDir, f.dir + "songs/");  // loading opens where the mix was saved
     EXPECT_EQ(g->mix.LastExportDir, f.dir + "songs/");
 }
 
