@@ -1,9 +1,11 @@
 // Export speed: a 5-minute song of 16 busy tracks rendered to a wave file through the transport
-// and the engine's export, and the demo song through `nubo --render`, both as x real time.
+// and the engine's export (what `nubo --render` runs) at tempo 140 and 155, and the demo song
+// through `nubo --render` itself, all as x real time.
 //   build/bench/bench_export_render
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -52,31 +54,46 @@ int main() {
         for (int bar = 0; bar + len <= bars; bar += len) PlaceSample(p, track, bar * 128, sample);
     }
     std::string mix = tmp + "bench-16.mix", wav = tmp + "bench-16.wav";
-    WriteMix(p, mix, false);
     double songSeconds = bars * 302400.0 / 176400.0;
 
-    Program q(platform, engine, gfx, dialogs);
-    SetUpFoldersForTools(q, programDir);
-    LoadLibraryForTools(q);
-    auto t0 = std::chrono::steady_clock::now();
-    std::string error;
-    if (!RenderMix(q, mix, wav, error)) {
-        std::fprintf(stderr, "render failed: %s\n", error.c_str());
-        return 1;
+    // The same song at tempo 140 (no resampling) and 155 (the whole mix through the tempo stage),
+    // alternately, five times each: the best run of each counts, as the machine may be busy.
+    double best[2] = {1e9, 1e9};
+    for (int round = 0; round < 5; ++round)
+        for (int i = 0; i < 2; ++i) {
+            p.mix.Settings.Tempo = i == 0 ? 140 : 155;
+            WriteMix(p, mix, false);
+            Program q(platform, engine, gfx, dialogs);
+            InstallHooks(q);
+            SetUpFoldersForTools(q, programDir);
+            LoadLibraryForTools(q);
+            auto t0 = std::chrono::steady_clock::now();
+            std::string error;
+            if (!RenderMix(q, mix, wav, error)) {
+                std::fprintf(stderr, "render failed: %s\n", error.c_str());
+                return 1;
+            }
+            best[i] = std::min(best[i], seconds(t0));
+        }
+    for (int i = 0; i < 2; ++i) {
+        int tempo = i == 0 ? 140 : 155;
+        double played = songSeconds * 140.0 / tempo;
+        char what[64];
+        std::snprintf(what, sizeof what, "export, 16 tracks, 5 minutes, tempo %d", tempo);
+        std::printf("%-48s %7.2f s for %5.1f s  %7.0f x real time", what, best[i], played, played / best[i]);
+        if (i == 1) std::printf("  (%.2fx the time of tempo 140)", best[1] / best[0]);
+        std::printf("\n");
     }
-    double took = seconds(t0);
-    std::printf("%-48s %7.2f s for %5.1f s  %7.0f x real time\n", "export, 16 tracks, 5 minutes, tempo 140", took,
-                songSeconds, songSeconds / took);
 
     std::string demo = std::string(NUBO_TREE_DIR) + "/nubo/zeb/demo.mix";
     std::string nubo = programDir + "nubo", out = tmp + "bench-demo.wav";
     const char* argv[] = {nubo.c_str(), "--render", demo.c_str(), out.c_str(), nullptr};
-    t0 = std::chrono::steady_clock::now();
+    auto t0 = std::chrono::steady_clock::now();
     pid_t pid;
     if (posix_spawn(&pid, nubo.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return 1;
     int status = 0;
     waitpid(pid, &status, 0);
-    took = seconds(t0);
+    double took = seconds(t0);
     std::vector<uint8_t> bytes;
     ReadWholeFile(out, bytes);
     double demoSeconds = bytes.size() > 44 ? (bytes.size() - 44) / 176400.0 : 0;

@@ -3,7 +3,9 @@
 // resampled), as x real time; side by side with `sox -m` mixing the same 16 tracks from wave
 // files, and with a bare memcpy of the same input bytes (the memory limit).
 //
-//   bench_mix_throughput [seconds]      (default 300: a five-minute song)
+//   bench_mix_throughput [seconds] [tempo]   (default 300: a five-minute song; both tempos)
+//
+// With a tempo, only the engine runs, at that tempo: a run to profile (perf record).
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -128,6 +130,7 @@ double runSox(const std::vector<std::string>& files, int tempo) {
 
 int main(int argc, char** argv) {
     double songSeconds = argc > 1 ? std::atof(argv[1]) : 300.0;
+    const int onlyTempo = argc > 2 ? std::atoi(argv[2]) : 0;
     const int64_t songFrames = int64_t(songSeconds * 44100);
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("nubo-bench-" + std::to_string(::getpid()));
@@ -149,6 +152,13 @@ int main(int argc, char** argv) {
     writeFile((dir / "bench.arc").string(), arc);
     MappedFile archive;
     if (!archive.Open((dir / "bench.arc").string())) return 1;
+    if (onlyTempo > 0) {
+        int64_t outFrames = 0;
+        double s = runEngine(archive, offsets, entryBytes, songFrames, onlyTempo, &outFrames);
+        std::printf("tempo %d: %.3f s, %.0fx real time\n", onlyTempo, s, songSeconds / s);
+        fs::remove_all(dir);
+        return 0;
+    }
 
     // The same 16 tracks as wave files for sox.
     std::vector<std::string> files;
