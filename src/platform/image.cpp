@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
+
+#include <sys/stat.h>
 
 #include "platform/files.h"
 
@@ -71,35 +73,85 @@ void SetPixel(Image& dst, int x, int y, uint32_t colour, const Rect* clip) {
 static uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 static uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-Image DecodeBmp(const uint8_t* data, size_t size) {
-    if (size < 54 || data[0] != 'B' || data[1] != 'M') return {};
-    uint32_t pixOffset = le32(data + 10);
-    uint32_t hdrSize = le32(data + 14);
-    if (hdrSize < 40 || 14 + size_t(hdrSize) > size) return {};
-    int32_t w = int32_t(le32(data + 18));
-    int32_t hRaw = int32_t(le32(data + 22));
-    uint16_t bpp = le16(data + 28);
-    uint32_t compression = le32(data + 30);
-    if (w <= 0 || w > 16384 || hRaw == 0 || hRaw < -16384 || hRaw > 16384) return {};
-    if ((bpp != 24 && bpp != 32) || (compression != 0 && compression != 3)) return {};
-    bool topDown = hRaw < 0;
-    int h = topDown ? -hRaw : hRaw;
-    size_t stride = (size_t(w) * (bpp / 8) + 3) & ~size_t(3);
-    if (pixOffset > size || stride * h > size - pixOffset) return {};
-    Image img(w, h);
-    const size_t step = bpp / 8;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* p = data + pixOffset + stride * size_t(topDown ? y : h - 1 - y);
-        uint32_t* out = &img.px[size_t(y) * size_t(w)];
-        for (int x = 0; x < w; ++x, p += step) out[x] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+namespace {
+
+// Where a BMP's pixels lie, from its headers; invalid (w == 0) on any damage.
+struct BmpLayout {
+    int w = 0, h = 0;
+    bool topDown = false;
+    size_t step = 0, stride = 0, pixOffset = 0;
+};
+
+BmpLayout readBmpLayout(const uint8_t* head, size_t headBytes, size_t fileSize) {
+    BmpLayout l;
+    if (headBytes < 54 || head[0] != 'B' || head[1] != 'M') return l;
+    uint32_t pixOffset = le32(head + 10);
+    uint32_t hdrSize = le32(head + 14);
+    if (hdrSize < 40 || 14 + size_t(hdrSize) > fileSize) return l;
+    int32_t w = int32_t(le32(head + 18));
+    int32_t hRaw = int32_t(le32(head + 22));
+    uint16_t bpp = le16(head + 28);
+    uint32_t compression = le32(head + 30);
+    if (w <= 0 || w > 16384 || hRaw == 0 || hRaw < -16384 || hRaw > 16384) return l;
+    if ((bpp != 24 && bpp != 32) || (compression != 0 && compression != 3)) return l;
+    l.topDown = hRaw < 0;
+    l.h = l.topDown ? -hRaw : hRaw;
+    l.step = bpp / 8;
+    l.stride = (size_t(w) * l.step + 3) & ~size_t(3);
+    l.pixOffset = pixOffset;
+    if (pixOffset > fileSize || l.stride * size_t(l.h) > fileSize - pixOffset) return l;
+    l.w = w;
+    return l;
+}
+
+// Decodes the rows [first, first + count) in file order.
+void decodeRows(Image& img, const BmpLayout& l, const uint8_t* rows, int first, int count) {
+    for (int i = 0; i < count; ++i) {
+        int fileRow = first + i;
+        const uint8_t* p = rows + l.stride * size_t(i);
+        int y = l.topDown ? fileRow : l.h - 1 - fileRow;
+        uint32_t* out = &img.px[size_t(y) * size_t(l.w)];
+        for (int x = 0; x < l.w; ++x, p += l.step)
+            out[x] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     }
+}
+
+}  // namespace
+
+Image DecodeBmp(const uint8_t* data, size_t size) {
+    BmpLayout l = readBmpLayout(data, size, size);
+    if (l.w == 0) return {};
+    Image img(l.w, l.h);
+    decodeRows(img, l, data + l.pixOffset, 0, l.h);
     return img;
 }
 
+// Reads the rows through a small buffer rather than the whole file: a picture set's BMP is up to
+// 11 MB, and a buffer that size is fresh memory to fault in on every first read.
 Image ReadBmp(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return {};
-    return DecodeBmp(bytes.data(), bytes.size());
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};
+    struct Closer {
+        FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{f};
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const size_t fileSize = size_t(st.st_size);
+    uint8_t head[256];
+    size_t headBytes = std::fread(head, 1, sizeof head, f);
+    BmpLayout l = readBmpLayout(head, headBytes, fileSize);
+    if (l.w == 0) return {};
+    Image img(l.w, l.h);
+    if (std::fseek(f, long(l.pixOffset), SEEK_SET) != 0) return {};
+    const int rowsPerRead = int(std::max<size_t>(1, (size_t(256) << 10) / l.stride));
+    std::vector<uint8_t> buf(l.stride * size_t(std::min(rowsPerRead, l.h)));
+    for (int first = 0; first < l.h; first += rowsPerRead) {
+        int count = std::min(rowsPerRead, l.h - first);
+        if (std::fread(buf.data(), l.stride, size_t(count), f) != size_t(count)) return {};
+        decodeRows(img, l, buf.data(), first, count);
+    }
+    return img;
 }
 
 bool WriteBmp(const std::string& path, const Image& img) {

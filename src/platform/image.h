@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/big_buffer.h"
+
 namespace nubo {
 
 struct Rect {
@@ -22,7 +24,7 @@ enum class Rop { Copy, And, Or, Xor, AndNot /* dest AND NOT src */, Black };
 
 struct Image {
     int w = 0, h = 0;
-    std::vector<uint32_t> px;
+    std::vector<uint32_t, BigBufferAllocator<uint32_t>> px;
 
     Image() = default;
     Image(int width, int height, uint32_t fill = 0xFF000000u);
