@@ -4,7 +4,9 @@
 #include <cstring>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/files.h"
 
@@ -129,14 +131,18 @@ Image DecodeBmp(const uint8_t* data, size_t size) {
 // Reads the rows through a small buffer rather than the whole file: a picture set's BMP is up to
 // 11 MB, and a buffer that size is fresh memory to fault in on every first read.
 Image ReadBmp(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {};
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block
+    if (fd < 0) return {};
+    struct stat st;
+    FILE* f = nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(f = fdopen(fd, "rb"))) {
+        close(fd);
+        return {};
+    }
     struct Closer {
         FILE* f;
         ~Closer() { std::fclose(f); }
     } closer{f};
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     const size_t fileSize = size_t(st.st_size);
     uint8_t head[256];
     size_t headBytes = std::fread(head, 1, sizeof head, f);
