@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test deps configure bench sanitize tsan clean
+.PHONY: all run test deps configure bench sanitize tsan clean install package
 
 # The installed tree only (program, data and the tools that make them); the tests are built by `make test`.
 all: deps configure
@@ -30,6 +30,15 @@ tsan: deps
 bench: all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# The program, its data and the full sound library under PREFIX (DESTDIR is honoured).
+PREFIX ?= /usr/local
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same, in $(BUILD)/.
+package: all
+	cd $(BUILD) && cpack -G DEB
 
 deps:
 	@scripts/deps.sh

@@ -7,7 +7,7 @@ packages=(
   libsndfile1-dev libsoxr-dev librubberband-dev
   libcairo2-dev libfluidsynth-dev fluid-soundfont-gm
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool sox
+  xvfb xauth xdotool sox desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,6 @@
 // Nubo's entry point: picks the real implementations and runs the program.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,10 +15,12 @@
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/scripted_platform.h"
+#include "platform/sdl/native_question.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/session_end.h"
 #include "program/program.h"
 #include "startup/command_line.h"
+#include "startup/install_mode.h"
 #include "startup/render.h"
 #include "startup/start_sequence.h"
 
@@ -42,6 +46,47 @@ static int render(const CommandLine& cmd) {
     return 0;
 }
 
+// --setup=KIND and --uninstall: the program's folders without a window.
+struct ToolProgram {
+    HeadlessPlatform platform;
+    Engine engine{""};
+    SoftGraphics gfx;
+    ScriptedDialogs dialogs;
+    Program p{platform, engine, gfx, dialogs};
+    ToolProgram() {
+        InstallHooks(p);
+        SetUpFoldersForTools(p, ExecutableDir());
+    }
+};
+
+static std::string crToNewline(std::string s) {
+    for (char& c : s)
+        if (c == '\r') c = '\n';
+    return s;
+}
+
+static int uninstall(const CommandLine& cmd) {
+    ToolProgram t;
+    Program& p = t.p;
+    if (!cmd.Yes) {
+        std::string text = crToNewline(p.Text(65) + "\r\r" + p.Text(118));
+        int answer = AskYesNoNatively(p.Text(80), text, p.Text(63), p.Text(64));
+        if (answer < 0 && ::isatty(0)) {
+            std::printf("%s\n%s [y/N] ", text.c_str(), p.Text(63).c_str());
+            std::fflush(stdout);
+            char line[16] = {};
+            answer = std::fgets(line, sizeof line, stdin) && (line[0] == 'y' || line[0] == 'Y') ? 1 : 0;
+        }
+        if (answer < 0) {
+            std::fprintf(stderr, "nubo: no display to ask on: use --uninstall --yes\n");
+            return 2;
+        }
+        if (answer == 0) return 0;
+    }
+    UninstallFromCommandLine(p);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine cmd = ParseCommandLine(args);
@@ -55,6 +100,12 @@ int main(int argc, char** argv) {
     }
 
     if (!cmd.RenderIn.empty()) return render(cmd);
+    if (cmd.Uninstall) return uninstall(cmd);
+    if (!cmd.Setup.empty()) {
+        ToolProgram t;
+        if (!InstallFromCommandLine(t.p, cmd.Setup, cmd.SampleDir, ExecutableDir() + "nubo")) return 1;
+        if (cmd.NoStart) return 0;
+    }
 
     // Ours, not SDL's: a signal ends the session without the quit question (platform/session_end.h).
     ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);

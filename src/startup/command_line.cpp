@@ -31,6 +31,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             c.RenderIn = args[++i];
             c.RenderOut = args[++i];
+        } else if (a.rfind("--setup", 0) == 0) {
+            c.Setup = a.size() > 8 && a[7] == '=' ? a.substr(8) : "";
+            if (c.Setup != "full" && c.Setup != "minimal" && c.Setup != "start")
+                c.Error = "--setup needs a kind: --setup=full, --setup=minimal or --setup=start";
+        } else if (a == "--sample-dir") {
+            if (i + 1 >= args.size()) {
+                c.Error = "--sample-dir needs a folder";
+                break;
+            }
+            c.SampleDir = args[++i];
+        } else if (a == "--no-start") {
+            c.NoStart = true;
+        } else if (a == "--uninstall") {
+            c.Uninstall = true;
+        } else if (a == "--yes") {
+            c.Yes = true;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             c.Error = "unknown option " + a + " (try --help)";
         } else {
@@ -38,6 +54,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     for (size_t i = 0; i < words.size(); ++i) c.StartCommand += (i ? " " : "") + words[i];
+    if (c.Error.empty() && !c.SampleDir.empty() && c.Setup.empty()) c.Error = "--sample-dir goes with --setup";
+    if (c.Error.empty() && !c.Setup.empty() && c.Uninstall) c.Error = "--setup and --uninstall exclude each other";
     return c;
 }
 
@@ -61,10 +79,18 @@ bool SkipsIntro(const std::string& command) {
 std::string UsageText() {
     return "Usage: nubo [--windowed] [--size WxH] [d]\n"
            "       nubo --render IN.mix OUT.wav\n"
+           "       nubo --setup=full|minimal|start [--sample-dir DIR] [--no-start]\n"
+           "       nubo --uninstall [--yes]\n"
            "  --windowed        run in a window instead of full screen\n"
            "  --size WxH        treat the screen as WxH pixels (chooses the layout)\n"
            "  d                 skip the logo and the intro\n"
-           "  --render IN OUT   render a mix to a wave file without opening a window\n";
+           "  --render IN OUT   render a mix to a wave file without opening a window\n"
+           "  --setup=KIND      install the working files (sample folder, cache archive of the\n"
+           "                    full, minimal or start size, records, menu entry), then start\n"
+           "  --sample-dir DIR  the sample folder to install into (default ~/.local/share/nubo)\n"
+           "  --no-start        end after --setup instead of starting\n"
+           "  --uninstall       remove the working files and the menu entry; the user's own\n"
+           "                    files and their folders stay (--yes: without asking)\n";
 }
 
 }  // namespace nubo

@@ -12,6 +12,7 @@
 #include "playback/transport.h"
 #include "program/program.h"
 #include "program/texts.h"
+#include "startup/install_mode.h"
 #include "startup/layout.h"
 
 namespace nubo {
@@ -36,7 +37,7 @@ void LoadLibraryForTools(Program& p) {
     RebuildImportOrder(p);
     sorting(p, false);
     SetPixelWidths(p);
-    OpenArchives(p, p.start.RootDir + "zeb/l_demo20", "");
+    OpenArchives(p, p.start.RootDir + "zeb/l_demo20", InstalledCacheArchive(p));
     SetNumberRanges(p);
 }
 

@@ -23,6 +23,7 @@
 #include "screen/scenes.h"
 #include "screen/window.h"
 #include "startup/command_line.h"
+#include "startup/install_mode.h"
 #include "startup/layout.h"
 #include "startup/main_loop.h"
 #include "studios/effects.h"
@@ -286,7 +287,9 @@ void Activate(Program& p, std::string_view mode) {
         RebuildImportOrder(p);
         sorting(p, false);
         SetPixelWidths(p);
-        OpenArchives(p, s.RootDir + "zeb/l_demo20", "");
+        // An installation's library file names its own sample folder, with the cache archive.
+        p.engine.ASetPfad(s.SampleDir);
+        OpenArchives(p, s.RootDir + "zeb/l_demo20", InstalledCacheArchive(p));
         SetNumberRanges(p);
     }
     StartMix(p);
@@ -300,6 +303,8 @@ void FActivate(Program& p) {
     s.FirstActivation = false;
     WaitCursor(p);
     s.SampleDir = s.RootDir + "zeb/";
+    InstallOnFirstStart(p, ExecutableDir() + "nubo");
+    s.SampleDir = s.RootDir + "zeb/";  // until the library file names the installation's
     p.engine.ASetPfad(s.SampleDir);
     bool played = PlayIntro(p);
     if (s.QuitRequested) return;

@@ -4,8 +4,9 @@
 //
 // Writes into the sample folder the main archive "l_demo20", the pack archives, the library file
 // "l_demo20.inf" and the hyper-generator sounds (hyps/), and into the program folder the sound
-// list "hypsound", "metro.zeb", "dintro.zeb" and "logo.wav". --small makes the fixture library:
-// only the recipes marked small=1. The output depends on the recipes and the soundfont alone.
+// list "hypsound", "metro.zeb", "dintro.zeb", "logo.wav" and the installer's copy list
+// "inst.txt". --small makes the fixture library: only the recipes marked small=1. The output
+// depends on the recipes and the soundfont alone.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -195,6 +196,12 @@ int main(int argc, char** argv) {
             extra.push_back(writers.count(source) ? archiveFile[source] : "");
         std::string inf = LibraryFile(records, extra);
         WriteFileReplacing((fs::path(a.sampleDir) / "l_demo20.inf").string(), std::vector<uint8_t>(inf.begin(), inf.end()));
+        // The installer's copy list: the main archive's samples in number order, closed by a 0.
+        std::string copyList;
+        for (const Record& r : records)
+            if (r.source == 6) copyList += std::to_string(r.number) + "\r\n";
+        copyList += "0\r\n";
+        WriteFileReplacing((fs::path(a.programDir) / "inst.txt").string(), std::vector<uint8_t>(copyList.begin(), copyList.end()));
 
         // Hyper-generator sounds and their list.
         std::vector<std::vector<int16_t>> hyperPcm(hypers.size());

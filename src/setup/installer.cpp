@@ -1,0 +1,312 @@
+#include "setup/installer.h"
+
+#include <fcntl.h>
+#include <glob.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "library/archives.h"
+#include "library/copy_cache.h"
+#include "library/library_file.h"
+#include "platform/files.h"
+#include "program/library_state.h"
+#include "program/program.h"
+
+extern char** environ;
+
+namespace nubo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kMiB = 1024 * 1024;
+
+std::string homeDir() {
+    const char* h = std::getenv("HOME");
+    return h && *h ? std::string(h) : std::string();
+}
+
+// $XDG_DATA_HOME, else ~/.local/share, with "/".
+std::string dataHome() {
+    const char* x = std::getenv("XDG_DATA_HOME");
+    if (x && *x == '/') return WithSlash(x);
+    std::string home = homeDir();
+    return home.empty() ? std::string() : home + "/.local/share/";
+}
+
+int64_t freeBytes(const std::string& path) {
+    fs::path p(path);
+    std::error_code ec;
+    while (!p.empty() && !fs::exists(p, ec)) p = p.parent_path();
+    struct statvfs s{};
+    if (p.empty() || ::statvfs(p.c_str(), &s) != 0) return -1;
+    return int64_t(s.f_bavail) * int64_t(s.f_frsize);
+}
+
+int64_t fileSize(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
+}
+
+// A record file is kept when it already holds something (6 bytes or more).
+bool recordMissing(const std::string& path) { return fileSize(path) < 6; }
+
+std::string quotedLine(const std::string& s) { return "\"" + s + "\"\r\n"; }
+
+// Makes or extends the cache archive; a grown archive no longer holds what it held, so samples
+// recorded as cached go back to the main archive.
+bool sizeCacheArchive(Program& p, const std::string& path, int64_t size) {
+    int64_t existing = std::max<int64_t>(0, fileSize(path));
+    if (existing >= size) return true;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    bool ok = ::ftruncate(fd, size) == 0;
+    ::close(fd);
+    SampleTable& t = p.library.Samples;
+    for (int n = 1; n < kSampleSlots; ++n)
+        if (t.Source[size_t(n)] == kSourceCache) t.Source[size_t(n)] = kSourceMain;
+    return ok;
+}
+
+// Runs a helper program with an argument vector (no shell), waiting for it; failures are silent.
+void runQuietly(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+}
+
+// A value of a desktop entry's Exec key: each argument quoted, with the characters that the
+// format reserves escaped, then the string escapes of the file format applied.
+std::string execArgument(const std::string& arg) {
+    std::string q = "\"";
+    for (char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') q += '\\';
+        q += c;
+    }
+    q += '"';
+    std::string out;
+    for (char c : q) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '%') out += "%%";
+        else if (c == '\n' || c == '\r') continue;
+        else out += c;
+    }
+    return out;
+}
+
+std::string plainValue(std::string s) {
+    std::string out;
+    for (char c : s)
+        if (c != '\n' && c != '\r') out += c;
+    return out;
+}
+
+std::string desktopEntryPath() {
+    std::string d = dataHome();
+    return d.empty() ? std::string() : d + "applications/nubo.desktop";
+}
+
+std::string iconPath() {
+    std::string d = dataHome();
+    return d.empty() ? std::string() : d + "icons/hicolor/scalable/apps/nubo.svg";
+}
+
+}  // namespace
+
+std::string DefaultSampleDir() {
+    std::string d = dataHome();
+    return d.empty() ? std::string("/tmp/nubo/") : d + "nubo/";
+}
+
+std::string CleanSamplePath(const std::string& typed) {
+    std::string s = typed;
+    size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    s = a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+    if ((s == "~" || s.rfind("~/", 0) == 0) && !homeDir().empty()) s = homeDir() + s.substr(1);
+    s = ToNativePath(s);
+    const bool driveStyle = s.size() >= 3 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':' && s[2] == '/';
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        bool keep = std::isalnum(c) || c == '/' || c == '_' || c == ' ' || c == '-' || c == '.' || c == '@' ||
+                    c == '$' || c == '#' || c == '&' || c == '~' || (c == ':' && i == 1 && driveStyle);
+        if (c >= 0x80) keep = false;  // letters A-Z and a-z only, as the record files are 8-bit
+        if (keep) out += char(c);
+    }
+    return out;
+}
+
+bool MakeSamplePath(const std::string& path) {
+    if (path.empty()) return false;
+    std::string p = path;
+    if (p.back() != '/') p += '/';
+    for (size_t i = 1; i < p.size(); ++i) {
+        if (p[i] != '/') continue;
+        std::string dir = p.substr(0, i);
+        if (!DirExists(dir)) ::mkdir(dir.c_str(), 0755);
+    }
+    return DirExists(p);
+}
+
+int64_t CacheArchiveSize(InstallType type, int64_t freeSpace, int64_t existingBytes) {
+    int64_t size = type == InstallType::Full ? 24072792 : type == InstallType::Minimal ? 12990000 : 2067108;
+    int64_t limit = freeSpace > 18 * kMiB ? freeSpace - 16 * kMiB : 2 * kMiB;
+    size = std::min(size, limit);
+    return std::max(size, existingBytes);
+}
+
+bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std::string& message,
+                 const InstallProgress& progress) {
+    Startup& s = p.start;
+    std::string dir = CleanSamplePath(sampleDir);
+    if (!dir.empty() && dir[0] != '/' && !(dir.size() > 1 && dir[1] == ':')) {
+        std::error_code ec;
+        dir = (fs::current_path(ec) / dir).string();
+    }
+    dir = WithSlash(dir);
+    if (dir == "/" || !MakeSamplePath(dir)) {
+        message = p.Text(76) + " " + dir;
+        return false;
+    }
+    s.SampleDir = dir;
+
+    // The library as shipped, keeping the chosen sample folder.
+    ReadLibraryFile(p, s.RootDir + "zeb/l_demo20.inf");
+    s.SampleDir = dir;
+    const std::string cache = dir + "l_demo20";
+    int64_t size = CacheArchiveSize(type, freeBytes(dir), std::max<int64_t>(0, fileSize(cache)));
+    if (!sizeCacheArchive(p, cache, size)) {
+        message = p.Text(76) + " " + dir;
+        return false;
+    }
+    s.MixPath = s.BaseDir + p.Text(78);
+
+    ReadCopyList(p, s.ProgramDir + "inst.txt");
+    OpenArchives(p, s.RootDir + "zeb/l_demo20", cache);
+    AllocCopyBuffer(p);
+    CopyProgress copy;
+    copy.InstallType = int(type);
+    copy.ShowLabel = progress.ShowLabel;
+    copy.DoEvents = progress.DoEvents;
+    CopyToCache(p, size, copy);
+    FreeCopyBuffer(p);
+    if (s.ShuttingDown) return true;
+
+    const std::string& records = s.WindowsDir;
+    RemoveFile(records + "l_demo20.inf");
+    WriteLibraryFile(p, records + "l_demo20.inf");
+    if (recordMissing(records + "kmachine.inf")) WriteFileAtomically(records + "kmachine.inf", quotedLine(dir));
+    if (recordMissing(records + "k_nubo2.inf")) {
+        std::string text = quotedLine("c:\\k_nubo2\\");
+        for (int i = 0; i < 13; ++i) text += quotedLine("");
+        WriteFileAtomically(records + "k_nubo2.inf", text);
+    }
+    OpenArchives(p, s.RootDir + "zeb/l_demo20", cache);
+    return true;
+}
+
+bool IsInstalled(const Program& p) {
+    std::string text;
+    if (!ReadTextFile(p.start.WindowsDir + "l_demo20.inf", text)) return false;
+    std::string line = text.substr(0, text.find_first_of("\r\n"));
+    return line.size() > 2 && line != "\"\"";
+}
+
+void Uninstall(Program& p) {
+    Startup& s = p.start;
+    CloseArchives(p);
+    const std::string record = s.WindowsDir + "l_demo20.inf";
+    if (FileExists(record)) {
+        std::string text;
+        ReadTextFile(record, text);
+        std::string line = text.substr(0, text.find_first_of("\r\n"));
+        size_t a = line.find_first_not_of(" \t\""), b = line.find_last_not_of(" \t\"");
+        std::string dir = a == std::string::npos ? std::string() : WithSlash(ToNativePath(line.substr(a, b - a + 1)));
+        // Only what the installer and the studios made, and folders only when empty: the user's
+        // files keep their folders.
+        if (dir.size() > 1 && dir[0] == '/') {
+            ::unlink((dir + "l_demo20").c_str());
+            for (const char* sub : {"RECSAV", "MIXWAVES", "TIMESAV", "EFFECSAV", "HYPERSAV", "UPDATE"})
+                ::rmdir((dir + sub).c_str());
+            for (const char* pattern : {"INST2TMP/nubo???", "INST2TMP/dfarben"}) {
+                glob_t g{};
+                if (::glob((dir + pattern).c_str(), GLOB_NOSORT, nullptr, &g) == 0)
+                    for (size_t i = 0; i < g.gl_pathc; ++i) ::unlink(g.gl_pathv[i]);
+                globfree(&g);
+            }
+            ::rmdir((dir + "INST2TMP").c_str());
+            ::rmdir((dir + "l_demo20").c_str());
+            ::rmdir(dir.c_str());
+        }
+    }
+    RemoveDesktopEntry();
+    RemoveFile(record);
+}
+
+std::string DesktopEntryText(const Program& p, const std::string& executable) {
+    const std::string exe = execArgument(executable);
+    std::string manual = p.start.ProgramDir + "manual/index.html";
+    std::string t;
+    t += "[Desktop Entry]\n";
+    t += "Type=Application\n";
+    t += "Name=" + plainValue(p.Text(88)) + "\n";
+    t += "GenericName=Music construction\n";
+    t += "Comment=Build songs from loops: arrange, mix, treat them in studios and export\n";
+    t += "Exec=" + exe + "\n";
+    t += "Icon=nubo\n";
+    t += "Terminal=false\n";
+    t += "Categories=AudioVideo;Audio;Music;Sequencer;\n";
+    t += "Keywords=loops;music;song;mix;\n";
+    t += "StartupNotify=true\n";
+    t += "Actions=help;uninstall;\n";
+    t += "\n[Desktop Action help]\n";
+    t += "Name=" + plainValue(p.Text(91)) + "\n";
+    t += "Exec=xdg-open " + execArgument(manual) + "\n";
+    t += "\n[Desktop Action uninstall]\n";
+    t += "Name=" + plainValue(p.Text(117)) + "\n";
+    t += "Exec=" + exe + " --uninstall\n";
+    return t;
+}
+
+void WriteDesktopEntry(const Program& p, const std::string& executable) {
+    std::string entry = desktopEntryPath(), icon = iconPath();
+    if (entry.empty()) return;
+    fs::path e(entry), i(icon);
+    std::error_code ec;
+    fs::create_directories(e.parent_path(), ec);
+    WriteFileAtomically(entry, DesktopEntryText(p, executable));
+    std::string svg;
+    if (ReadTextFile(p.start.ProgramDir + "nubo.svg", svg)) {
+        fs::create_directories(i.parent_path(), ec);
+        WriteFileAtomically(icon, svg);
+    }
+    runQuietly({"update-desktop-database", e.parent_path().string()});
+}
+
+void RemoveDesktopEntry() {
+    std::string entry = desktopEntryPath();
+    if (entry.empty()) return;
+    RemoveFile(entry);
+    RemoveFile(iconPath());
+    runQuietly({"update-desktop-database", fs::path(entry).parent_path().string()});
+}
+
+}  // namespace nubo

@@ -1,0 +1,52 @@
+#pragma once
+// Installing the working files: the sample folder, the cache archive, the installation records in
+// the config folder and the desktop entry; and removing them again.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace nubo {
+
+struct Program;
+
+enum class InstallType { Start = 0, Full = 1, Minimal = 2 };
+
+// The sample folder when the user names none: $XDG_DATA_HOME/nubo/, else ~/.local/share/nubo/.
+std::string DefaultSampleDir();
+
+// Cleans a typed path: a leading "~/" becomes the home folder, "\" becomes "/", and only letters,
+// digits, "/", "_", " ", "-", ".", "@", "$", "#", "&" and "~" stay (a colon only as the drive
+// letter's in a drive-style path such as "c:\..."). Trimmed; no trailing "/" is added.
+std::string CleanSamplePath(const std::string& typed);
+// Makes the folders along the path in turn, the last one included. False when it is not a folder
+// afterwards.
+bool MakeSamplePath(const std::string& path);
+
+// Bytes the cache archive gets: the type's size, limited to the free space minus 16 MiB when more
+// than 18 MiB are free, else to 2 MiB; an existing larger archive keeps its size.
+int64_t CacheArchiveSize(InstallType type, int64_t freeBytes, int64_t existingBytes);
+
+struct InstallProgress {
+    std::function<void(const std::string&)> ShowLabel;  // progress text while copying
+    std::function<void()> DoEvents;
+};
+
+// The installation of that type into sampleDir. On failure returns false with the message to show
+// (text 76 and the path); nothing is recorded then.
+bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std::string& message,
+                 const InstallProgress& progress = {});
+
+// True when the config folder holds an installation record naming a sample folder.
+bool IsInstalled(const Program& p);
+
+// The uninstallation: the working files in the recorded sample folder (folders that still hold the
+// user's files stay), the desktop entry, the library file in the config folder. Failures are skipped.
+void Uninstall(Program& p);
+
+// The desktop entry and icon in $XDG_DATA_HOME (~/.local/share): the program, with actions for the
+// help and the uninstaller. Failures are silent.
+std::string DesktopEntryText(const Program& p, const std::string& executable);
+void WriteDesktopEntry(const Program& p, const std::string& executable);
+void RemoveDesktopEntry();
+
+}  // namespace nubo

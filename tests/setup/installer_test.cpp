@@ -1,0 +1,213 @@
+// Installing and uninstalling: the cleaned path, the cache archive's size, the records in the
+// config folder, the desktop entry, and an uninstallation that keeps the user's files.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "library/library_file.h"
+#include "platform/files.h"
+#include "program/library_state.h"
+#include "setup/installer.h"
+#include "startup/command_line.h"
+#include "support/fakes.h"
+
+extern char** environ;
+
+namespace nubo {
+namespace {
+
+namespace fs = std::filesystem;
+
+int64_t sizeOf(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+std::string read(const std::string& path) {
+    std::string s;
+    ReadTextFile(path, s);
+    return s;
+}
+
+// A shipped program tree: a library of two samples in a small main archive, the copy list and
+// the icon; the config folder and $XDG_DATA_HOME in the test's own folder.
+struct Installation {
+    test::TestProgram t;
+    Program& p = *t;
+    std::string data = t.dir + "data/";
+    Installation() {
+        Startup& s = p.start;
+        s.BaseDir = t.dir + "base/";
+        s.RootDir = s.BaseDir + "nubo/";
+        s.ProgramDir = s.RootDir + "nubo/";
+        s.WindowsDir = t.dir + "config/";
+        s.SampleDir = s.RootDir + "zeb/";
+        fs::create_directories(s.RootDir + "zeb");
+        fs::create_directories(s.ProgramDir);
+        fs::create_directories(s.WindowsDir);
+        s.Texts[76] = "The sample folder could not be created:";
+        s.Texts[78] = "nubo/zeb/demo.mix";
+        s.Texts[88] = "Nubo";
+        s.Texts[91] = "Nubo Help";
+        s.Texts[117] = "Remove Nubo";
+        std::string archive(16 + 2000, 'x');
+        test::WriteFile(s.RootDir + "zeb/l_demo20", archive);
+        test::WriteFile(s.RootDir + "zeb/l_demo20.inf",
+                        "\"\"\r\n\"\"\r\n#TRUE#\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"
+                        "\"l_demo20\"\r\n\"\"\r\n\"[SAMPLES]\"\r\n"
+                        "1\r\n6\r\n\"140 BPM\"\r\n16\r\n1000\r\n\"Beat\"\r\n\"one\"\r\n1\r\n1\r\n\"\"\r\n1\r\n\"\"\r\n"
+                        "2\r\n2\r\n\"140 BPM\"\r\n1016\r\n1000\r\n\"Bass\"\r\n\"two\"\r\n1\r\n2\r\n\"\"\r\n2\r\n\"\"\r\n");
+        test::WriteFile(s.ProgramDir + "inst.txt", "1\r\n2\r\n0\r\n");
+        test::WriteFile(s.ProgramDir + "nubo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    }
+    ~Installation() { ::unsetenv("XDG_DATA_HOME"); }
+};
+
+TEST(CleanSamplePath, KeepsWhatAPathNeedsAndDropsTheRest) {
+    struct Case {
+        const char* typed;
+        const char* cleaned;
+    } cases[] = {
+        {"  /home/ann/my*music/  ", "/home/ann/mymusic/"},
+        {"/home/ann/a:b?c|d<e>f\"g", "/home/ann/abcdefg"},
+        {"c:\\nubo\\", "c:/nubo/"},           // a drive-style path keeps its colon
+        {"x:y\\z", "xy/z"},                    // not drive-style: the colon goes
+        {"/s/_ -.@$#&~", "/s/_ -.@$#&~"},
+        {"/s/\xc3\xa4x", "/s/x"},              // letters A-Z and a-z only
+    };
+    for (const Case& c : cases) EXPECT_EQ(CleanSamplePath(c.typed), c.cleaned) << c.typed;
+    ::setenv("HOME", "/home/ann", 1);
+    EXPECT_EQ(CleanSamplePath("~/Nubo"), "/home/ann/Nubo");
+}
+
+TEST(MakeSamplePath, MakesNestedFoldersInTurnAndFailsOnAFile) {
+    std::string dir = test::MakeTempDir();
+    EXPECT_TRUE(MakeSamplePath(dir + "one/two/three"));
+    EXPECT_TRUE(DirExists(dir + "one/two/three"));
+    test::WriteFile(dir + "file", "x");
+    EXPECT_FALSE(MakeSamplePath(dir + "file/below"));
+    EXPECT_FALSE(MakeSamplePath(""));
+}
+
+TEST(CacheArchiveSize, TheTypesSizeWithinTheFreeSpace) {
+    const int64_t MiB = 1 << 20, plenty = int64_t(100) << 30;
+    struct Case {
+        InstallType type;
+        int64_t free, existing, size;
+    } cases[] = {
+        {InstallType::Full, plenty, 0, 24072792},
+        {InstallType::Minimal, plenty, 0, 12990000},
+        {InstallType::Start, plenty, 0, 2067108},
+        {InstallType::Full, 30 * MiB, 0, 14 * MiB},      // free space minus 16 MiB
+        {InstallType::Full, 18 * MiB, 0, 2 * MiB},       // 18 MiB or less: 2 MiB
+        {InstallType::Start, plenty, 30000000, 30000000},  // a larger archive keeps its size
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CacheArchiveSize(c.type, c.free, c.existing), c.size) << int(c.type) << " " << c.free;
+}
+
+TEST(Installiere, MakesTheFolderTheArchiveTheRecordsAndTheMenuEntry) {
+    Installation in;
+    Program& p = in.p;
+    test::WriteFile(p.start.WindowsDir + "kmachine.inf", "\"/kept/\"\r\n");  // 6 bytes or more: kept
+    std::string dir = in.t.dir + "home/My Samples/nubo";
+    std::vector<std::string> shown;
+    InstallProgress progress;
+    progress.ShowLabel = [&](const std::string& s) { shown.push_back(s); };
+    std::string message;
+    ASSERT_TRUE(Installiere(p, InstallType::Full, dir + "*", message, progress)) << message;
+    EXPECT_EQ(p.start.SampleDir, dir + "/");
+    EXPECT_EQ(sizeOf(dir + "/l_demo20"), 24072792);
+    EXPECT_EQ(p.library.Samples.Source[2], kSourceMain);  // the grown cache holds nothing yet
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(p.start.MixPath, p.start.BaseDir + "nubo/zeb/demo.mix");
+    const std::string cfg = p.start.WindowsDir;
+    EXPECT_EQ(read(cfg + "l_demo20.inf").substr(0, dir.size() + 4), "\"" + dir + "/\"\r");
+    EXPECT_EQ(read(cfg + "kmachine.inf"), "\"/kept/\"\r\n");
+    EXPECT_EQ(read(cfg + "k_nubo2.inf").substr(0, 15), "\"c:\\k_nubo2\\\"\r\n");
+    EXPECT_TRUE(IsInstalled(p));
+
+    // A second, smaller installation keeps the larger archive.
+    ASSERT_TRUE(Installiere(p, InstallType::Start, dir, message));
+    EXPECT_EQ(sizeOf(dir + "/l_demo20"), 24072792);
+}
+
+TEST(Installiere, AFolderThatCannotBeMadeIsReportedAndNothingIsRecorded) {
+    Installation in;
+    Program& p = in.p;
+    test::WriteFile(in.t.dir + "blocked", "a file in the way");
+    std::string message;
+    EXPECT_FALSE(Installiere(p, InstallType::Full, in.t.dir + "blocked/nubo", message));
+    EXPECT_EQ(message, "The sample folder could not be created: " + in.t.dir + "blocked/nubo/");
+    EXPECT_FALSE(FileExists(p.start.WindowsDir + "l_demo20.inf"));
+    EXPECT_FALSE(IsInstalled(p));
+}
+
+TEST(Uninstall, RemovesWhatTheInstallerMadeAndKeepsTheUsersFiles) {
+    Installation in;
+    Program& p = in.p;
+    std::string dir = in.t.dir + "samples";
+    std::string message;
+    ASSERT_TRUE(Installiere(p, InstallType::Start, dir, message));
+    WriteDesktopEntry(p, "/usr/bin/nubo");
+    std::string entry = in.data + "applications/nubo.desktop";
+    ASSERT_TRUE(FileExists(entry));
+    EXPECT_TRUE(FileExists(in.data + "icons/hicolor/scalable/apps/nubo.svg"));
+    fs::create_directories(dir + "/TIMESAV");
+    fs::create_directories(dir + "/EFFECSAV");
+    test::WriteFile(dir + "/EFFECSAV/mine.wav", "the user's result");
+    fs::create_directories(dir + "/INST2TMP");
+    test::WriteFile(dir + "/INST2TMP/nubo123", "x");
+
+    Uninstall(p);
+    EXPECT_FALSE(FileExists(dir + "/l_demo20"));
+    EXPECT_FALSE(DirExists(dir + "/TIMESAV"));
+    EXPECT_FALSE(DirExists(dir + "/INST2TMP"));
+    EXPECT_TRUE(FileExists(dir + "/EFFECSAV/mine.wav"));  // and so its folders stay
+    EXPECT_FALSE(FileExists(p.start.WindowsDir + "l_demo20.inf"));
+    EXPECT_FALSE(FileExists(entry));
+
+    // Again, and without any installation: nothing breaks, only the entry goes.
+    WriteDesktopEntry(p, "/usr/bin/nubo");
+    Uninstall(p);
+    EXPECT_FALSE(FileExists(entry));
+    EXPECT_TRUE(FileExists(dir + "/EFFECSAV/mine.wav"));
+}
+
+TEST(DesktopEntry, QuotesTheProgramAndPassesTheValidator) {
+    Installation in;
+    std::string text = DesktopEntryText(in.p, "/opt/My Apps/100%/nubo$x");
+    EXPECT_NE(text.find("Exec=\"/opt/My Apps/100%%/nubo\\\\$x\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exec=\"/opt/My Apps/100%%/nubo\\\\$x\" --uninstall\n"), std::string::npos);
+    std::string path = in.t.dir + "nubo.desktop";
+    test::WriteFile(path, text);
+    const char* argv[] = {"desktop-file-validate", path.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+}
+
+TEST(CommandLine, SetupAndUninstallOptions) {
+    CommandLine c = ParseCommandLine({"--setup=full", "--sample-dir", "/x/y", "--no-start"});
+    EXPECT_EQ(c.Setup, "full");
+    EXPECT_EQ(c.SampleDir, "/x/y");
+    EXPECT_TRUE(c.NoStart);
+    EXPECT_TRUE(c.Error.empty());
+    c = ParseCommandLine({"--uninstall", "--yes"});
+    EXPECT_TRUE(c.Uninstall && c.Yes && c.Error.empty());
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--setup"}, {"--setup=huge"},
+                                         {"--sample-dir", "/x"}, {"--setup=full", "--uninstall"}, {"--setup=full", "--sample-dir"}})
+        EXPECT_FALSE(ParseCommandLine(bad).Error.empty()) << bad[0];
+}
+
+}  // namespace
+}  // namespace nubo
