@@ -32,7 +32,7 @@ struct InputEvent {
         DblClick,
         KeyDown,     // key = Windows virtual key number, shift
         KeyUp,
-        KeyPress,    // key = character code (Ctrl+letter gives 1-26)
+        KeyPress,    // key = character's code point (Ctrl+letter gives 1-26)
         Close,       // the window's close button or the desktop asked to quit
         Raise,       // a second copy asked us to come to the front
         Exposed,     // the window needs a full repaint
@@ -108,6 +108,10 @@ public:
 
     // Opens a file or address with the desktop's handler (no shell involved).
     virtual bool OpenWithDesktop(const std::string& path) = 0;
+
+    // The desktop's clipboard, as UTF-8 text (empty when it holds none).
+    virtual std::string ClipboardText() { return {}; }
+    virtual void SetClipboardText(const std::string&) {}
 };
 
 }  // namespace nubo

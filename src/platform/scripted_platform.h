@@ -47,6 +47,8 @@ public:
     Clock& GetClock() override { return in_.GetClock(); }
     bool ClaimSingleCopy(const std::string& d) override { return in_.ClaimSingleCopy(d); }
     bool OpenWithDesktop(const std::string& p) override { return in_.OpenWithDesktop(p); }
+    std::string ClipboardText() override { return in_.ClipboardText(); }
+    void SetClipboardText(const std::string& t) override { in_.SetClipboardText(t); }
 
 private:
     bool pausing();  // a "wait" at the front of the script has not run out yet

@@ -93,7 +93,14 @@ public:
     bool LoadCursor(CursorKind, const std::string&) override { return true; }
     Clock& GetClock() override { return clock; }
     bool ClaimSingleCopy(const std::string&) override { return !otherCopyRunning; }
-    bool OpenWithDesktop(const std::string& p) override { opened.push_back(p); return true; }
+    bool OpenWithDesktop(const std::string& p) override {
+        opened.push_back(p);
+        return openSucceeds;
+    }
+    bool openSucceeds = true;  // false: no handler (no browser) on this desktop
+    std::string ClipboardText() override { return clipboard; }
+    void SetClipboardText(const std::string& t) override { clipboard = t; }
+    std::string clipboard;
 
     int pointerX = 0, pointerY = 0;
     std::vector<std::string> drawnTexts;  // every text drawn, in order

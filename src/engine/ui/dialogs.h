@@ -1,11 +1,13 @@
 #pragma once
-// Our dialog library: message boxes and, later, the file dialogs, all drawn in the window.
-// Tests answer message boxes from a queue and read back what was shown.
+// Our dialog library: message boxes, pop-up menus, the file dialogs and modal forms, all drawn in
+// the window. Tests answer them from queues and read back what was shown.
 #include <deque>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "engine/ui/form.h"
 
 namespace nubo {
 
@@ -49,8 +51,11 @@ public:
     // The pre-listen routine: called with a wave file's path when one is selected.
     void UI_CallBack(std::function<void(const std::string&)> routine) { preListen_ = std::move(routine); }
 
-    // A pop-up menu at a picture point; returns the chosen item's index, or -1.
-    int PopupMenu(const std::vector<std::string>& items, int x, int y) {
+    // A pop-up menu at a picture point; returns the chosen item's index, or -1. The item
+    // `checked` (if any) carries a check mark.
+    int PopupMenu(const std::vector<std::string>& items, int x, int y, int checked = -1) {
+        menuChecked_ = checked;
+        MenusShown.push_back({items, checked});
         if (!ScriptedMenu.empty()) {
             int a = ScriptedMenu.front();
             ScriptedMenu.pop_front();
@@ -59,6 +64,26 @@ public:
         return ShowPopupMenu(items, x, y);
     }
     std::deque<int> ScriptedMenu;
+    struct ShownMenu {
+        std::vector<std::string> items;
+        int checked = -1;
+    };
+    std::vector<ShownMenu> MenusShown;
+
+    // A modal form; returns the index of the button that closed it, or -1 (Escape or the window
+    // closed, in a form without a cancel button).
+    int RunForm(Form& form) {
+        FormsShown.push_back(form.Name);
+        if (!ScriptedForms.empty()) {
+            auto answer = std::move(ScriptedForms.front());
+            ScriptedForms.pop_front();
+            return answer(form);
+        }
+        return ShowForm(form);
+    }
+    // Test hook: each entry fills in a form as a user would and returns the button pressed.
+    std::deque<std::function<int(Form&)>> ScriptedForms;
+    std::vector<std::string> FormsShown;
 
     std::string StartFolder;  // where the next file dialog opens (the old "current folder")
     std::string StartName;    // the file name the next save or export dialog proposes
@@ -86,6 +111,8 @@ protected:
                            MsgIcon icon) = 0;
     virtual std::string ShowFileDialog(FileDialogKind kind) = 0;
     virtual int ShowPopupMenu(const std::vector<std::string>& items, int x, int y) = 0;
+    // Without a window a form is cancelled.
+    virtual int ShowForm(Form& form) { return form.CancelButton(); }
     std::string KeyText(const std::string& key, const std::string& fallback) const {
         auto it = keys_.find(key);
         return it == keys_.end() || it->second.empty() ? fallback : it->second;
@@ -94,6 +121,7 @@ protected:
     std::string result_, song_, composer_;
     bool savePlus_ = false;
     bool locate_ = false;
+    int menuChecked_ = -1;
     int exportSize_ = 0;
     std::map<std::string, std::string> keys_;
     std::function<void(const std::string&)> preListen_;

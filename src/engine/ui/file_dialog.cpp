@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/ui/text_edit.h"
 #include "engine/ui/window_dialogs.h"
 #include "platform/files.h"
 #include "platform/session_end.h"
@@ -347,11 +348,7 @@ std::string FileDialogView::Run() {
                         std::string* f = field(focus_);
                         removeSelection(f);
                         if (f && f->size() < 240) {
-                            if (e.key < 128) *f += char(e.key);
-                            else {  // Latin-1 as UTF-8
-                                *f += char(0xC0 | (e.key >> 6));
-                                *f += char(0x80 | (e.key & 0x3F));
-                            }
+                            *f += Utf8Of(uint32_t(e.key));
                         }
                     }
                     break;

@@ -240,6 +240,11 @@ int WindowDialogs::ShowPopupMenu(const std::vector<std::string>& items, int x, i
         for (size_t i = 0; i < items.size(); ++i) {
             Rect r{box.x + 2, box.y + 2 + int(i) * rowH, box.w - 4, rowH};
             if (int(i) == hot) Fill(pic, r, kButtonHot);
+            if (int(i) == menuChecked_) {  // the check mark: a short and a long stroke
+                int s = std::max(6, rowH / 3), x0 = r.x + 2, y0 = r.y + rowH / 2;
+                for (int k = 0; k < s / 2; ++k) Fill(pic, {x0 + k, y0 + k - 1, 2, 2}, kText);
+                for (int k = 0; k < s; ++k) Fill(pic, {x0 + s / 2 + k, y0 + s / 2 - k - 2, 2, 2}, kText);
+            }
             platform_.DrawText(pic, r.x + 14, r.y + 4, items[i], font, kText, &r);
         }
         platform_.Invalidate(box);

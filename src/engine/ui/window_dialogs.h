@@ -1,5 +1,6 @@
 #pragma once
-// Message boxes drawn into the window's picture, answered with the pointer or the keyboard.
+// Message boxes, menus, file dialogs and forms drawn into the window's picture, answered with the
+// pointer or the keyboard.
 #include "engine/ui/dialogs.h"
 #include "platform/platform.h"
 
@@ -14,6 +15,7 @@ protected:
                    MsgIcon icon) override;
     std::string ShowFileDialog(FileDialogKind kind) override;  // file_dialog.cpp
     int ShowPopupMenu(const std::vector<std::string>& items, int x, int y) override;
+    int ShowForm(Form& form) override;  // form_window.cpp
 
 private:
     Platform& platform_;

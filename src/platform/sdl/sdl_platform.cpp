@@ -448,11 +448,20 @@ bool SdlPlatform::PollEvent(InputEvent& out) {
                 out.key = ev.user.code;
                 return true;
             case SDL_TEXTINPUT: {
-                // One event per character; characters beyond Latin-1 are dropped.
+                // One event per character, as its code point (input methods may send several at once:
+                // the first is taken).
                 const unsigned char* t = reinterpret_cast<const unsigned char*>(ev.text.text);
                 int ch = t[0];
-                if (ch >= 0xC0 && ch < 0xE0 && t[1]) ch = ((ch & 0x1F) << 6) | (t[1] & 0x3F);
-                if (ch == 0 || ch > 255) break;
+                int more = ch >= 0xF0 ? 3 : ch >= 0xE0 ? 2 : ch >= 0xC0 ? 1 : 0;
+                if (more) ch &= 0x3F >> more;
+                for (int k = 1; k <= more; ++k) {
+                    if ((t[k] & 0xC0) != 0x80) {
+                        ch = 0;
+                        break;
+                    }
+                    ch = (ch << 6) | (t[k] & 0x3F);
+                }
+                if (ch == 0 || ch > 0x10FFFF) break;
                 if (SDL_GetModState() & KMOD_CTRL) break;  // handled at key-down
                 out.kind = InputEvent::KeyPress;
                 out.key = ch;
@@ -685,5 +694,14 @@ bool SdlPlatform::OpenWithDesktop(const std::string& path) {
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
     return true;
 }
+
+std::string SdlPlatform::ClipboardText() {
+    char* t = SDL_GetClipboardText();
+    std::string out = t ? t : "";
+    SDL_free(t);
+    return out;
+}
+
+void SdlPlatform::SetClipboardText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
 
 }  // namespace nubo

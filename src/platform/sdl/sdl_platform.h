@@ -71,6 +71,8 @@ public:
     Clock& GetClock() override { return clock_; }
     bool ClaimSingleCopy(const std::string& runtimeDir) override { return single_.Claim(runtimeDir); }
     bool OpenWithDesktop(const std::string& path) override;
+    std::string ClipboardText() override;
+    void SetClipboardText(const std::string& text) override;
 
 private:
     TTF_Font* font(const FontSpec& spec);
