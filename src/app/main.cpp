@@ -15,7 +15,6 @@
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "platform/scripted_platform.h"
-#include "platform/sdl/native_question.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/session_end.h"
 #include "program/program.h"
@@ -68,20 +67,16 @@ static std::string crToNewline(std::string s) {
 static int uninstall(const CommandLine& cmd) {
     ToolProgram t;
     Program& p = t.p;
-    if (!cmd.Yes) {
-        std::string text = crToNewline(p.Text(65) + "\r\r" + p.Text(118));
-        int answer = AskYesNoNatively(p.Text(80), text, p.Text(63), p.Text(64));
-        if (answer < 0 && ::isatty(0)) {
-            std::printf("%s\n%s [y/N] ", text.c_str(), p.Text(63).c_str());
-            std::fflush(stdout);
-            char line[16] = {};
-            answer = std::fgets(line, sizeof line, stdin) && (line[0] == 'y' || line[0] == 'Y') ? 1 : 0;
-        }
-        if (answer < 0) {
+    if (!cmd.Yes) {  // no display: ask on the terminal
+        if (!::isatty(0)) {
             std::fprintf(stderr, "nubo: no display to ask on: use --uninstall --yes\n");
             return 2;
         }
-        if (answer == 0) return 0;
+        std::string text = crToNewline(p.Text(65) + "\r\r" + p.Text(118));
+        std::printf("%s\n%s [y/N] ", text.c_str(), p.Text(63).c_str());
+        std::fflush(stdout);
+        char line[16] = {};
+        if (!std::fgets(line, sizeof line, stdin) || (line[0] != 'y' && line[0] != 'Y')) return 0;
     }
     UninstallFromCommandLine(p);
     return 0;
@@ -100,8 +95,8 @@ int main(int argc, char** argv) {
     }
 
     if (!cmd.RenderIn.empty()) return render(cmd);
-    if (cmd.Uninstall) return uninstall(cmd);
-    if (!cmd.Setup.empty()) {
+    if (cmd.Uninstall && cmd.Yes) return uninstall(cmd);
+    if (!cmd.Setup.empty() && cmd.Setup != "form") {
         ToolProgram t;
         if (!InstallFromCommandLine(t.p, cmd.Setup, cmd.SampleDir, ExecutableDir() + "nubo")) return 1;
         if (cmd.NoStart) return 0;
@@ -113,7 +108,9 @@ int main(int argc, char** argv) {
     SdlPlatform sdl(cmd.Windowed, cmd.ScreenW, cmd.ScreenH);
     std::string error;
     if (!sdl.Init(error)) {
+        if (cmd.Uninstall) return uninstall(cmd);  // asks on the terminal
         std::fprintf(stderr, "nubo: %s\n", error.c_str());
+        if (cmd.Setup == "form") std::fprintf(stderr, "nubo: without a display, use --setup=full, minimal or start\n");
         return 1;
     }
     // Sound through SDL; the engine falls back to silence on its own when no device opens.
@@ -140,6 +137,7 @@ int main(int argc, char** argv) {
     InstallHooks(p);
     program = &p;
     p.start.StartCommand = cmd.StartCommand;
+    p.start.SetupMode = cmd.Uninstall ? 3 : cmd.Setup == "form" ? 1 : 0;
     p.start.Windowed = cmd.Windowed;
     return Main(p);
 }

@@ -32,9 +32,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             c.RenderIn = args[++i];
             c.RenderOut = args[++i];
         } else if (a.rfind("--setup", 0) == 0) {
-            c.Setup = a.size() > 8 && a[7] == '=' ? a.substr(8) : "";
-            if (c.Setup != "full" && c.Setup != "minimal" && c.Setup != "start")
-                c.Error = "--setup needs a kind: --setup=full, --setup=minimal or --setup=start";
+            c.Setup = a == "--setup" ? "form" : a.size() > 8 && a[7] == '=' ? a.substr(8) : "";
+            if (c.Setup != "form" && c.Setup != "full" && c.Setup != "minimal" && c.Setup != "start")
+                c.Error = "--setup takes no kind or one of --setup=full, --setup=minimal, --setup=start";
         } else if (a == "--sample-dir") {
             if (i + 1 >= args.size()) {
                 c.Error = "--sample-dir needs a folder";
@@ -54,7 +54,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
     }
     for (size_t i = 0; i < words.size(); ++i) c.StartCommand += (i ? " " : "") + words[i];
-    if (c.Error.empty() && !c.SampleDir.empty() && c.Setup.empty()) c.Error = "--sample-dir goes with --setup";
+    if (c.Error.empty() && !c.SampleDir.empty() && (c.Setup.empty() || c.Setup == "form"))
+        c.Error = "--sample-dir goes with --setup=KIND";
     if (c.Error.empty() && !c.Setup.empty() && c.Uninstall) c.Error = "--setup and --uninstall exclude each other";
     return c;
 }
@@ -79,14 +80,15 @@ bool SkipsIntro(const std::string& command) {
 std::string UsageText() {
     return "Usage: nubo [--windowed] [--size WxH] [d]\n"
            "       nubo --render IN.mix OUT.wav\n"
-           "       nubo --setup=full|minimal|start [--sample-dir DIR] [--no-start]\n"
+           "       nubo --setup[=full|minimal|start] [--sample-dir DIR] [--no-start]\n"
            "       nubo --uninstall [--yes]\n"
            "  --windowed        run in a window instead of full screen\n"
            "  --size WxH        treat the screen as WxH pixels (chooses the layout)\n"
            "  d                 skip the logo and the intro\n"
            "  --render IN OUT   render a mix to a wave file without opening a window\n"
-           "  --setup=KIND      install the working files (sample folder, cache archive of the\n"
-           "                    full, minimal or start size, records, menu entry), then start\n"
+           "  --setup           the setup form: choose the sample folder and the kind of installation\n"
+           "  --setup=KIND      install without the form (sample folder, cache archive of the full,\n"
+           "                    minimal or start size, records, menu entry), then start\n"
            "  --sample-dir DIR  the sample folder to install into (default ~/.local/share/nubo)\n"
            "  --no-start        end after --setup instead of starting\n"
            "  --uninstall       remove the working files and the menu entry; the user's own\n"

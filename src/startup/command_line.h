@@ -12,7 +12,7 @@ struct CommandLine {
     int ScreenW = 0, ScreenH = 0;  // --size WxH: pretend the screen has this size
     bool Help = false;
     std::string RenderIn, RenderOut;  // --render IN.mix OUT.wav
-    std::string Setup;                // --setup=full|minimal|start: install, then start
+    std::string Setup;                // --setup ("form") or --setup=full|minimal|start: install, then start
     std::string SampleDir;            // --sample-dir DIR: where --setup installs
     bool NoStart = false;             // --no-start: end after --setup
     bool Uninstall = false;           // --uninstall: remove the installation (asks first)

@@ -22,6 +22,7 @@
 #include "screen/page_files.h"
 #include "screen/scenes.h"
 #include "screen/window.h"
+#include "setup/setup_form.h"
 #include "startup/command_line.h"
 #include "startup/install_mode.h"
 #include "startup/layout.h"
@@ -354,12 +355,23 @@ int Main(Program& p) {
     };
     if (CheckIntroKeys(p)) return finish();
 
-    if ((pf.ShiftState() & kShift) || SkipsIntro(s.StartCommand)) {
+    if ((pf.ShiftState() & kShift) || SkipsIntro(s.StartCommand) || s.SetupMode != 0) {
         s.SkipIntro = true;
         s.IntroRunning = false;
         pf.ShowWindow();
         FLoad2(p);
         if (CheckIntroKeys(p)) return finish();
+        // Install or uninstall mode: the form first; an installation goes on into the program.
+        if (s.SetupMode == 3) {
+            DefaultCursor(p);
+            RunUninstallForm(p);
+            return finish();
+        }
+        if (s.SetupMode == 1) {
+            DefaultCursor(p);
+            if (!RunSetupForm(p, ExecutableDir() + "nubo")) return finish();
+            s.SetupMode = 0;
+        }
         FActivate(p);
     } else {
         Logo logo;

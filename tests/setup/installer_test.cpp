@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "program/library_state.h"
 #include "setup/installer.h"
+#include "setup/setup_form.h"
 #include "startup/command_line.h"
 #include "support/fakes.h"
 
@@ -180,6 +181,67 @@ TEST(Uninstall, RemovesWhatTheInstallerMadeAndKeepsTheUsersFiles) {
     EXPECT_TRUE(FileExists(dir + "/EFFECSAV/mine.wav"));
 }
 
+TEST(SetupForm, ThePlaceChooserThenAFullInstallation) {
+    Installation in;
+    Program& p = in.p;
+    p.start.Texts[100] = " MB on ";
+    p.start.Texts[74] = "Free space:";
+    std::string home = in.t.dir + "home";
+    fs::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    std::string seenInfo, seenPath;
+    // First the place chooser: the home folder is the first place, and the path moves there.
+    p.dialogs.ScriptedForms.push_back([&](Form& f) {
+        seenInfo = f.Item("Label2").Caption;
+        f.Item("Textt").Edit.SetText("/elsewhere/My Loops");
+        return f.Find("Drive");
+    });
+    p.dialogs.ScriptedMenu.push_back(0);
+    p.dialogs.ScriptedForms.push_back([&](Form& f) {
+        seenPath = f.Item("Textt").Edit.Text();
+        return f.Find("voll");
+    });
+    ASSERT_TRUE(RunSetupForm(p, "/usr/bin/nubo"));
+    EXPECT_NE(seenInfo.find("Free space: "), std::string::npos) << seenInfo;
+    EXPECT_EQ(seenPath, home + "/My Loops");
+    EXPECT_EQ(p.start.SampleDir, home + "/My Loops/");
+    EXPECT_EQ(sizeOf(home + "/My Loops/l_demo20"), 24072792);
+    EXPECT_TRUE(IsInstalled(p));
+    EXPECT_TRUE(FileExists(in.data + "applications/nubo.desktop"));
+}
+
+TEST(SetupForm, AFolderThatCannotBeMadeKeepsTheFormOpenAndEscapeAsksBeforeQuitting) {
+    Installation in;
+    Program& p = in.p;
+    test::WriteFile(in.t.dir + "blocked", "x");
+    p.dialogs.ScriptedForms.push_back([&](Form& f) {
+        f.Item("Textt").Edit.SetText(in.t.dir + "blocked/nubo");
+        return f.Find("mini");
+    });
+    p.dialogs.ScriptedAnswers.push_back(IdOk);  // text 76 with the path
+    p.dialogs.ScriptedForms.push_back([](Form&) { return -1; });  // Escape
+    p.dialogs.ScriptedAnswers.push_back(IdNo);                      // "quit?" no
+    p.dialogs.ScriptedForms.push_back([](Form& f) { return f.Find("Ende"); });
+    EXPECT_FALSE(RunSetupForm(p, "/usr/bin/nubo"));
+    EXPECT_EQ(p.dialogs.FormsShown.size(), 3u);
+    EXPECT_FALSE(IsInstalled(p));
+}
+
+TEST(UninstallForm, KeepLeavesEverythingUninstallRemoves) {
+    Installation in;
+    Program& p = in.p;
+    std::string message;
+    ASSERT_TRUE(Installiere(p, InstallType::Start, in.t.dir + "samples", message));
+    p.dialogs.ScriptedForms.push_back([](Form& f) { return f.Find("weiter"); });
+    EXPECT_FALSE(RunUninstallForm(p));
+    EXPECT_TRUE(IsInstalled(p));
+    p.dialogs.ScriptedForms.push_back([](Form& f) { return f.Find("mini"); });
+    p.dialogs.ScriptedAnswers.push_back(IdOk);
+    EXPECT_TRUE(RunUninstallForm(p));
+    EXPECT_FALSE(IsInstalled(p));
+    EXPECT_FALSE(FileExists(in.t.dir + "samples/l_demo20"));
+}
+
 TEST(DesktopEntry, QuotesTheProgramAndPassesTheValidator) {
     Installation in;
     std::string text = DesktopEntryText(in.p, "/opt/My Apps/100%/nubo$x");
@@ -204,7 +266,8 @@ TEST(CommandLine, SetupAndUninstallOptions) {
     EXPECT_TRUE(c.Error.empty());
     c = ParseCommandLine({"--uninstall", "--yes"});
     EXPECT_TRUE(c.Uninstall && c.Yes && c.Error.empty());
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--setup"}, {"--setup=huge"},
+    EXPECT_EQ(ParseCommandLine({"--setup"}).Setup, "form");
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--setup=huge"}, {"--setup", "--sample-dir", "/x"},
                                          {"--sample-dir", "/x"}, {"--setup=full", "--uninstall"}, {"--setup=full", "--sample-dir"}})
         EXPECT_FALSE(ParseCommandLine(bad).Error.empty()) << bad[0];
 }
