@@ -2,6 +2,7 @@
 // config folder, the desktop entry, and an uninstallation that keeps the user's files.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +149,23 @@ TEST(Installiere, AFolderThatCannotBeMadeIsReportedAndNothingIsRecorded) {
     EXPECT_EQ(message, "The sample folder could not be created: " + in.t.dir + "blocked/nubo/");
     EXPECT_FALSE(FileExists(p.start.WindowsDir + "l_demo20.inf"));
     EXPECT_FALSE(IsInstalled(p));
+}
+
+TEST(Installiere, OnASmallDiskTheArchiveFitsTheFreeSpace) {
+    Installation in;
+    Program& p = in.p;
+    std::string disk = in.t.dir + "disk";
+    fs::create_directories(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=24m") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    std::string message;
+    bool ok = Installiere(p, InstallType::Full, disk + "/nubo", message);
+    int64_t size = sizeOf(disk + "/nubo/l_demo20");
+    ::umount(disk.c_str());
+    ASSERT_TRUE(ok) << message;
+    // 24 MiB free, less the 16 MiB kept free: 8 MiB, not the full installation's 24 MB.
+    EXPECT_GT(size, 7 << 20);
+    EXPECT_LE(size, 8 << 20);
 }
 
 TEST(Uninstall, RemovesWhatTheInstallerMadeAndKeepsTheUsersFiles) {
