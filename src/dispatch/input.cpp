@@ -7,6 +7,7 @@
 #include "dispatch/set_regler.h"
 #include "dispatch/shutdown.h"
 #include "library/browser.h"
+#include "library/wave_import.h"
 #include "mixfile/mix_commands.h"
 #include "mixfile/undo.h"
 #include "platform/vkeys.h"

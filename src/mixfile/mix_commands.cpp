@@ -7,6 +7,7 @@
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
 #include "controls/sliders.h"
+#include "library/wave_import.h"
 #include "mixfile/dialog_folders.h"
 #include "mixfile/mix_format.h"
 #include "mixfile/undo.h"

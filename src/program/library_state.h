@@ -98,6 +98,9 @@ struct Library {
     std::array<std::string, 4> ExtraArchivePath;   // extra archives 1..4; relative paths lie in SampleDir
     std::string MainArchiveEngineName;
     std::string MainArchivePath, CacheArchivePath;
+    // User samples: the folder of the file last entered (a moved file is looked for there) and
+    // where the last import dialog ended (the next one starts there). Both live for the run.
+    std::string LastUserDirectory, LastImportDirectory;
 
     // Sort lists, positions 1-based as the browser counts them (index 0 unused).
     int SortMode = kSortImport;  // a SortModes value

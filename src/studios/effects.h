@@ -29,7 +29,6 @@ void FinishHyperRecording(Program& p);
 void HyperRauf(Program& p);
 void HyperRunter(Program& p);
 int DrumTextKlick(Program& p, int button, int shift, int x, int y);  // 0: not taken
-void WaveImportCommand(Program& p);
 // Drops of a library sample on the studio buttons.
 void DropOnTimeStretch(Program& p, int sample, bool sceneChange);
 void DropOnHyperGenerator(Program& p, int sample);

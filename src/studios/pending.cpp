@@ -12,7 +12,6 @@ bool StretchLoaded(const Program&) { return false; }
 void SequencerStepLights(Program&) {}
 void PrepareMetronome(Program&) {}
 void PollStretchConversion(Program&) {}
-void WaveImportCommand(Program&) {}
 
 void EffectsLoopChoiceOn(Program&) {}
 void ShowEffectsSample(Program&) {}

@@ -3,40 +3,124 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 
+#include "engine/ui/dialogs.h"
 #include "platform/files.h"
 #include "program/program.h"
 #include "program/units.h"
 
 namespace nubo {
 
+namespace {
+
+constexpr int kFirstUserSlot = 10200, kLastUserSlot = 12999;
+
+bool same(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+bool exists(const std::string& path) { return !path.empty() && FileExists(ToNativePath(path)); }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string fileNameOf(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 int RegisterUserSample(Program& p, const std::string& filePath, const std::string& name, const std::string& name2,
                        int sortKey, int soundGroup) {
     SampleTable& st = p.library.Samples;
-    // Only a regular file: a FIFO or a device named by a mix would hang the measuring open.
-    if (filePath.empty() || !FileExists(ToNativePath(filePath))) return 0;
-    int64_t bytes = p.engine.AWaveDauer(ToNativePath(filePath));
-    if (bytes <= 9) return 0;  // missing, unreadable or too short to be a sample
-    int free = 0;
-    for (int n = 10200; n <= 12999; ++n) {
-        if (st.Source[size_t(n)] == kSourceFile && strcasecmp(st.FilePath[size_t(n)].c_str(), filePath.c_str()) == 0)
-            return n;
-        if (!free && st.Source[size_t(n)] == 0) free = n;
+    Library& lib = p.library;
+    p.start.LibraryChanged = true;
+    std::string path = filePath, nm = name, nm2 = name2;
+    int group = soundGroup, reuse = 0;
+    auto userSlot = [&st](int n) { return st.Source[size_t(n)] == kSourceFile; };
+
+    // A file entered before keeps its slot and names. A file that is gone is looked for under
+    // the names of a sample whose file is still there; a file that exists keeps its own sound,
+    // whatever another sample of the same names plays.
+    if (sortKey == 0) {
+        for (int n = kFirstUserSlot; n <= kLastUserSlot && !reuse; ++n)
+            if (userSlot(n) && same(st.FilePath[size_t(n)], path) && exists(st.FilePath[size_t(n)])) {
+                nm = st.Name[size_t(n)];
+                nm2 = st.Name2[size_t(n)];
+                group = st.SoundGroup[size_t(n)];
+                reuse = n;
+            }
+        for (int n = kFirstUserSlot; n <= kLastUserSlot && !reuse && !exists(path); ++n)
+            if (userSlot(n) && same(st.Name[size_t(n)], nm) && same(st.Name2[size_t(n)], nm2) &&
+                exists(st.FilePath[size_t(n)])) {
+                path = st.FilePath[size_t(n)];
+                group = st.SoundGroup[size_t(n)];
+                reuse = n;
+            }
     }
-    if (!free) return 0;
-    size_t n = size_t(free);
+
+    // A moved file: first in the folder of the file last entered, then wherever the user finds it.
+    if (!exists(path) && !lib.LastUserDirectory.empty()) {
+        std::string there = lib.LastUserDirectory + fileNameOf(ToNativePath(path));
+        if (exists(there)) path = there;
+    }
+    if (!exists(path)) {
+        int answer = p.dialogs.MsgBox(p.Text(140) + " [" + upper(path) + "] " + p.Text(141), p.Text(142),
+                                      MsgButtons::YesNoCancel, MsgIcon::Warning);
+        if (answer == IdCancel) return -1;
+        if (answer != IdYes) return 0;
+        p.dialogs.DoWaveImportDlg(1);
+        std::string chosen = p.dialogs.DLG_GetResult();
+        chosen = chosen.substr(0, std::min(chosen.find('\0'), size_t(10000)));
+        if (chosen.empty() || chosen.find('"') != std::string::npos || !exists(chosen)) return 0;
+        path = chosen;
+        if (sortKey == 0 && !reuse)
+            for (int n = kFirstUserSlot; n <= kLastUserSlot && !reuse; ++n)
+                if (userSlot(n) && same(st.FilePath[size_t(n)], path)) {
+                    nm = st.Name[size_t(n)];
+                    nm2 = st.Name2[size_t(n)];
+                    group = st.SoundGroup[size_t(n)];
+                    reuse = n;
+                }
+    }
+    lib.LastUserDirectory = folderOf(ToNativePath(path));
+
+    int64_t bytes = p.engine.AWaveDauer(ToNativePath(path));
+    if (bytes <= 9) {
+        int answer = p.dialogs.MsgBox(p.Text(5) + " [" + upper(path) + "] " + p.Text(6), p.Text(7),
+                                      MsgButtons::OkCancel, MsgIcon::Warning);
+        return answer == IdCancel ? -1 : 0;
+    }
+    int slot = reuse;
+    for (int n = kFirstUserSlot; n <= kLastUserSlot && !slot; ++n)
+        if (st.Source[size_t(n)] == 0) slot = n;
+    if (!slot) {  // all 2800 slots taken: say so, overwrite nothing
+        p.dialogs.MsgBox(p.Text(296), p.Text(142), MsgButtons::Ok, MsgIcon::Warning);
+        return 0;
+    }
+    size_t n = size_t(slot);
     st.Source[n] = kSourceFile;
-    st.FilePath[n] = filePath;
-    st.Name[n] = name;
-    st.Name2[n] = name2;
+    st.FilePath[n] = path;
+    st.Name[n] = nm;
+    st.Name2[n] = nm2;
     st.SortKey[n] = int16_t(sortKey);
-    st.SoundGroup[n] = int16_t(soundGroup);
-    // Whole bars, at least one; a header that claims more than the arrangement holds is bounded by it.
-    st.Bars[n] = int32_t(std::clamp<int64_t>((bytes + kBytesPerBarInt / 2) / kBytesPerBarInt, 1, kBarCount));
+    st.SoundGroup[n] = int16_t(group);
+    // 1 + Int((L - 2000) / 302400): 2000 bytes of slack before a bar counts. At least one bar (a
+    // sample of none could not be placed), at most what the arrangement holds.
+    int64_t bars = 1 + (bytes >= 2000 ? (bytes - 2000) / kBytesPerBarInt : -1);
+    st.Bars[n] = int32_t(std::clamp<int64_t>(bars, 1, kBarCount));
+    int ppb = p.start.LayoutDivisor > 0 ? 1000 / p.start.LayoutDivisor : 50;
+    st.PixelWidth[n] = st.Bars[n] * ppb;
     st.Offset[n] = 0;
     st.ByteLength[n] = 0;
-    p.start.LibraryChanged = true;
-    return free;
+    return slot;
 }
 
 }  // namespace nubo

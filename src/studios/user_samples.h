@@ -10,6 +10,5 @@ struct Program;
 // already entered gets its old number. 0 when it cannot be entered.
 int RegisterUserSample(Program& p, const std::string& filePath, const std::string& name,
                        const std::string& name2, int sortKey, int soundGroup);
-void WaveImportCommand(Program& p);  // import wave files as user samples
 
 }  // namespace nubo

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <sndfile.h>
+
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
 #include "platform/files.h"
@@ -20,13 +22,25 @@ int64_t AtCdRate(int64_t frames, int sampleRate) {
     return int64_t(std::llround(double(frames) * 44100.0 / sampleRate)) * 4;
 }
 
+// What libsndfile decodes beside RIFF WAVE (AIFF, FLAC, Ogg Vorbis, Opus, MP3): its frame count.
+int64_t decodedLength(const std::string& path) {
+    if (!FileExists(path)) return 0;  // a FIFO or a device would block the open
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return 0;
+    sf_close(f);
+    return info.channels > 0 ? AtCdRate(int64_t(info.frames), info.samplerate) : 0;
+}
+
 }  // namespace
 
-// Any RIFF WAVE counts, whatever its sample format: the import converts it later.
+// Any RIFF WAVE counts, whatever its sample format: the import converts it later. Other sound
+// files count when libsndfile reads them.
 int64_t Engine::AWaveDauer(const std::string& file) {
     std::ifstream in(ToNativePath(file), std::ios::binary);
     unsigned char h[12];
-    if (!in.read(reinterpret_cast<char*>(h), 12) || std::memcmp(h, "RIFF", 4) || std::memcmp(h + 8, "WAVE", 4)) return 0;
+    if (!in.read(reinterpret_cast<char*>(h), 12)) return 0;
+    if (std::memcmp(h, "RIFF", 4) || std::memcmp(h + 8, "WAVE", 4)) return decodedLength(ToNativePath(file));
     int channels = 0, rate = 0, blockAlign = 0;
     for (int guard = 0; guard < 4096; ++guard) {
         unsigned char c[8];

@@ -422,7 +422,7 @@ std::string WindowDialogs::ShowFileDialog(FileDialogKind kind) {
             ok = KeyText("DLG_EXPORT_OK", "Export");
             break;
         case FileDialogKind::ImportWave:
-            exts = {".wav", ".aif", ".aiff", ".flac", ".ogg"};
+            exts = {".wav", ".aif", ".aiff", ".aifc", ".flac", ".ogg", ".oga", ".opus", ".mp3"};
             title = locate_ ? KeyText("DLG_LOCATE_TITLE", "Where is this wave file?")
                             : KeyText("DLG_IMPORT_TITLE", "Import wave files");
             ok = KeyText("DLG_IMPORT_OK", "Import");

@@ -1,0 +1,67 @@
+#include "library/wave_import.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/dialogs.h"
+#include "library/browser.h"
+#include "library/sorting.h"
+#include "platform/files.h"
+#include "platform/vkeys.h"
+#include "program/program.h"
+#include "screen/cursors.h"
+#include "studios/user_samples.h"
+
+namespace nubo {
+
+namespace {
+
+constexpr int kImportGroup = 10;
+constexpr int kMySoundsButton = 54;
+
+}  // namespace
+
+void WaveImportCommand(Program& p) {
+    Library& lib = p.library;
+    DefaultCursor(p);
+    if (!lib.LastImportDirectory.empty()) p.dialogs.StartFolder = lib.LastImportDirectory;
+    p.dialogs.DoWaveImportDlg(0);
+    p.engine.AStop();
+    std::string result = p.dialogs.DLG_GetResult();
+    result = result.substr(0, std::min(result.find('\0'), size_t(10000)));
+    if (!p.dialogs.StartFolder.empty()) lib.LastImportDirectory = p.dialogs.StartFolder;  // where it ended
+    for (int key : {int(vk::LButton), vk::Return, vk::Space, vk::Escape}) p.platform.KeyPressedSinceLastAsk(key);
+    if (result.find_first_not_of(' ') == std::string::npos) return;
+
+    // One path, or a folder followed by names each introduced by a double quote.
+    std::string folder;
+    std::vector<std::string> names;
+    size_t quote = result.find('"');
+    if (quote == std::string::npos) {
+        std::string path = ToNativePath(result);
+        size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos) return;  // no folder: nothing to import
+        folder = path.substr(0, slash + 1);
+        names.push_back(path.substr(slash + 1));
+    } else {
+        folder = ToNativePath(result.substr(0, quote));
+        while (folder.size() > 1 && folder.compare(folder.size() - 2, 2, "//") == 0) folder.pop_back();
+        folder = WithSlash(folder);
+        for (size_t at = quote; at != std::string::npos;) {
+            size_t next = result.find('"', at + 1);
+            names.push_back(result.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+            at = next;
+        }
+    }
+    lib.LastImportDirectory = folder;
+    for (const std::string& name : names) {
+        if (name.empty()) continue;
+        if (RegisterUserSample(p, folder + name, name, folder, 0, kImportGroup) < 0) break;  // Cancel
+    }
+    sorting(p, false);
+    ResetBrowserScroll(p);
+    p.hooks.AktiviereGruppe(p, kMySoundsButton, false, "");
+    DefaultCursor(p);
+}
+
+}  // namespace nubo
