@@ -58,6 +58,7 @@ void WaveImportCommand(Program& p) {
         if (name.empty()) continue;
         if (RegisterUserSample(p, folder + name, name, folder, 0, kImportGroup) < 0) break;  // Cancel
     }
+    RebuildImportOrder(p);
     sorting(p, false);
     ResetBrowserScroll(p);
     p.hooks.AktiviereGruppe(p, kMySoundsButton, false, "");

@@ -1,18 +1,24 @@
 // Rendering from a terminal gives the same wave file as the export command of the running
 // program, for the demo song the build made from the fixture library.
 #include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
 
 #include <cstdlib>
 
+#include "arrangement/tracks.h"
 #include "dispatch/commands.h"
 #include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "mixfile/mix_commands.h"
+#include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "playback/transport.h"
 #include "startup/render.h"
+#include "studios/user_samples.h"
 #include "support/fakes.h"
 
 namespace nubo {
@@ -97,6 +103,53 @@ TEST(Render, ExportAfterPlayAndStopEqualsTheRender) {
     while (first < ra.size() && ra[first] == rb[first]) ++first;
     EXPECT_EQ(first, ra.size()) << "first differing byte " << first;
     test::RemoveTree(dir);
+}
+
+// Imported sounds of other formats and rates play in the arrangement at their length and pitch.
+TEST(Render, ImportedFlacAndMp3PlayAtTheirLengthAndPitch) {
+    struct Case {
+        const char* name;
+        int format, rate, channels;
+    } cases[] = {
+        {"tone.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1},
+        {"tone.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2},
+    };
+    for (const Case& c : cases) {
+        std::string dir = test::MakeTempDir();
+        // Two bars at 140 BPM of a 441 Hz tone (a zero crossing every 50 frames at 44.1 kHz).
+        SF_INFO info{};
+        info.samplerate = c.rate;
+        info.channels = c.channels;
+        info.format = c.format;
+        SNDFILE* f = sf_open((dir + c.name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr) << c.name;
+        const int frames = int(std::lround(151200.0 * c.rate / 44100.0));
+        std::vector<float> v(size_t(frames) * size_t(c.channels));
+        for (int i = 0; i < frames; ++i)
+            for (int ch = 0; ch < c.channels; ++ch)
+                v[size_t(i * c.channels + ch)] = 0.5f * float(std::sin(2 * M_PI * 441.0 * i / c.rate));
+        sf_writef_float(f, v.data(), frames);
+        sf_close(f);
+
+        Headless a;
+        int no = RegisterUserSample(a.p, dir + c.name, c.name, dir, 0, 10);
+        ASSERT_GE(no, 10200) << c.name;
+        EXPECT_EQ(a.p.library.Samples.Bars[size_t(no)], 2) << c.name;
+        ClearArrangement(a.p);
+        ASSERT_GE(PlaceSample(a.p, 0, 0, no), 0);
+        ASSERT_TRUE(WriteMix(a.p, dir + "song.mix", false));
+        Headless b;
+        std::string error;
+        ASSERT_TRUE(RenderMix(b.p, dir + "song.mix", dir + "song.wav", error)) << c.name << ": " << error;
+        std::vector<uint8_t> w;
+        ASSERT_TRUE(ReadWholeFile(dir + "song.wav", w));
+        EXPECT_EQ(w.size(), 44u + 2 * 302400u) << c.name;
+        auto sample = [&](size_t frame) { return int16_t(w[44 + frame * 4] | w[45 + frame * 4] << 8); };
+        int crossings = 0;
+        for (size_t i = 10000; i < 30000; ++i) crossings += (sample(i) < 0) != (sample(i + 1) < 0);
+        EXPECT_NEAR(crossings, 400, 4) << c.name;
+        test::RemoveTree(dir);
+    }
 }
 
 // A damaged library leaves nothing to play: the message names the library, not the mix.

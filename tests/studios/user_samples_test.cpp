@@ -2,6 +2,7 @@
 // count, and the messages for a file that is missing, not a sound, or has no slot left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -133,6 +134,12 @@ TEST(WaveImport, SeveralFilesFromTheDialogBecomeSamplesOfGroupTen) {
     EXPECT_EQ(st.SoundGroup[size_t(bass)], 10);
     EXPECT_EQ(st.Bars[size_t(bass)], 2);
     EXPECT_EQ(p.library.LastImportDirectory, dir);
+    // Both are in the browser's list of group 10 (block 10).
+    const Library& lib = p.library;
+    std::vector<int> listed(lib.ImportOrder.begin() + lib.GroupListEnd[9] + 1,
+                            lib.ImportOrder.begin() + lib.GroupListEnd[10] + 1);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), kick), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), bass), listed.end());
 
     // One file, then a cancelled dialog: nothing more.
     wave(dir + "snare.wav", 302400);
