@@ -216,6 +216,13 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
         a.TrackDirty[size_t(e.PressedTrack)] = true;
         hideDragLooks(p);
         ZSpuren(p);
+        if (e.PressedTrack < kSpecialTrack) {
+            // Arm the sample editor: the timer opens it over this block unless the song plays.
+            p.controls.EditorTrack = e.PressedTrack;
+            p.controls.EditorIndex = e.PressedIndex;
+            p.hooks.SofortAus(p, "quickRegler");
+            p.transport.EditorOpenCountdown = 1;
+        }
         if (y >= v.ViewY && y < v.ViewY + 16 * pitch(v) && x > v.ViewX) {
             int bar = e.PressTick / 128;
             if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + a.VisibleBars) p.hooks.SetRot(p, bar);

@@ -2,6 +2,7 @@
 
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
+#include "controls/sample_editor.h"
 #include "controls/sliders.h"
 #include "dispatch/commands.h"
 #include "dispatch/set_regler.h"
@@ -318,6 +319,7 @@ void FMouseUp(Program& p, int button, int shift, int x, int y) {
         p.platform.Invalidate(p.platform.Picture().bounds());
         CloseQuickSlider(p);
         s.QuickRegler = 0;
+        SampleEditorVolumeDone(p);
         return;
     }
     if (MausUpObj(p, button, shift, x - st.OriginX, y - st.OriginY) == -1) return;

@@ -363,6 +363,12 @@ void InstallOverlay(Program& p) {
             fill({r.X, r.Y, 1, r.H}, c);
             fill({r.X + r.W - 1, r.Y, 1, r.H}, c);
         }
+        if (IsSceneVisible(p, kSceneHaupt)) p.controls.Fx.SEPaint(frame, drawn);
+        const SliderPopup& q = p.controls.Fx.Popup;
+        if (q.Shown && q.Picture.valid()) {
+            Blit(frame, q.X, q.Y, q.Picture.w, q.Picture.h, q.Picture, 0, 0);
+            drawn.push_back({q.X, q.Y, q.Picture.w, q.Picture.h});
+        }
         const PointerAids& a = t.Aids;
         if (a.BalloonShown) {
             Blit(frame, a.BalloonX, a.BalloonY, a.BalloonW, a.BalloonH, a.BalloonPicture, 0, 0);
