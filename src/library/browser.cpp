@@ -9,6 +9,7 @@
 #include "controls/sliders.h"
 #include "library/archives.h"
 #include "library/sample_blocks.h"
+#include "library/sample_names.h"
 #include "library/sorting.h"
 #include "program/program.h"
 #include "screen/cursors.h"
@@ -237,9 +238,9 @@ int SampleKlick(Program& p, int button, int, int x, int y) {
     s.CurrentSample = s.SelectedSample = p.library.BrowserSample = b.Sample;
     s.PreListenCutStart = s.PreListenCutEnd = 0;
     if (InGruppe(p, b.Sample, 1) && p.screen.EraseMode) {
-        // Deleting user samples with the eraser comes with the library's delete.
         s.ShowCurrentMarked = true;
         SButt(p, p.library.BrowserGroup);
+        imloe(p);
         EraseCursor(p);
         return -1;
     }
@@ -361,12 +362,14 @@ std::vector<std::string> SampleMenuItems(const Program& p) {
 void ShowSampleMenu(Program& p, int x, int y) {
     SButt(p, p.library.BrowserGroup);
     static const int modes[] = {kSortImport, kSortAlphabetical, kSortHarmonic, kSortLength};
-    int choice = p.dialogs.PopupMenu(SampleMenuItems(p), x, y);
+    int checked = int(std::find(std::begin(modes), std::end(modes), p.library.SortMode) - std::begin(modes));
+    int choice = p.dialogs.PopupMenu(SampleMenuItems(p), x, y, checked < 4 ? checked : -1);
     if (choice >= 0 && choice < 4) ChooseSortMode(p, modes[choice]);
-    // Renaming (4) and deleting (5) come with the library's rename and delete.
+    else if (choice == 4) msgname(p);
+    else if (choice == 5) imloe(p);
 }
 
-void DeleteMarkedSamples(Program&) {}
+void DeleteMarkedSamples(Program& p) { imloe(p); }
 
 // The scroll slider (object 5) asks for a first row; the timer applies it.
 void BrowserSliderMoved(Program& p, int value) {
