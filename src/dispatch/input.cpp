@@ -5,6 +5,7 @@
 #include "controls/sample_editor.h"
 #include "controls/sliders.h"
 #include "dispatch/commands.h"
+#include "dispatch/help_prompt.h"
 #include "dispatch/set_regler.h"
 #include "dispatch/shutdown.h"
 #include "library/browser.h"
@@ -391,11 +392,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
     }
     if (key == vk::Space) return;
     if (key == vk::F1) {
-        FadeIn(p, B_HELP);
-        BlendFertig(p);
-        AllStop(p, "Normal");
-        FadeOut(p, B_HELP);
-        s.SetState(B_HELP, 0);
+        ShowHelpPrompt(p);
         return;
     }
     if (key == 'I' && (shift & (kShift | kCtrl | kAlt))) {
