@@ -208,7 +208,12 @@ std::string BrowserHelpText(Program& p, int x, int y) {
     if (i < 0) return "";
     int n = br(p).PageButtons[size_t(i)].Sample;
     const SampleTable& t = p.library.Samples;
-    return t.Name2[size_t(n)].empty() ? t.Name[size_t(n)] : t.Name[size_t(n)] + "\n" + t.Name2[size_t(n)];
+    // The user's own samples (files and studio results) are named; the library's loops carry
+    // their names on their buttons and get the browser's own help.
+    int16_t source = t.Source[size_t(n)];
+    std::string text = t.Name[size_t(n)] + "\r" + t.Name2[size_t(n)];
+    if ((source != 10 && source != kSourceFile) || text.size() <= 10) return "";
+    return t.Name2[size_t(n)].empty() ? t.Name[size_t(n)] : text;
 }
 
 void ReselectLastGroup(Program& p) { p.hooks.AktiviereGruppe(p, p.screen.LastGroupButton, false, ""); }
@@ -293,7 +298,7 @@ void MoveBrowserDrag(Program& p) {
     if (!s.DragRunning) return;
     EditingState& e = p.arrangement.Edit;
     int dx = p.screen.PointerPosX - s.DragPressX, dy = p.screen.PointerPosY - s.DragPressY;
-    if (!e.DragPicture.Shown && std::abs(dx) < 3 && std::abs(dy) < 3) return;  // not yet a drag
+    if (!e.DragPicture.Shown && dx == 0 && dy == 0) return;  // a drag from the first pixel moved
     e.DragPicture.X = s.DragStartX + dx;
     e.DragPicture.Y = s.DragStartY + dy;
     e.DragPicture.Shown = true;

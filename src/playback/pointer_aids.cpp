@@ -253,7 +253,10 @@ void PointerAidsStep(Program& p) {
 void ShowBalloon(Program& p, int x, int y, const std::string& text, const Rect* explained) {
     PointerAids& a = aids(p);
     HideBalloon(p);
-    FontSpec font{"Liberation Sans", std::max(11, p.start.LayoutHeight / 70)};
+    // The balloon's font is row 2 of the layout's font table.
+    const FontRecord& r = p.screen.BalloonFont;
+    FontSpec font = r.Name.empty() || r.Size <= 0 ? FontSpec{"Liberation Sans", std::max(11, p.start.LayoutHeight / 70)}
+                                                  : FontSpec{r.Name, r.Size, r.Bold};
     int lines = 1;
     int w = 0, lineH = 0;
     size_t start = 0;
