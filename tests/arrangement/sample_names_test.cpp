@@ -10,6 +10,7 @@
 #include "library/sorting.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
+#include "playback/transport.h"
 
 namespace nubo {
 namespace {
@@ -148,6 +149,35 @@ TEST(DeleteSample, AsksTheRightQuestionAndDeletesOnlyTheProgramsOwnFiles) {
         for (int i = 1; c.cleared && i <= p.library.GroupListEnd[kListBlocks]; ++i)
             ASSERT_NE(p.library.DisplayOrder[size_t(i)], c.n) << "gone from the browser";
     }
+}
+
+TEST(DeleteSample, WhileTheSongPlaysItGoesOnWithoutTheSample) {
+    LibraryFixture f;
+    Program& p = *f;
+    f.t().ByteLength[10201] = 302400;
+    f.t().Source[10201] = kSourceMain;  // played from the archive, so the fake engine takes it
+    for (int bar = 0; bar < 8; ++bar) PlaceSample(p, 1, bar * 128, 10201);
+    p.start.EngineReady = 1;
+    PlayInit(p, "Normal");
+    PlayUpdate(p, 0);
+    ASSERT_TRUE(p.transport.Playing);
+    ASSERT_FALSE(f.engine.played.empty());
+    EXPECT_EQ(f.engine.played[0].SampleNo, 10201);
+    p.library.Browser.CurrentSample = 10201;
+    f.dialogs.ScriptedAnswers.push_back(IdYes);
+    imloe(p);
+    EXPECT_EQ(f.track(1).Count, 0);
+    f.engine.played.clear();
+    for (int k = 0; k < 50; ++k) {
+        f.engine.time += 302400;  // the engine plays on
+        PlayUpdate(p, 0);
+    }
+    for (const PlayRequest& r : f.engine.played) EXPECT_NE(r.SampleNo, 10201);
+    AllStop(p, "Normal");
+    test::TestProgram fresh;
+    ReadLibraryText(*fresh, LibraryFileText(p));
+    EXPECT_EQ(fresh->library.Samples.Source[10201], 0);
+    EXPECT_EQ(fresh->library.Samples.Source[10200], kSourceFile);
 }
 
 TEST(DeleteSample, AResultPathThatLeavesItsFolderKeepsTheFile) {
