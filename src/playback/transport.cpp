@@ -409,9 +409,9 @@ void PreviewFile(Program& p, const std::string& buffer) {
 // arrangement.
 void SofortAus(Program& p, std::string_view mode) {
     if (p.screen.QuickRegler) {
+        if (p.screen.QuickRegler == p.controls.Fx.SEQuickHandle + 1) p.controls.Fx.SEQuickHandle = -1;  // closed here
         CloseQuickSlider(p);
         p.screen.QuickRegler = 0;
-        p.controls.Fx.SEQuickHandle = -1;  // closed with it, when it was the editor's
     }
     CloseSampleEditor(p);
     if (Lower(mode) != "quickregler" && p.transport.RecordMode) AllStop(p, "Normal");
