@@ -12,6 +12,7 @@
 #include "library/archives.h"
 #include "library/browser.h"
 #include "library/sample_blocks.h"
+#include "library/sample_names.h"
 #include "library/sorting.h"
 #include "program/program.h"
 #include "screen/cursors.h"
@@ -216,6 +217,13 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
         a.TrackDirty[size_t(e.PressedTrack)] = true;
         hideDragLooks(p);
         ZSpuren(p);
+        if (e.PressedTrack < kSpecialTrack) {
+            // Arm the sample editor: the timer opens it over this block unless the song plays.
+            p.controls.EditorTrack = e.PressedTrack;
+            p.controls.EditorIndex = e.PressedIndex;
+            p.hooks.SofortAus(p, "quickRegler");
+            p.transport.EditorOpenCountdown = 1;
+        }
         if (y >= v.ViewY && y < v.ViewY + 16 * pitch(v) && x > v.ViewX) {
             int bar = e.PressTick / 128;
             if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + a.VisibleBars) p.hooks.SetRot(p, bar);
@@ -278,6 +286,7 @@ void FinishBrowserDrag(Program& p, int shift) {
         // A user sample dropped onto a group button moves into that group.
         p.library.Samples.SoundGroup[size_t(sample)] = int16_t(over + 1);
         p.library.Samples.SortKey[size_t(sample)] = 0;
+        p.start.LibraryChanged = true;
         SampiAus(p);
         RebuildImportOrder(p);
         sorting(p, true);
@@ -286,9 +295,9 @@ void FinishBrowserDrag(Program& p, int shift) {
         return;
     }
     if (d.Shown && a.Edit.DropToDelete) {
-        // Deleting library samples by a drop onto the bin comes with the library's delete.
         a.Modified = true;
         SampiAus(p);
+        imloe(p);  // the dragged sample (or the marked ones) out of the library
         return;
     }
     bool dropped = false;

@@ -71,6 +71,18 @@ bool RemoveAt(Program& p, int track, int index) {
     return true;
 }
 
+int RemoveAllOf(Program& p, int sampleNo) {
+    int removed = 0;
+    for (int track = 0; track < kTrackCount; ++track) {
+        Track& t = p.arrangement.Tracks[size_t(track)];
+        for (int i = 0; i < t.Count;) {  // after a removal the same index holds the next one
+            if (t.Events[size_t(i)].SampleNo == sampleNo && RemoveAt(p, track, i)) ++removed;
+            else ++i;
+        }
+    }
+    return removed;
+}
+
 int FindExact(const Program& p, int track, int position) {
     if (!validTrack(track)) return -1;
     const Track& t = p.arrangement.Tracks[size_t(track)];

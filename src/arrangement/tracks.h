@@ -7,6 +7,7 @@ struct Program;
 
 int PlaceSample(Program& p, int track, int position, int sampleNo);  // index, or -1 when refused
 bool RemoveAt(Program& p, int track, int index);
+int RemoveAllOf(Program& p, int sampleNo);  // from all 17 tracks; the number removed
 int FindExact(const Program& p, int track, int position);             // index or -1
 int FindAt(const Program& p, int track, int tick);                    // index whose extent holds tick, or -1
 int FindLastAtOrBefore(const Program& p, int track, int tick);        // 0 when none

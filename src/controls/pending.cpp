@@ -1,12 +1,7 @@
 // Entry points whose behaviour arrives with later work: they do nothing yet.
-#include "controls/sample_editor.h"
 #include "controls/sliders.h"
 
 namespace nubo {
-
-void OpenSampleEditor(Program&) {}
-void RedrawSampleEditorOverlay(Program&) {}
-void SampleEditorVolume(Program&, int) {}
 
 int TastaturMouseDown(Program&, int, int, int, int) { return -1; }
 int TastaturMouseMove(Program&, int, int, int, int) { return -1; }

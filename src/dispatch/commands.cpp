@@ -9,6 +9,7 @@
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
 #include "controls/sliders.h"
+#include "dispatch/help_prompt.h"
 #include "dispatch/input.h"
 #include "dispatch/scene_activation.h"
 #include "dispatch/shutdown.h"
@@ -205,10 +206,7 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             off(p, B_MINIMISE);
             return;
         case B_HELP:
-            BlendFertig(p);
-            AllStop(p, "Normal");
-            FadeOut(p, B_HELP);
-            off(p, B_HELP);
+            ShowHelpPrompt(p);
             return;
         case B_LOOP: {
             Transport& t = p.transport;

@@ -26,6 +26,7 @@ void InstallHooks(Program& p) {
         ZSpuren(q);
     };
     h.AktiviereGruppe = &AktiviereGruppe;
+    h.RemovePlacedOf = &RemoveAllOf;
 }
 
 }  // namespace nubo

@@ -2,8 +2,10 @@
 
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
+#include "controls/sample_editor.h"
 #include "controls/sliders.h"
 #include "dispatch/commands.h"
+#include "dispatch/help_prompt.h"
 #include "dispatch/set_regler.h"
 #include "dispatch/shutdown.h"
 #include "library/browser.h"
@@ -319,6 +321,7 @@ void FMouseUp(Program& p, int button, int shift, int x, int y) {
         p.platform.Invalidate(p.platform.Picture().bounds());
         CloseQuickSlider(p);
         s.QuickRegler = 0;
+        SampleEditorVolumeDone(p);
         return;
     }
     if (MausUpObj(p, button, shift, x - st.OriginX, y - st.OriginY) == -1) return;
@@ -390,11 +393,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
     }
     if (key == vk::Space) return;
     if (key == vk::F1) {
-        FadeIn(p, B_HELP);
-        BlendFertig(p);
-        AllStop(p, "Normal");
-        FadeOut(p, B_HELP);
-        s.SetState(B_HELP, 0);
+        ShowHelpPrompt(p);
         return;
     }
     if (key == 'I' && (shift & (kShift | kCtrl | kAlt))) {

@@ -9,6 +9,7 @@
 #include "controls/sliders.h"
 #include "library/archives.h"
 #include "library/sample_blocks.h"
+#include "library/sample_names.h"
 #include "library/sorting.h"
 #include "program/program.h"
 #include "screen/cursors.h"
@@ -207,7 +208,12 @@ std::string BrowserHelpText(Program& p, int x, int y) {
     if (i < 0) return "";
     int n = br(p).PageButtons[size_t(i)].Sample;
     const SampleTable& t = p.library.Samples;
-    return t.Name2[size_t(n)].empty() ? t.Name[size_t(n)] : t.Name[size_t(n)] + "\n" + t.Name2[size_t(n)];
+    // The user's own samples (files and studio results) are named; the library's loops carry
+    // their names on their buttons and get the browser's own help.
+    int16_t source = t.Source[size_t(n)];
+    std::string text = t.Name[size_t(n)] + "\r" + t.Name2[size_t(n)];
+    if ((source != 10 && source != kSourceFile) || text.size() <= 10) return "";
+    return t.Name2[size_t(n)].empty() ? t.Name[size_t(n)] : text;
 }
 
 void ReselectLastGroup(Program& p) { p.hooks.AktiviereGruppe(p, p.screen.LastGroupButton, false, ""); }
@@ -237,9 +243,9 @@ int SampleKlick(Program& p, int button, int, int x, int y) {
     s.CurrentSample = s.SelectedSample = p.library.BrowserSample = b.Sample;
     s.PreListenCutStart = s.PreListenCutEnd = 0;
     if (InGruppe(p, b.Sample, 1) && p.screen.EraseMode) {
-        // Deleting user samples with the eraser comes with the library's delete.
         s.ShowCurrentMarked = true;
         SButt(p, p.library.BrowserGroup);
+        imloe(p);
         EraseCursor(p);
         return -1;
     }
@@ -292,7 +298,7 @@ void MoveBrowserDrag(Program& p) {
     if (!s.DragRunning) return;
     EditingState& e = p.arrangement.Edit;
     int dx = p.screen.PointerPosX - s.DragPressX, dy = p.screen.PointerPosY - s.DragPressY;
-    if (!e.DragPicture.Shown && std::abs(dx) < 3 && std::abs(dy) < 3) return;  // not yet a drag
+    if (!e.DragPicture.Shown && dx == 0 && dy == 0) return;  // a drag from the first pixel moved
     e.DragPicture.X = s.DragStartX + dx;
     e.DragPicture.Y = s.DragStartY + dy;
     e.DragPicture.Shown = true;
@@ -361,12 +367,14 @@ std::vector<std::string> SampleMenuItems(const Program& p) {
 void ShowSampleMenu(Program& p, int x, int y) {
     SButt(p, p.library.BrowserGroup);
     static const int modes[] = {kSortImport, kSortAlphabetical, kSortHarmonic, kSortLength};
-    int choice = p.dialogs.PopupMenu(SampleMenuItems(p), x, y);
+    int checked = int(std::find(std::begin(modes), std::end(modes), p.library.SortMode) - std::begin(modes));
+    int choice = p.dialogs.PopupMenu(SampleMenuItems(p), x, y, checked < 4 ? checked : -1);
     if (choice >= 0 && choice < 4) ChooseSortMode(p, modes[choice]);
-    // Renaming (4) and deleting (5) come with the library's rename and delete.
+    else if (choice == 4) msgname(p);
+    else if (choice == 5) imloe(p);
 }
 
-void DeleteMarkedSamples(Program&) {}
+void DeleteMarkedSamples(Program& p) { imloe(p); }
 
 // The scroll slider (object 5) asks for a first row; the timer applies it.
 void BrowserSliderMoved(Program& p, int value) {

@@ -253,7 +253,10 @@ void PointerAidsStep(Program& p) {
 void ShowBalloon(Program& p, int x, int y, const std::string& text, const Rect* explained) {
     PointerAids& a = aids(p);
     HideBalloon(p);
-    FontSpec font{"Liberation Sans", std::max(11, p.start.LayoutHeight / 70)};
+    // The balloon's font is row 2 of the layout's font table.
+    const FontRecord& r = p.screen.BalloonFont;
+    FontSpec font = r.Name.empty() || r.Size <= 0 ? FontSpec{"Liberation Sans", std::max(11, p.start.LayoutHeight / 70)}
+                                                  : FontSpec{r.Name, r.Size, r.Bold};
     int lines = 1;
     int w = 0, lineH = 0;
     size_t start = 0;
@@ -362,6 +365,12 @@ void InstallOverlay(Program& p) {
             fill({r.X, r.Y + r.H - 1, r.W, 1}, c);
             fill({r.X, r.Y, 1, r.H}, c);
             fill({r.X + r.W - 1, r.Y, 1, r.H}, c);
+        }
+        if (IsSceneVisible(p, kSceneHaupt)) p.controls.Fx.SEPaint(frame, drawn);
+        const SliderPopup& q = p.controls.Fx.Popup;
+        if (q.Shown && q.Picture.valid()) {
+            Blit(frame, q.X, q.Y, q.Picture.w, q.Picture.h, q.Picture, 0, 0);
+            drawn.push_back({q.X, q.Y, q.Picture.w, q.Picture.h});
         }
         const PointerAids& a = t.Aids;
         if (a.BalloonShown) {

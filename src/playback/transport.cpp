@@ -7,6 +7,7 @@
 #include "arrangement/editing.h"
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
+#include "controls/sample_editor.h"
 #include "controls/sliders.h"
 #include "library/browser.h"
 #include "platform/files.h"
@@ -404,12 +405,15 @@ void PreviewFile(Program& p, const std::string& buffer) {
     p.engine.RWaveParam(50, 1);
 }
 
-// Stop at once: the quick slider closes; a recording take ends with the arrangement.
+// Stop at once: the quick slider and the sample editor close; a recording take ends with the
+// arrangement.
 void SofortAus(Program& p, std::string_view mode) {
     if (p.screen.QuickRegler) {
+        if (p.screen.QuickRegler == p.controls.Fx.SEQuickHandle + 1) p.controls.Fx.SEQuickHandle = -1;  // closed here
         CloseQuickSlider(p);
         p.screen.QuickRegler = 0;
     }
+    CloseSampleEditor(p);
     if (Lower(mode) != "quickregler" && p.transport.RecordMode) AllStop(p, "Normal");
 }
 

@@ -12,6 +12,9 @@ struct Controls {
     std::array<int, kSliderSlots> SliderObjects{};  // handle -> object number
     bool SlidersCreated = false;
     PictureRecord SliderPicture;  // the shared picture of quick sliders ("nubo22")
+    // The placed sample the sample editor is armed for or edits (a click chose it).
+    int EditorTrack = -1, EditorIndex = -1;
+    bool EditorUndoSaved = false;  // this volume drag saved the undo file already
 };
 
 }  // namespace nubo

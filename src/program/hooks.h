@@ -21,6 +21,8 @@ struct Hooks {
     void (*SaveUndo)(Program&) = nullptr;
     // The arrangement view, after the browser deleted samples that tracks use.
     void (*RedrawAllTracks)(Program&) = nullptr;
+    // The arrangement, when a sample leaves the library: removes its placed copies, gives their count.
+    int (*RemovePlacedOf)(Program&, int sampleNo) = nullptr;
     // The sound-group choice (scene activation), when a drag ends over the browser.
     void (*AktiviereGruppe)(Program&, int onr, bool umschalt, std::string_view mode) = nullptr;
 };

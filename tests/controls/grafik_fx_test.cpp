@@ -106,5 +106,78 @@ TEST(Slider, CloseLeavesThePictureAndSlotsRunOut) {
     EXPECT_EQ(f.fx.ReglerInit(f.slider(0, 0, 20, 120, 0)), -1);
 }
 
+// A sample editor over a block at (100, 50), 32 high; with 128 pixels a bar one pixel is one tick.
+struct Editor {
+    Image window{1400, 200, 0xFF336699u};
+    Grafik_FX fx;
+    explicit Editor(int width = 512, int pixelsPerBar = 128, int volume = 16384) {
+        fx.SEEditInit(nullptr, 100, 50, width, 32, pixelsPerBar, 0, 0, volume, 1280, &window, {0, 0, 1400, 200});
+    }
+};
+
+TEST(SampleEditor, TheCutStartFollowsItsFlagOnTheSixteenthGrid) {
+    struct Case { int toX, ticks; };
+    // Pressed 2 pixels into the flag at 100: the cut lies at the pointer less 102 pixels.
+    const Case cases[] = {
+        {115, 16},    // 13 ticks
+        {113, 8},     // 11
+        {114, 16},    // 12: halves go up
+        {50, 0},      // left of the sample's start
+        {1000, 504},  // past the other cut: 9 pixels before it (503), then snapped
+    };
+    for (const Case& c : cases) {
+        Editor e;
+        ASSERT_EQ(e.fx.SEMouseDown(1, 0, 102, 52), kSECutStart);
+        EXPECT_TRUE(e.fx.SEMouseMove(1, 0, c.toX, 52));
+        EXPECT_EQ(e.fx.SEGetLinks(), c.ticks) << "to " << c.toX;
+        EXPECT_EQ(e.fx.SEMouseUp(1, 0, c.toX, 52), -1);
+    }
+}
+
+TEST(SampleEditor, TheCutEndMovesWithThePointerWhereverItsFlagWasPressed) {
+    // 50 pixels a bar, a block of 200 ending at 300: the flag's press rectangle is 291..300.
+    for (int press : {292, 295, 299}) {
+        Editor e(200, 50);
+        ASSERT_EQ(e.fx.SEMouseDown(1, 0, press, 78), kSECutEnd) << press;
+        e.fx.SEMouseMove(1, 0, press - 50, 78);
+        EXPECT_EQ(e.fx.SEGetRechts(), 128) << "one bar to the left, pressed at " << press;
+        e.fx.SEMouseMove(1, 0, 0, 78);  // past the cut start: 9 pixels remain (23 ticks), snapped
+        EXPECT_EQ(e.fx.SEGetRechts(), 488) << press;
+    }
+}
+
+TEST(SampleEditor, VolumeLineAndTheWidestBlock) {
+    EXPECT_EQ(Editor(512, 128, 32767).fx.SE.VolumeClickY, 50 - 4) << "full volume: the line at the top";
+    EXPECT_EQ(Editor(512, 128, 0).fx.SE.VolumeClickY, 50 + 30 - 4) << "none: at the bottom";
+
+    for (int width : {13000, 14001}) {
+        Editor e(width, 50);
+        EXPECT_TRUE(e.fx.SE.Aktive);
+        Image frame = e.window;
+        std::vector<Rect> drawn;
+        e.fx.SEPaint(frame, drawn);
+        EXPECT_EQ(drawn.empty(), width >= 14001) << width;
+        EXPECT_EQ(frame.px == e.window.px, width >= 14001) << width;
+    }
+}
+
+TEST(SampleEditor, DrawsItsHandlesOverTheFrameInsideTheClipOnly) {
+    Image window{400, 120, 0xFF336699u};
+    Grafik_FX fx;
+    // The block starts left of the arrangement area (x 110): nothing is drawn left of it.
+    fx.SEEditInit(nullptr, 100, 50, 200, 32, 50, 0, 0, 16384, 1280, &window, {110, 0, 290, 120});
+    Image frame = window;
+    std::vector<Rect> drawn;
+    fx.SEPaint(frame, drawn);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 110; ++x) ASSERT_EQ(frame.at(x, y), window.at(x, y)) << x << "," << y;
+    EXPECT_EQ(frame.at(300 - 1, 60), 0xFFFFFFFFu) << "the white right edge";
+    EXPECT_EQ(frame.at(300 - 5, 50 + 32 - 4), 0xFF000000u) << "the cut-end flag";
+    fx.SEClose();
+    EXPECT_FALSE(fx.SE.Aktive);
+    EXPECT_EQ(fx.SEMouseDown(1, 0, 295, 78), kSENone);
+    EXPECT_EQ(fx.SEMouseUp(1, 0, 295, 78), 0);
+}
+
 }  // namespace
 }  // namespace nubo

@@ -32,7 +32,8 @@ TEST(Browser, ButtonsAreCappedAtFourteenBarsAndRowsAreCentred) {
     EXPECT_EQ(t.b().PageButtons[1].X, 10 + 64 + 564);
     EXPECT_EQ(t.b().PageButtons[2].Y, 810 + 32 + 4);
     EXPECT_EQ(t.b().RowCount, 2);
-    EXPECT_EQ(BrowserHelpText(*t, 10 + 64 + 559, 815), "Loop 100\nGroup 1");
+    t->library.Samples.Source[100] = kSourceFile;  // an own sample: the help names it
+    EXPECT_EQ(BrowserHelpText(*t, 10 + 64 + 559, 815), "Loop 100\rGroup 1");
     EXPECT_EQ(BrowserHelpText(*t, 10 + 64 + 562, 815), "");  // in the gap
 }
 
@@ -101,6 +102,60 @@ TEST(Browser, TheSampleMenuOffersRenameAndDeleteOnlyForOwnSamplesAndRunsTheSortM
         EXPECT_EQ(t->library.SortMode, 2);
         t->library.SortMode = 1;
     }
+}
+
+TEST(Browser, HelpTextsNameOnlyOwnSamplesWithLongEnoughNames) {
+    struct Case { int16_t source; const char* name; const char* name2; const char* text; } cases[] = {
+        {kSourceFile, "Take", "Recorded", "Take\rRecorded"},
+        {10, "Hyper 1", "Saw Lead", "Hyper 1\rSaw Lead"},
+        {kSourceMain, "Pulse Bass", "Synth Am", ""},  // the library's loops: the browser's own help
+        {kSourceFile, "Rec", "One", ""},              // 7 characters: too short
+    };
+    for (const Case& c : cases) {
+        BrowserFixture t;
+        t.fill(1, 1);
+        SampleTable& st = t->library.Samples;
+        st.Source[100] = c.source;
+        st.Name[100] = c.name;
+        st.Name2[100] = c.name2;
+        SButt(*t, 0);
+        const BrowserButton& b = t.b().PageButtons[0];
+        EXPECT_EQ(BrowserHelpText(*t, b.X + 2, b.Y + 2), c.text) << c.name;
+    }
+}
+
+TEST(Browser, ADragStartsAtTheFirstPixelAndAMoveToAGroupMarksTheLibraryChanged) {
+    BrowserFixture t;
+    t.fill(1, 1);
+    t.AddSample(10300, 1, 1);
+    t->library.GroupListEnd.fill(t.lastPosition);
+    t->library.GroupListEnd[0] = 0;
+    SButt(*t, 0);
+    const BrowserButton& b = t.b().PageButtons[1];
+    ASSERT_EQ(b.Sample, 10300);
+    t.event(InputEvent::MouseDown, kLeftButton, 0, b.X + 5, b.Y + 5);
+    ASSERT_TRUE(BrowserDragRunning(*t));
+    t.event(InputEvent::MouseMove, kLeftButton, 0, b.X + 6, b.Y + 5);
+    EXPECT_TRUE(DragPictureShown(*t));
+    t->transport.Aids.DragOverGroup = 3;  // over the fourth group's button
+    FinishSampleDrag(*t);
+    EXPECT_EQ(t->library.Samples.SoundGroup[10300], 4);
+    EXPECT_TRUE(t->start.LibraryChanged);
+}
+
+TEST(Browser, TheSortMenuChecksTheOrderInUse) {
+    BrowserFixture t;
+    t.fill(1, 1);
+    SButt(*t, 0);
+    const BrowserButton& b = t.b().PageButtons[0];
+    for (int choice : {3, 1, 0}) {
+        t.dialogs.ScriptedMenu = {choice};
+        SampleKlick(*t, kRightButton, 0, b.X + 2, b.Y + 2);
+    }
+    ASSERT_EQ(t.dialogs.MenusShown.size(), 3u);
+    EXPECT_EQ(t.dialogs.MenusShown[0].checked, 0) << "import order at first";
+    EXPECT_EQ(t.dialogs.MenusShown[1].checked, 3) << "by length";
+    EXPECT_EQ(t.dialogs.MenusShown[2].checked, 1) << "alphabetical";
 }
 
 }  // namespace

@@ -55,5 +55,25 @@ TEST(BalloonPlacement, ATopRowButtonsBalloonOpensBelowTheRow) {
     }
 }
 
+TEST(Balloon, TakesTheLayoutsBalloonFontAndHidingItRedrawsTheSampleEditor) {
+    BalloonFixture f;
+    f->screen.BalloonFont = FontRecord{"Balloon Face", true, 17};
+    f.addHelp(406, 376, 300, 56, 40);
+    Image window(1280, 960);
+    int invalidated = 0;
+    f->controls.Fx.Invalidate = [&](const Rect&) { ++invalidated; };
+    f->controls.Fx.SEEditInit(nullptr, 500, 500, 200, 32, 50, 0, 0, 16384, 1280, &window, {0, 0, 1280, 960});
+    f.rest(400, 320);
+    ASSERT_TRUE(f->transport.Aids.BalloonShown);
+    ASSERT_FALSE(f.platform.drawnFonts.empty());
+    const FontSpec& used = f.platform.drawnFonts.back();
+    EXPECT_EQ(used.name, "Balloon Face");
+    EXPECT_EQ(used.size, 17);
+    EXPECT_TRUE(used.bold);
+    int before = invalidated;
+    HideBalloon(*f);
+    EXPECT_GT(invalidated, before) << "the editor's handles are drawn again";
+}
+
 }  // namespace
 }  // namespace nubo

@@ -40,6 +40,7 @@ public:
     bool keysDown[256] = {};
     bool keysPressed[256] = {};
     std::vector<std::string> opened;
+    std::vector<FontSpec> drawnFonts;  // with drawnTexts
     uint32_t waitStep = 5;  // WaitForEvent advances the manual clock by this much
     uint32_t lastWait = 0;  // what the last WaitForEvent asked for
 
@@ -79,8 +80,9 @@ public:
     int ShiftState() override { return shiftState; }
     void PointerPosition(int& x, int& y) override { x = pointerX; y = pointerY; }
     void SetPointerPosition(int x, int y) override { pointerX = x; pointerY = y; }
-    int DrawText(Image& dst, int x, int y, const std::string& t, const FontSpec&, uint32_t c, const Rect* clip) override {
+    int DrawText(Image& dst, int x, int y, const std::string& t, const FontSpec& f, uint32_t c, const Rect* clip) override {
         drawnTexts.push_back(t);
+        drawnFonts.push_back(f);
         int w = 7 * int(t.size());
         Fill(dst, {x, y, w, 12}, c, clip);
         return w;

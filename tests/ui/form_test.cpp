@@ -175,6 +175,24 @@ TEST_F(FormWindow, ReturnOnAFocusedButtonPressesThatButton) {
     EXPECT_EQ(dialogs.RunForm(form), form.Find("abb"));
 }
 
+// A menu opened by a press: the release where it opened chooses nothing; one after a move does.
+TEST_F(FormWindow, AMenuOpenedByAPressIgnoresThatPresssRelease) {
+    auto pointer = [&](InputEvent::Kind kind, int x, int y) {
+        InputEvent e{kind};
+        e.button = kRightButton;
+        e.x = x;
+        e.y = y;
+        platform.events.push_back(e);
+    };
+    pointer(InputEvent::MouseUp, 400, 300);
+    key(vk::Escape);
+    EXPECT_EQ(dialogs.PopupMenu({"Import order", "Alphabetical"}, 400, 300), -1);
+    pointer(InputEvent::MouseUp, 400, 300);
+    pointer(InputEvent::MouseMove, 420, 340);
+    pointer(InputEvent::MouseUp, 420, 340);
+    EXPECT_EQ(dialogs.PopupMenu({"Import order", "Alphabetical"}, 400, 300), 1);
+}
+
 TEST(ScriptedForms, AnswerFromTheQueueAndRecordWhatWasShown) {
     ScriptedDialogs d;
     Form f;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -33,6 +34,35 @@ struct ReglerStruct {
     bool Vertikal = true;
 };
 
+// The sample editor: one placed sample's cuts and volume, edited with three handles drawn over its
+// block (never into the picture). Offsets are ticks (1/128 bar); cuts move on the sixteenth grid
+// and keep at least 9 pixels of the block between them.
+enum SEHandle { kSENone = 0, kSEVolume = 1, kSECutStart = 2, kSECutEnd = 3 };
+constexpr int kSEMaxWidth = 14001;  // blocks this wide or wider are edited without a drawing
+
+struct SampleStruct {
+    Image* ZielHDC = nullptr;        // the window's picture
+    int Volume = 16384;              // 0..32767: the placed sample's Volume + 16384
+    int PixelProTakt = 50;           // pixels per bar
+    int BilschirmBreite = 0;         // layout width
+    Image* SampleHDC = nullptr;      // the graphics library's block surface (kept, not drawn from)
+    int ZielX = 0, ZielY = 0;        // window position of the block when opened (its cut start)
+    int SampleBreite = 0;            // uncut width in pixels; 0: closed
+    int SampleHoehe = 0;
+    int EndOffset = 0, StartOffset = 0;
+    int AnfOffset = 0;               // cut start when opened
+    int AnfEndOffset = 0;            // cut end when opened: the block the picture still shows
+    int VolumeClickX = 0, VolumeClickY = 0, VolumeClickBreite = 12, VolumeClickHoehe = 12;
+    double VolumeProPixel = 0;
+    int Clicked = kSENone;
+    int ClickedX = 0, ClickedY = 0;
+    int LeftMarkClickX = 0, LeftMarkClickY = 0, RightMarkClickX = 0, RightMarkClickY = 0;
+    int MarkClickBreite = 9, MarkClickHoehe = 7;
+    int MouseDelta = 0;
+    bool Aktive = false;
+    Rect Clip;                       // the arrangement area: nothing is drawn outside it
+};
+
 // The pop-up of a quick slider, drawn over the picture.
 struct SliderPopup {
     bool Shown = false;
@@ -52,6 +82,26 @@ public:
     int MouseUp(int button, int shift, int x, int y);
 
     const ReglerStruct& Slot(int handle) const { return slots_[size_t(handle)]; }
+
+    // The sample editor.
+    void SEEditInit(Image* sampleHDC, int zielX, int zielY, int sampleBreite, int sampleHoehe, int pixelProTakt,
+                    int anfangsOffset, int endOffset, int volume, int bilschirmBreite, Image* zielHDC,
+                    const Rect& clip);
+    void SEDraw(int iEnde);  // 0 or 2 draw (2 also makes the volume quick slider), 1 erase
+    int SEMouseDown(int button, int shift, int x, int y);   // the SEHandle pressed
+    bool SEMouseMove(int button, int shift, int x, int y);  // true when a cut changed
+    int SEMouseUp(int button, int shift, int x, int y);     // -1 while open, else 0
+    int SEGetLinks() const { return SE.StartOffset; }
+    int SEGetRechts() const { return SE.EndOffset; }
+    int SEGetVolume() const { return SE.Volume - 16384; }
+    void SESetVolume(int volume) { SE.Volume = volume; }
+    void SEClose();
+    // Draws the open editor over a frame of the window (the overlay pass); adds what it drew.
+    void SEPaint(Image& frame, std::vector<Rect>& drawn) const;
+    SampleStruct SE;
+    // The volume quick slider SEDraw(2) makes: its pictures (set by the caller) and its handle.
+    ReglerStruct SEQuickTemplate;
+    int SEQuickHandle = -1;
     // Called with every rectangle the class drew into the window's picture.
     std::function<void(const Rect&)> Invalidate;
     int QAbstand = 0;      // the quick slider's margin
@@ -63,6 +113,11 @@ private:
     void redrawQuick(int handle);
     int knobX(const ReglerStruct& r) const;
     int knobY(const ReglerStruct& r) const;
+    struct SEGeometry {
+        int s0, L, R, y, h, lv, hx;
+    };
+    SEGeometry seGeometry() const;
+    int snapTicks(double pixels) const;
 
     std::array<ReglerStruct, kSliderSlots> slots_{};
 };

@@ -1,6 +1,7 @@
 #include "engine/ui/window_dialogs.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/session_end.h"
 #include "platform/vkeys.h"
@@ -241,7 +242,7 @@ int WindowDialogs::ShowPopupMenu(const std::vector<std::string>& items, int x, i
             Rect r{box.x + 2, box.y + 2 + int(i) * rowH, box.w - 4, rowH};
             if (int(i) == hot) Fill(pic, r, kButtonHot);
             if (int(i) == menuChecked_) {  // the check mark: a short and a long stroke
-                int s = std::max(6, rowH / 3), x0 = r.x + 2, y0 = r.y + rowH / 2;
+                int s = std::max(5, rowH / 4), x0 = r.x + 2, y0 = r.y + rowH / 2;
                 for (int k = 0; k < s / 2; ++k) Fill(pic, {x0 + k, y0 + k - 1, 2, 2}, kText);
                 for (int k = 0; k < s; ++k) Fill(pic, {x0 + s / 2 + k, y0 + s / 2 - k - 2, 2, 2}, kText);
             }
@@ -252,6 +253,9 @@ int WindowDialogs::ShowPopupMenu(const std::vector<std::string>& items, int x, i
     };
     draw();
     bool pressedInside = false;
+    // The release of the press that opened the menu lands where it opened, on its first item:
+    // it chooses nothing until the pointer has moved.
+    bool moved = false;
     while (answer == -2) {
         platform_.WaitForEvent(50);
         if (SessionEnding()) answer = -1;
@@ -259,6 +263,7 @@ int WindowDialogs::ShowPopupMenu(const std::vector<std::string>& items, int x, i
         while (answer == -2 && platform_.PollEvent(e)) {
             switch (e.kind) {
                 case InputEvent::MouseMove: {
+                    if (std::abs(e.x - x) > 2 || std::abs(e.y - y) > 2) moved = true;
                     int r = rowAt(e.x, e.y);
                     if (r != hot) {
                         hot = r;
@@ -272,6 +277,7 @@ int WindowDialogs::ShowPopupMenu(const std::vector<std::string>& items, int x, i
                     break;
                 case InputEvent::MouseUp:
                     // The menu opened by a press: its release on an item chooses it, as does a click.
+                    if (!moved && !pressedInside) break;
                     if (rowAt(e.x, e.y) >= 0) answer = rowAt(e.x, e.y);
                     else if (pressedInside) answer = -1;
                     break;

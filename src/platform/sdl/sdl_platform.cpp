@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/vkeys.h"
 
@@ -688,10 +689,23 @@ void SdlPlatform::SetCursor(CursorKind kind) {
 bool SdlPlatform::LoadCursor(CursorKind, const std::string&) { return false; }
 
 bool SdlPlatform::OpenWithDesktop(const std::string& path) {
+    // Openers still running from earlier calls are collected when they end.
+    static std::vector<pid_t> running;
+    std::erase_if(running, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
     // An argument vector, never a shell: the path cannot become a command.
     const char* argv[] = {"xdg-open", path.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+    // xdg-open ends at once with a failure when no handler (no browser) exists; a handler it
+    // started keeps it running, which counts as opened.
+    for (int waited = 0; waited < 2000; waited += 20) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (r < 0) return false;
+        SDL_Delay(20);
+    }
+    running.push_back(pid);
     return true;
 }
 
