@@ -8,12 +8,8 @@ void OpenSampleEditor(Program&) {}
 void RedrawSampleEditorOverlay(Program&) {}
 void SampleEditorVolume(Program&, int) {}
 
-int TastaturMouseDown(Program&, int, int, int, int) { return -1; }
-int TastaturMouseMove(Program&, int, int, int, int) { return -1; }
-int TastaturGetWert(Program&) { return -1; }
 int MatrixMouseDown(Program&, int, int, int, int) { return -1; }
 int MatrixMouseMove(Program&, int, int, int, int) { return -1; }
-void SetupKeyboard(Program&) {}
 void SetupLedMatrix(Program&) {}
 
 }  // namespace nubo

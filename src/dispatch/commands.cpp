@@ -39,6 +39,7 @@ constexpr int kInfoClicked = 12;  // clicked: the information picture toggles
 static_assert(A_L16 - A_L1 == 15 && A_R16 - A_R1 == 15 && A_ML16 - A_ML1 == 15 && A_MR16 - A_MR1 == 15);
 static_assert(A_MR1 == A_ML16 + 1 && B_TRACKREC == B_TRACK16 + 1 && B_TRACK16 - B_TRACK1 == 15);
 static_assert(G_GROUP10 - G_GROUP1 == 9);
+static_assert(L_VOLUME - L_FILTER == 4 && L_HVOLUME - L_HFILTER == 3);
 
 bool on(const Program& p, int obj) { return p.screen.State(obj) == 1; }
 void off(Program& p, int obj) { p.screen.SetState(obj, 0); }
@@ -346,6 +347,8 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
         s.TrackButton = onr - B_TRACK1 + 1;
     } else if ((onr >= A_L1 && onr <= A_L16) || (onr >= A_R1 && onr <= A_R16) || (onr >= A_ML1 && onr <= A_MR16)) {
         trackModeButton(p, onr);
+    } else if ((onr >= L_FILTER && onr <= L_VOLUME) || (onr >= L_HFILTER && onr <= L_HVOLUME) || onr == L_FXLOOP) {
+        EffectLedClicked(p, onr);
     }
 }
 
@@ -423,6 +426,8 @@ int OUpKlick(Program& p, int onr, int, int, int, int) {
                 off(p, B_PADS);
                 s.SetState(B_EFFECTS, 1);
                 DropOnEffects(p, sample, sceneChange);
+                if (!IsSceneVisible(p, kSceneEffect)) SzeneAktivieren(p, "Effektbild", 0);
+                EffektPlay(p, "neu");
                 DefaultCursor(p);
             }
             break;

@@ -94,7 +94,7 @@ int ValueFor(double f, double lo, double hi) {
     return int(std::lround(32767 * (1 - std::log(f / lo) / std::log(hi / lo))));
 }
 
-constexpr int kUnityLevel = 9598;  // a level slider where it gives 0 dB (top is +6 dB)
+constexpr int kUnityLevel = 16384;  // a level slider in the middle gives 0 dB
 
 void AllOn(StudioVoice& v) {
     for (int p = kFilterLed; p <= kVolLed; ++p) v.Set(p, 1);

@@ -146,6 +146,13 @@ public:
     void ASetPitch(int p) override { log("ASetPitch(" + std::to_string(p) + ")"); }
     int ALautGet(int) override { return masterVolume; }
     void ALautSet(int v) override { log("ALautSet(" + std::to_string(v) + ")"); }
+    void REffekt(const std::string& n, int v) override { log("REffekt(" + n + "," + std::to_string(v) + ")"); }
+    bool RWaveLaden(const std::string& f, int mode, const MappedFile*, int64_t offset, int64_t length) override {
+        log("RWaveLaden(" + f + "," + std::to_string(mode) + "," + std::to_string(offset) + "," + std::to_string(length) + ")");
+        return !voiceLoadFails;
+    }
+    void RWaveStop() override { log("RWaveStop"); }
+    bool voiceLoadFails = false;
     int ARecTimer() override { return recStatus; }
     int AGetInput() override { return 16000; }
     int ARecPegel() override { return 1; }

@@ -54,9 +54,11 @@ inline float flush(float x) { return (x < 1e-20f && x > -1e-20f) ? 0.0f : x; }
 // Slider value (0 at the top) to the share of the quantity, 1 at the top.
 inline float share(int v) { return 1.0f - float(std::clamp(v, 0, 32767)) / 32767.0f; }
 
-inline float levelOf(int v) {  // top +6 dB, a quarter down about 0 dB... silent at the bottom
+// Levels: the middle (where the page files rest the sliders) is unity, the top +12 dB, the
+// bottom silent.
+inline float levelOf(int v) {
     float q = share(v);
-    return 2.0f * q * q;
+    return 4.0f * q * q;
 }
 
 // A rational tanh: exact to 1e-3 and monotonic, bounded by +-1.
