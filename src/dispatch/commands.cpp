@@ -13,6 +13,7 @@
 #include "dispatch/scene_activation.h"
 #include "dispatch/shutdown.h"
 #include "library/browser.h"
+#include "library/sorting.h"
 #include "mixfile/mix_commands.h"
 #include "mixfile/undo.h"
 #include "playback/pointer_aids.h"
@@ -26,6 +27,7 @@
 #include "screen/status_text.h"
 #include "screen/window.h"
 #include "studios/effects.h"
+#include "studios/results.h"
 
 namespace nubo {
 
@@ -194,6 +196,18 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
                 ShowInfoPicture(p);
             }
             return;
+        case B_FXSAVE: {
+            // The effect as it sounds now becomes a user sample, shown marked in its group.
+            BlendFertig(p);
+            int sample = TimeEffektSave(p, "effekt");
+            if (sample > 0) {
+                RebuildImportOrder(p);
+                sorting(p, false);
+                int group = p.library.Samples.SoundGroup[size_t(sample)];
+                if (group >= 1 && group <= 10) AktiviereGruppe(p, G_GROUP1 + group - 1, true, "save");
+            }
+            return;
+        }
         case B_HYPBACK: case B_FXBACK: case B_FXCLOSE: case B_HYPCLOSE:
             closeStudio(p, onr);
             return;
