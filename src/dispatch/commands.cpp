@@ -13,6 +13,7 @@
 #include "dispatch/scene_activation.h"
 #include "dispatch/shutdown.h"
 #include "library/browser.h"
+#include "library/library_file.h"
 #include "library/sorting.h"
 #include "mixfile/mix_commands.h"
 #include "mixfile/undo.h"
@@ -201,6 +202,7 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             BlendFertig(p);
             int sample = TimeEffektSave(p, "effekt");
             if (sample > 0) {
+                SetPixelWidths(p);
                 RebuildImportOrder(p);
                 sorting(p, false);
                 int group = p.library.Samples.SoundGroup[size_t(sample)];

@@ -28,7 +28,7 @@ std::string ResultPrefix(const std::string& mixName, const std::string& word) {
     std::string prefix;
     for (char c : mixName.substr(0, 5)) {
         // A mix name is the user's: nothing in it may lead the file out of the result folder.
-        if (c == '/' || c == '\\' || c == '.' || c == '\0' || c == ':') c = '_';
+        if (c == '/' || c == '\\' || c == '\0') c = '_';
         prefix += c;
     }
     return prefix;

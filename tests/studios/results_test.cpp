@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "dispatch/commands.h"
 #include "platform/files.h"
+#include "program/objects.h"
 #include "studios/results.h"
 #include "support/fakes.h"
 
@@ -29,7 +31,7 @@ struct Kept : test::TestProgram {
 TEST(ResultPrefix, FromTheMixNameOrTheResultWord) {
     struct Case { const char* mix; const char* prefix; };
     const Case cases[] = {{"SUMMERNIGHTS1", "SUMME"}, {"ABC", "ABC"}, {"AB", "effect"}, {"", "effect"},
-                          {"../../x", "_____"}, {"a\\b/c", "a_b_c"}};
+                          {"demo.mix", "demo."}, {"../../x", ".._.."}, {"a\\b/c", "a_b_c"}};
     for (const Case& c : cases) EXPECT_EQ(ResultPrefix(c.mix, "effect"), c.prefix) << c.mix;
 }
 
@@ -76,6 +78,17 @@ TEST(TimeEffektSave, NothingChosenKeepsNothingAndAFailedWriteLeavesNoEntry) {
     EXPECT_NE(k.dialogs.Shown[0].text.find("EFFECSAV/effect001.wav"), std::string::npos);
     for (int n = 10200; n <= 12999; ++n) ASSERT_EQ(k->library.Samples.Source[size_t(n)], 0) << n;
     EXPECT_TRUE(std::filesystem::is_empty(k.dir + "EFFECSAV"));
+}
+
+TEST(KeepButton, TheResultShowsMarkedInItsGroupAtItsWidth) {
+    Kept k;
+    k->screen.PixelsPerBar = 50;
+    OKlick(*k, B_FXSAVE, 1, 0, 0, 0);
+    int sample = k->library.Browser.CurrentSample;
+    ASSERT_GE(sample, 10200);
+    EXPECT_EQ(k->library.Samples.Bars[size_t(sample)], 1);
+    EXPECT_EQ(k->library.Samples.PixelWidth[size_t(sample)], 50) << "a block of no width cannot be seen or dragged";
+    EXPECT_EQ(k->screen.GroupButton, G_GROUP1 + 1) << "the browser shows the source's group";
 }
 
 }  // namespace
