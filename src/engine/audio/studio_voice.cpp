@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "engine/audio/simd.h"
+
 namespace nubo {
 
 namespace {
@@ -35,17 +37,32 @@ double sinc(double x) { return x == 0 ? 1 : std::sin(M_PI * x) / (M_PI * x); }
 // The resampler's kernel at unit ratio, one side: a Kaiser-windowed sinc whose stop band begins
 // at the source's Nyquist frequency (about 90 dB down), so that a pitch up leaves no alias.
 // Other ratios stretch it. Made once, on the first voice's construction (the UI thread).
-const std::array<float, kTableSize>& kernel() {
-    static const std::array<float, kTableSize> table = [] {
-        std::array<float, kTableSize> t{};
+// Each point holds its value and the step to the next, read together.
+struct KernelPoint {
+    float h, dh;
+};
+const std::array<KernelPoint, kTableSize>& kernel() {
+    static const std::array<KernelPoint, kTableSize> table = [] {
+        std::array<double, kTableSize> t{};
         const double fc = 0.44, beta = 9.0;
         for (int i = 0; i < StudioVoice::kHalfTaps * kTableRes; ++i) {
             double x = double(i) / kTableRes;
-            t[size_t(i)] = float(2 * fc * sinc(2 * fc * x) * kaiser(x / StudioVoice::kHalfTaps, beta));
+            t[size_t(i)] = 2 * fc * sinc(2 * fc * x) * kaiser(x / StudioVoice::kHalfTaps, beta);
         }
-        return t;
+        std::array<KernelPoint, kTableSize> k{};
+        for (size_t i = 0; i + 1 < kTableSize; ++i) k[i] = {float(t[i]), float(t[i + 1] - t[i])};
+        return k;
     }();
     return table;
+}
+
+// A 32-tap dot product in eight independent sums, so that the compiler may keep them in vectors.
+NUBO_SIMD_CLONES
+float dot(const float* __restrict c, const float* __restrict x) {
+    float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int j = 0; j < StudioVoice::kOsHalf; j += 8)
+        for (int k = 0; k < 8; ++k) acc[k] += c[j + k] * x[j + k];
+    return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
 }
 
 // Below this a feedback state would only decay into denormals: it is zero from there on.
@@ -189,8 +206,11 @@ void StudioVoice::silence() {
         std::fill(comb_[ch].begin(), comb_[ch].end(), 0.0f);
     }
     osPos_ = combPos_ = echoPos_ = 0;
-    robotPhase_ = 0;
+    carrierCos_ = 1;
+    carrierSin_ = 0;
+    lastHz_ = -1;
     lastLogCut_ = -1;
+    lastTone_ = -1;
     quietFrames_ = 0;
 }
 
@@ -257,37 +277,51 @@ void StudioVoice::begin() {
 // One output frame read from the source at position x: the kernel stretched by s (at least 1)
 // so that its cut-off follows a pitch up. Looped sources wrap, others are silent outside.
 void StudioVoice::readSource(double x, double s, float& l, float& r) const {
-    const auto& tab = kernel();
+    const KernelPoint* tab = kernel().data();
     const double span = kHalfTaps * s;
-    int64_t i0 = int64_t(std::ceil(x - span)), i1 = int64_t(std::floor(x + span));
-    const double scale = kTableRes / s;
-    double t = (double(i0) - x) * scale;
-    float al = 0, ar = 0;
-    const int16_t* d = data_;
+    const int64_t i0 = int64_t(std::ceil(x - span)), i1 = int64_t(std::floor(x + span));
+    const int64_t ix = int64_t(std::floor(x));
+    const float scale = float(kTableRes / s);
     const int c = channels_;
-    for (int64_t i = i0; i <= i1; ++i, t += scale) {
-        int64_t j = i;
-        if (j < 0 || j >= frames_) {
-            if (!loop_) continue;
-            j %= frames_;
-            if (j < 0) j += frames_;
+    float al = 0, ar = 0;
+    // Taps left of x (the kernel's distance falling to 0), then right of it (rising again).
+    auto side = [&](int64_t from, int64_t to, float u, float du) {
+        if (from > to) return;
+        if (from >= 0 && to < frames_) {  // inside the source: straight reads
+            const int16_t* p = data_ + from * c;
+            for (int64_t i = from; i <= to; ++i, u += du, p += c) {
+                int k = int(u);
+                if (unsigned(k) >= unsigned(kTableSize - 1)) continue;
+                float h = tab[k].h + (u - float(k)) * tab[k].dh;
+                al += h * float(p[0]);
+                ar += h * float(p[c - 1]);
+            }
+            return;
         }
-        double u = std::fabs(t);
-        int k = int(u);
-        if (k >= kTableSize - 1) continue;
-        float f = float(u - k);
-        float h = tab[size_t(k)] + f * (tab[size_t(k) + 1] - tab[size_t(k)]);
-        const int16_t* p = d + j * c;
-        al += h * float(p[0]);
-        ar += h * float(p[c - 1]);
-    }
+        for (int64_t i = from; i <= to; ++i, u += du) {
+            int64_t j = i;
+            if (j < 0 || j >= frames_) {
+                if (!loop_) continue;
+                j %= frames_;
+                if (j < 0) j += frames_;
+            }
+            int k = int(u);
+            if (unsigned(k) >= unsigned(kTableSize - 1)) continue;
+            float h = tab[k].h + (u - float(k)) * tab[k].dh;
+            const int16_t* p = data_ + j * c;
+            al += h * float(p[0]);
+            ar += h * float(p[c - 1]);
+        }
+    };
+    side(i0, ix, float((x - double(i0)) * (kTableRes / s)), -scale);
+    side(ix + 1, i1, float((double(ix + 1) - x) * (kTableRes / s)), scale);
     float g = float(1.0 / s) * kSampleScale;
     l = al * g;
     r = ar * g;
 }
 
-float StudioVoice::filterSample(int ch, float x, float drive, float g, float k) {
-    float v0 = softClip(drive * x) / std::sqrt(drive);
+float StudioVoice::filterSample(int ch, float x, float drive, float makeup, float g, float k) {
+    float v0 = softClip(drive * x) * makeup;
     float a1 = 1.0f / (1.0f + g * (g + k)), a2 = g * a1, a3 = g * a2;
     float v3 = v0 - ic2_[ch];
     float v1 = a1 * ic1_[ch] + a2 * v3;
@@ -297,27 +331,25 @@ float StudioVoice::filterSample(int ch, float x, float drive, float g, float k) 
     return v2;
 }
 
-float StudioVoice::distortSample(int ch, float x, float drive, float tone) {
+float StudioVoice::distortSample(int ch, float x, float drive, float tone, float makeup) {
     constexpr int H = kOsHalf;
     float* in = osIn_[ch];
     in[osPos_] = in[osPos_ + H] = x;
     // Interpolated phase from the last H inputs (oldest first in the window).
     const float* w = in + osPos_ + 1;
-    float a = 0;
-    for (int j = 0; j < H; ++j) a += osCoef_[j] * w[H - 1 - j];
+    float a = dot(osCoef_, w);  // the kernel is symmetric: no need to reverse the window
     float b = in[osPos_ + H - (H / 2 - 1)];  // the delayed phase: the input half a window back
     float sa = softClip(drive * a), sb = softClip(drive * b);
     float* B = osB_[ch];
     B[osPos_] = B[osPos_ + H] = sb;
     float* A = osA_[ch];
     A[osPos_] = sa;
-    const float* wb = B + osPos_ + 1;
-    float y = 0;
-    for (int j = 0; j < H; ++j) y += osCoef_[j] * wb[H - 1 - j];
-    y = 0.5f * y + 0.5f * A[(osPos_ - (H / 2 - 1) + H) % H];
+    float y = dot(osCoef_, B + osPos_ + 1);
+    int back = osPos_ - (H / 2 - 1);
+    y = 0.5f * y + 0.5f * A[back < 0 ? back + H : back];
     float& st = toneState_[ch];
     st = flush(st + tone * (y - st));
-    return st / std::sqrt(drive);
+    return st * makeup;
 }
 
 float StudioVoice::robotSample(int ch, float x) {
@@ -326,7 +358,7 @@ float StudioVoice::robotSample(int ch, float x) {
     int rp = combPos_ - combDelay_;
     if (rp < 0) rp += n;
     float past = cb[size_t(rp)];
-    float ring = x * float(std::sin(robotPhase_));
+    float ring = x * carrierSin_;
     float c = ring + 0.55f * past;
     cb[size_t(combPos_)] = flush(c);
     return 0.8f * c;
@@ -366,8 +398,9 @@ void StudioVoice::renderFrame(float& l, float& r) {
         }
         float k = 1.41421356f * (1.0f - 0.98f * res_.Next());
         float drive = drive_.Next(), fv = filtVol_.Next();
-        float fl = filterSample(0, l, drive, filtG_, k) * fv;
-        float fr = filterSample(1, r, drive, filtG_, k) * fv;
+        float makeup = 1.0f / std::sqrt(drive);
+        float fl = filterSample(0, l, drive, makeup, filtG_, k) * fv;
+        float fr = filterSample(1, r, drive, makeup, filtG_, k) * fv;
         l += e * (fl - l);
         r += e * (fr - r);
     } else {
@@ -379,8 +412,13 @@ void StudioVoice::renderFrame(float& l, float& r) {
     e = led_[3].Next();
     if (e > 0) {
         float d = dist_.Next();
-        float tone = float(1.0 - std::exp(-2.0 * M_PI * std::exp2(double(tone_.Next())) / rate_));
-        float dl = distortSample(0, l, d, tone), dr = distortSample(1, r, d, tone);
+        float lt = tone_.Next();
+        if (lt != lastTone_) {
+            toneCoef_ = float(1.0 - std::exp(-2.0 * M_PI * std::exp2(double(lt)) / rate_));
+            lastTone_ = lt;
+        }
+        float makeup = 1.0f / std::sqrt(d);
+        float dl = distortSample(0, l, d, toneCoef_, makeup), dr = distortSample(1, r, d, toneCoef_, makeup);
         osPos_ = (osPos_ + 1) % kOsHalf;
         l += e * (dl - l);
         r += e * (dr - r);
@@ -396,8 +434,18 @@ void StudioVoice::renderFrame(float& l, float& r) {
         float wet = robotVol_.Next();
         float rl = robotSample(0, l), rr = robotSample(1, r);
         combPos_ = (combPos_ + 1) % int(comb_[0].size());
-        robotPhase_ += 2 * M_PI * hz / rate_;
-        if (robotPhase_ > 2 * M_PI) robotPhase_ -= 2 * M_PI;
+        // The carrier turns by a rotation; its length is pulled back to 1 every frame.
+        if (hz != lastHz_) {
+            double w = 2 * M_PI * hz / rate_;
+            rotCos_ = float(std::cos(w));
+            rotSin_ = float(std::sin(w));
+            lastHz_ = hz;
+        }
+        float c2 = carrierCos_ * rotCos_ - carrierSin_ * rotSin_;
+        float s2 = carrierSin_ * rotCos_ + carrierCos_ * rotSin_;
+        float norm = 1.5f - 0.5f * (c2 * c2 + s2 * s2);
+        carrierCos_ = c2 * norm;
+        carrierSin_ = s2 * norm;
         l += e * wet * (rl - l);
         r += e * wet * (rr - r);
     } else {

@@ -87,8 +87,8 @@ private:
     void publishFloor();
     double stepFor(int key) const;
     void readSource(double x, double s, float& l, float& r) const;
-    float filterSample(int ch, float x, float drive, float g, float k);
-    float distortSample(int ch, float x, float drive, float tone);
+    float filterSample(int ch, float x, float drive, float makeup, float g, float k);
+    float distortSample(int ch, float x, float drive, float tone, float makeup);
     float robotSample(int ch, float x);
     void renderFrame(float& l, float& r);
 
@@ -136,9 +136,12 @@ private:
     float osB_[2][kOsHalf * 2];      // shaped samples of the delayed phase, written twice
     int osPos_ = 0;
     float toneState_[2] = {0, 0};
+    float lastTone_ = -1, toneCoef_ = 0;
 
     // Robot: ring modulator and a short feedback comb.
-    double robotPhase_ = 0;
+    float carrierCos_ = 1, carrierSin_ = 0;  // the carrier as a unit vector
+    float rotCos_ = 1, rotSin_ = 0;
+    double lastHz_ = -1;
     std::vector<float> comb_[2];
     int combPos_ = 0, combDelay_ = 1;
 
