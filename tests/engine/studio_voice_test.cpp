@@ -330,6 +330,13 @@ TEST(StudioVoiceEngine, MissingOrDamagedSourcesStaySilent) {
     auto out = RenderPcm(e, 4096, 512);
     for (int16_t s : out) ASSERT_EQ(s, 0);
     EXPECT_FALSE(e.VoiceSounding());
+    // A good source, then a bad one: neither a restart nor a result brings the good one back.
+    ASSERT_TRUE(e.RWaveLaden("", 0, &a.file, a.entries[size_t(e0)].offset, a.entries[size_t(e0)].length));
+    e.RWaveStop();
+    EXPECT_FALSE(e.RWaveLaden(text, 0, nullptr, 0, 0));
+    EXPECT_FALSE(e.RWaveLaden("", 123, nullptr, 0, 0));
+    e.REffekt(a.dir + "result.wav", -123);
+    EXPECT_FALSE(FileExists(a.dir + "result.wav"));
 }
 
 TEST(StudioVoiceEngine, ClockRestartStopAndTheMixStopLeavingTheVoice) {

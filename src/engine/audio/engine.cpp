@@ -334,6 +334,9 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
         c.kind = Command::VoiceRestart;
         return push(c);
     }
+    // A source that cannot be loaded leaves none: no restart or result brings back the one before.
+    voiceData_ = nullptr;
+    voiceFrames_ = 0;
     const int16_t* data = nullptr;
     int64_t frames = 0;
     int channels = 2;
