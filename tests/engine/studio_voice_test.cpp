@@ -353,6 +353,7 @@ TEST(StudioVoiceEngine, ClockRestartStopAndTheMixStopLeavingTheVoice) {
     EXPECT_TRUE(e.VoiceSounding());
     EXPECT_EQ(e.AGetTime(4), 1100);
     ASSERT_TRUE(e.RWaveLaden("", 123, nullptr, 0, 0));
+    EXPECT_EQ(e.AGetTime(4), 0) << "the old sound's time is not the new start's";
     RenderPcm(e, 4410, 512);
     EXPECT_LT(e.AGetTime(4), 100) << "a restart starts the voice's clock again";
     e.RWaveStop();

@@ -246,7 +246,11 @@ void Engine::AStop() {
 
 int64_t Engine::AGetTime(int k) {
     assertUi();
-    if (k == 4) return mixer_.Voice().ClockFrames() * 1000 / mixer_.OutputRate();
+    if (k == 4) {
+        // Until the voice has begun the last start, the time is that start's 0, not the old sound's.
+        if (mixer_.Voice().StartSerial() != voiceStarts_) return 0;
+        return mixer_.Voice().ClockFrames() * 1000 / mixer_.OutputRate();
+    }
     if (k != 0) return 0;
     pump();
     // Until the mixer has taken the last AStart, the time is that start's 0, not the old run's.
@@ -332,7 +336,10 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
         if (!voiceData_) return false;
         Command c;
         c.kind = Command::VoiceRestart;
-        return push(c);
+        c.value = voiceStarts_ + 1;
+        if (!push(c)) return false;
+        ++voiceStarts_;
+        return true;
     }
     // A source that cannot be loaded leaves none: no restart or result brings back the one before.
     voiceData_ = nullptr;
@@ -382,7 +389,9 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
     c.frames = frames;
     c.channels = uint8_t(channels);
     c.start = serial;
+    c.value = voiceStarts_ + 1;
     if (!push(c)) return false;
+    ++voiceStarts_;
     voiceData_ = data;
     voiceFrames_ = frames;
     voiceChannels_ = channels;

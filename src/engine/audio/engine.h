@@ -134,6 +134,7 @@ private:
     int64_t voiceFrames_ = 0;
     int voiceChannels_ = 2;
     int64_t voiceSerial_ = 0;
+    int32_t voiceStarts_ = 0;    // counts the voice's starts; its clock reads 0 until it has begun the last
     std::vector<VoiceSource> voiceSources_;
 
     ExportWriter export_;

@@ -269,8 +269,8 @@ void Mixer::apply(const Command& c) {
                 tempo_.Reset(c.converter, 1.0);
             }
             return;
-        case Command::VoiceLoad: voice_.Load(c.data, c.frames, c.channels, c.start); return;
-        case Command::VoiceRestart: voice_.Restart(); return;
+        case Command::VoiceLoad: voice_.Load(c.data, c.frames, c.channels, c.start, c.value); return;
+        case Command::VoiceRestart: voice_.Restart(c.value); return;
         case Command::VoiceStop: voice_.Stop(); return;
         case Command::VoiceParam: voice_.Set(c.track, c.value); return;
     }

@@ -221,9 +221,10 @@ void StudioVoice::publishFloor() {
     floor_.store(f, std::memory_order_release);
 }
 
-void StudioVoice::Load(const int16_t* data, int64_t frames, int channels, int64_t serial) {
+void StudioVoice::Load(const int16_t* data, int64_t frames, int channels, int64_t serial, int32_t start) {
     lastSerial_ = std::max(lastSerial_, serial);
     if (!data || frames <= 0) return;
+    pendStart_ = start;
     pendData_ = data;
     pendFrames_ = frames;
     pendChannels_ = channels == 1 ? 1 : 2;
@@ -238,9 +239,9 @@ void StudioVoice::Load(const int16_t* data, int64_t frames, int channels, int64_
     publishFloor();
 }
 
-void StudioVoice::Restart() {
+void StudioVoice::Restart(int32_t start) {
     if (!data_) return;
-    Load(data_, frames_, channels_, serial_);
+    Load(data_, frames_, channels_, serial_, start);
 }
 
 void StudioVoice::Stop() {
@@ -272,6 +273,7 @@ void StudioVoice::begin() {
     snapAll();
     state_ = State::Playing;
     clock_.store(0, std::memory_order_release);
+    startSerial_.store(pendStart_, std::memory_order_release);
 }
 
 // One output frame read from the source at position x: the kernel stretched by s (at least 1)

@@ -48,9 +48,10 @@ public:
 
     // --- whoever renders -----------------------------------------------------------------------
     // Plays frames of interleaved 16-bit (1 or 2 channels) at 44.1 kHz from the start. A sounding
-    // voice first fades out. serial names the source for SourceFloor.
-    void Load(const int16_t* data, int64_t frames, int channels, int64_t serial);
-    void Restart();         // the loaded source from its start
+    // voice first fades out. serial names the source for SourceFloor; start numbers this start
+    // for StartSerial.
+    void Load(const int16_t* data, int64_t frames, int channels, int64_t serial, int32_t start = 0);
+    void Restart(int32_t start = 0);  // the loaded source from its start
     void Stop();            // fades out, then silent
     void Set(int param, int value);
     // Adds the voice's output to out (interleaved stereo at the rate).
@@ -59,6 +60,8 @@ public:
     // Replies for the UI thread.
     bool Sounding() const { return sounding_.load(std::memory_order_acquire); }
     int64_t ClockFrames() const { return clock_.load(std::memory_order_acquire); }
+    // The start the clock counts from: until a Load or Restart has begun, the one before.
+    int32_t StartSerial() const { return startSerial_.load(std::memory_order_acquire); }
     int TakePeak() { return peak_.exchange(0, std::memory_order_acq_rel); }
     // Sources with a serial below this are no longer read.
     int64_t SourceFloor() const { return floor_.load(std::memory_order_acquire); }
@@ -105,6 +108,7 @@ private:
     int64_t pendFrames_ = 0;
     int pendChannels_ = 2;
     int64_t pendSerial_ = 0;
+    int32_t pendStart_ = 0;
     int64_t lastSerial_ = 0;
     double pos_ = 0;       // source frame of the next output frame
     double step_ = 1;      // source frames per output frame
@@ -155,6 +159,7 @@ private:
 
     std::atomic<bool> sounding_{false};
     std::atomic<int64_t> clock_{0};
+    std::atomic<int32_t> startSerial_{0};
     std::atomic<int> peak_{0};
     std::atomic<int64_t> floor_{1};
 };
