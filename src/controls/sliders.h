@@ -25,7 +25,11 @@ int TastaturMouseMove(Program& p, int button, int shift, int x, int y);
 int TastaturGetWert(Program& p);
 int MatrixMouseDown(Program& p, int button, int shift, int x, int y);
 int MatrixMouseMove(Program& p, int button, int shift, int x, int y);
-void SetupKeyboard(Program& p);   // TastaturInit on K_KEYS
+void SetupKeyboard(Program& p);   // TastaturInit on K_KEYS, key 12 active
+void TastaturInit(Program& p, int zielX, int zielY, int passivX, int passivY, int aktivX, int aktivY, int faktor,
+                  int slot, int aktiveTaste);
+void TastaturDraw(Program& p, int handle, bool aktiv);
+void TastaturSetWert(Program& p, int handle, bool wert);  // without drawing
 void SetupLedMatrix(Program& p);  // MatrixInit on P_LEDS
 
 }  // namespace nubo

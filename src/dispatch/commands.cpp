@@ -14,6 +14,8 @@
 #include "dispatch/scene_activation.h"
 #include "dispatch/shutdown.h"
 #include "library/browser.h"
+#include "library/library_file.h"
+#include "library/sorting.h"
 #include "mixfile/mix_commands.h"
 #include "mixfile/undo.h"
 #include "playback/pointer_aids.h"
@@ -27,6 +29,7 @@
 #include "screen/status_text.h"
 #include "screen/window.h"
 #include "studios/effects.h"
+#include "studios/results.h"
 
 namespace nubo {
 
@@ -40,6 +43,7 @@ constexpr int kInfoClicked = 12;  // clicked: the information picture toggles
 static_assert(A_L16 - A_L1 == 15 && A_R16 - A_R1 == 15 && A_ML16 - A_ML1 == 15 && A_MR16 - A_MR1 == 15);
 static_assert(A_MR1 == A_ML16 + 1 && B_TRACKREC == B_TRACK16 + 1 && B_TRACK16 - B_TRACK1 == 15);
 static_assert(G_GROUP10 - G_GROUP1 == 9);
+static_assert(L_VOLUME - L_FILTER == 4 && L_HVOLUME - L_HFILTER == 3);
 
 bool on(const Program& p, int obj) { return p.screen.State(obj) == 1; }
 void off(Program& p, int obj) { p.screen.SetState(obj, 0); }
@@ -194,6 +198,19 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
                 ShowInfoPicture(p);
             }
             return;
+        case B_FXSAVE: {
+            // The effect as it sounds now becomes a user sample, shown marked in its group.
+            BlendFertig(p);
+            int sample = TimeEffektSave(p, "effekt");
+            if (sample > 0) {
+                SetPixelWidths(p);
+                RebuildImportOrder(p);
+                sorting(p, false);
+                int group = p.library.Samples.SoundGroup[size_t(sample)];
+                if (group >= 1 && group <= 10) AktiviereGruppe(p, G_GROUP1 + group - 1, true, "save");
+            }
+            return;
+        }
         case B_HYPBACK: case B_FXBACK: case B_FXCLOSE: case B_HYPCLOSE:
             closeStudio(p, onr);
             return;
@@ -344,6 +361,8 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
         s.TrackButton = onr - B_TRACK1 + 1;
     } else if ((onr >= A_L1 && onr <= A_L16) || (onr >= A_R1 && onr <= A_R16) || (onr >= A_ML1 && onr <= A_MR16)) {
         trackModeButton(p, onr);
+    } else if ((onr >= L_FILTER && onr <= L_VOLUME) || (onr >= L_HFILTER && onr <= L_HVOLUME) || onr == L_FXLOOP) {
+        EffectLedClicked(p, onr);
     }
 }
 
@@ -421,6 +440,8 @@ int OUpKlick(Program& p, int onr, int, int, int, int) {
                 off(p, B_PADS);
                 s.SetState(B_EFFECTS, 1);
                 DropOnEffects(p, sample, sceneChange);
+                if (!IsSceneVisible(p, kSceneEffect)) SzeneAktivieren(p, "Effektbild", 0);
+                EffektPlay(p, "neu");
                 DefaultCursor(p);
             }
             break;

@@ -32,8 +32,11 @@ int DrumTextKlick(Program& p, int button, int shift, int x, int y);  // 0: not t
 // Drops of a library sample on the studio buttons.
 void DropOnTimeStretch(Program& p, int sample, bool sceneChange);
 void DropOnHyperGenerator(Program& p, int sample);
-void DropOnEffects(Program& p, int sample, bool sceneChange);
+void DropOnEffects(Program& p, int sample, bool sceneChange);  // takes the sample and shows its name
 void StretchSliderMoved(Program& p, int obj, int value);  // time-stretch tempo sliders R_SOURCE, R_TARGET
 void LedAktivieren(Program& p, int led);  // switch an effect LED on
+void EffectLedClicked(Program& p, int obj);  // an effect LED or the loop LED toggled
+void LadeEffekt(Program& p, int sample);     // load a library sample into the studio voice
+void SetSFXRegler(Program& p);               // every effect slider and LED of the shown set to the engine
 
 }  // namespace nubo

@@ -4,17 +4,11 @@
 
 namespace nubo {
 
-void Effektstop(Program&, std::string_view) {}
-void RestoreStudioLoopChoices(Program&) {}
-bool EffectPlaying(const Program&) { return false; }
-void EffektPlay(Program&, std::string_view) {}
 bool StretchLoaded(const Program&) { return false; }
 void SequencerStepLights(Program&) {}
 void PrepareMetronome(Program&) {}
 void PollStretchConversion(Program&) {}
 
-void EffectsLoopChoiceOn(Program&) {}
-void ShowEffectsSample(Program&) {}
 void OpenHyperGenerator(Program&) {}
 void MatrixPlay(Program&, std::string_view, int) {}
 void MatrixLedChanged(Program&, int) {}
@@ -28,8 +22,6 @@ void HyperRunter(Program&) {}
 int DrumTextKlick(Program&, int, int, int, int) { return 0; }
 void DropOnTimeStretch(Program&, int, bool) {}
 void DropOnHyperGenerator(Program&, int) {}
-void DropOnEffects(Program&, int, bool) {}
 void StretchSliderMoved(Program&, int, int) {}
-void LedAktivieren(Program&, int) {}
 
 }  // namespace nubo

@@ -75,6 +75,33 @@ TEST(SdlDevice, PlaysOnSdlsAudioThread) {
     eng.AExit();
 }
 
+// The studio voice on the audio thread: sources handed over while it plays (decoded copies the
+// UI side frees once the voice has let go of them), parameters, its clock, its level, its stop.
+TEST(SdlDevice, TheStudioVoicePlaysOnSdlsAudioThread) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Archive a;
+    std::string wav = a.dir + "voice.wav";
+    ASSERT_TRUE(WriteWave(wav, Noise(22050, 9000, 4), 2, 22050));  // decoded and converted: a copy
+    Engine eng("", std::make_unique<SdlDevice>());
+    eng.AInit();
+    auto waitFor = [&](auto done) {
+        for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    for (int round = 0; round < 4; ++round) {
+        eng.REffekt("FilterLed", 1);
+        eng.REffekt("CutOff", 8000 * round);
+        eng.REffekt("Taste", 10 + round);
+        ASSERT_TRUE(eng.RWaveLaden(wav, 0, nullptr, 0, 0)) << "round " << round;
+        EXPECT_TRUE(waitFor([&] { return eng.AGetTime(4) > 50; })) << "round " << round;
+        EXPECT_GT(eng.ARecPegel(), 0) << "round " << round;
+    }
+    eng.RWaveStop();
+    EXPECT_TRUE(waitFor([&] { return !eng.VoiceSounding(); }));
+    eng.ADSoff();
+    eng.AExit();
+}
+
 // Stop releases the output; the next start takes it back by itself, so play-stop-play sounds.
 TEST(SdlDevice, PlaysAgainAfterTheOutputWasReleased) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -89,5 +89,49 @@ TEST(RenderSide, AllocatesNothingAtAnyTempoOrRate) {
 #endif
 }
 
+TEST(RenderSide, TheStudioVoiceAllocatesNothingWithEveryEffectOn) {
+#if !NUBO_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocations are the sanitizer's here";
+#else
+    const int64_t n = 44100;
+    std::vector<int16_t> sound(size_t(n) * 2);
+    for (int64_t f = 0; f < n; ++f)
+        sound[size_t(f) * 2] = sound[size_t(f) * 2 + 1] = int16_t(9000 * std::sin(2 * M_PI * 330.0 * double(f) / 44100.0));
+    const int blocks[] = {1, 37, 512, 4096, 300};
+    for (int rate : {44100, 48000, 96000}) {
+        Mixer m;
+        m.SetOutputRate(rate);
+        auto push = [&](Command::Kind kind, int param, int value) {
+            Command c;
+            c.kind = kind;
+            c.track = int16_t(param);
+            c.value = value;
+            c.data = sound.data();
+            c.frames = n;
+            c.start = 1;
+            ASSERT_TRUE(m.Push(c));
+        };
+        for (int p = kFilterLed; p <= kVolLed; ++p) push(Command::VoiceParam, p, 1);
+        push(Command::VoiceLoad, 0, 0);
+        std::vector<float> out(4096 * 2);
+        long made = 0;
+        for (int i = 0; i < 120; ++i) {
+            // In mid-play: keys, a new echo time, a restart, a stop and a new start.
+            if (i % 10 == 3) push(Command::VoiceParam, kTaste, i % 26);
+            if (i % 10 == 5) push(Command::VoiceParam, kEchoTime, (i * 997) % 32768);
+            if (i == 40) push(Command::VoiceRestart, 0, 0);
+            if (i == 70) push(Command::VoiceStop, 0, 0);
+            if (i == 80) push(Command::VoiceLoad, 0, 0);
+            counting = true;
+            m.Render(out.data(), blocks[i % 5]);
+            counting = false;
+            made += allocations;
+            allocations = 0;
+        }
+        EXPECT_EQ(made, 0) << "rate " << rate;
+    }
+#endif
+}
+
 }  // namespace
 }  // namespace nubo::test

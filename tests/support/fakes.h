@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,17 @@ public:
     void ASetPitch(int p) override { log("ASetPitch(" + std::to_string(p) + ")"); }
     int ALautGet(int) override { return masterVolume; }
     void ALautSet(int v) override { log("ALautSet(" + std::to_string(v) + ")"); }
+    void REffekt(const std::string& n, int v) override {
+        log("REffekt(" + n + "," + std::to_string(v) + ")");
+        if (v == -123 && resultBytes > 0) std::ofstream(n, std::ios::binary) << std::string(size_t(resultBytes) + 44, '\0');
+    }
+    int64_t resultBytes = 0;  // REffekt(file, -123) writes a file of this many sound bytes when set
+    bool RWaveLaden(const std::string& f, int mode, const MappedFile*, int64_t offset, int64_t length) override {
+        log("RWaveLaden(" + f + "," + std::to_string(mode) + "," + std::to_string(offset) + "," + std::to_string(length) + ")");
+        return !voiceLoadFails;
+    }
+    void RWaveStop() override { log("RWaveStop"); }
+    bool voiceLoadFails = false;
     int ARecTimer() override { return recStatus; }
     int AGetInput() override { return 16000; }
     int ARecPegel() override { return 1; }

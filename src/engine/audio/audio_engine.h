@@ -63,7 +63,7 @@ public:
     virtual void AStart(int64_t limit) = 0;
     virtual void APos(int64_t limit) = 0;
     virtual void ASetFader(int a, int b) = 0;
-    virtual int64_t AGetTime(int k) = 0;            // 0: ms since AStart; 4: of the studio player
+    virtual int64_t AGetTime(int k) = 0;            // 0: ms since AStart; 4: of the studio voice
     virtual void RTimer() = 0;
     virtual void DPlayUpdate() = 0;
     virtual void ASetCur(int n) = 0;
@@ -75,14 +75,24 @@ public:
     virtual int ALautGet(int n) = 0;                // master volume
     virtual void ALautSet(int v) = 0;
 
-    // Studios.
+    // Studios: the studio voice. REffekt sets one of its parameters by name; with the value -123
+    // the name is a file that receives the voice's processed sound (one pass of its source).
+    // RWaveLaden loads a source (an archive slice when archive is given, else a wave file) and
+    // plays it; ("", 123, ...) restarts the loaded one. False: nothing could be loaded.
     virtual void REffekt(const std::string& name, int value) { (void)name; (void)value; }
+    virtual bool RWaveLaden(const std::string& file, int mode, const MappedFile* archive, int64_t offset,
+                            int64_t length) {
+        (void)file; (void)mode; (void)archive; (void)offset; (void)length;
+        return false;
+    }
+    virtual void RWaveStop() {}
+    virtual bool VoiceSounding() { return false; }  // the studio voice plays or rings out
 
     // Recording.
     virtual int ARecTimer() = 0;                    // status; bit 0x10 = take cut short
     virtual int AGetInput() = 0;
     virtual void ARecInput(int level) { (void)level; }  // recording input level
-    virtual int ARecPegel() = 0;                    // output level for the meters
+    virtual int ARecPegel() = 0;                    // output level for the meters (the studio voice's while it sounds)
 
     // Files.
     virtual bool AExport(const std::string& file, int64_t bytes) = 0;  // ("", 0) closes

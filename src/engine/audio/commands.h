@@ -29,6 +29,11 @@ struct Command {
         TrackMode,     // track, value (0 both, 1 left, 2 right, 3 silent)
         Master,        // value (0-32767)
         Pitch,         // value: 315 x (tempo - 120); the whole mix plays at tempo / 140
+        VoiceLoad,     // the studio voice plays data, frames, channels; start = the source's serial,
+                       // value = the start's serial (its clock counts from it)
+        VoiceRestart,  // the studio voice's source from its start; value = the start's serial
+        VoiceStop,     // the studio voice fades out
+        VoiceParam,    // track = VoiceParam, value
     };
     // Start and Pitch carry the tempo converter for their ratio. The mixer's Push makes it on the UI
     // thread; the render side borrows it and the UI side frees it once the mixer has let go.

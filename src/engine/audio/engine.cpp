@@ -43,7 +43,9 @@ Engine::Engine(std::string tempDir, std::unique_ptr<AudioDevice> device)
       device_(device ? std::move(device) : std::make_unique<OfflineDevice>()),
       uiThread_(std::this_thread::get_id()),
       exportBuf_(size_t(kExportChunk) * 2),
-      exportPcm_(size_t(kExportChunk) * 2) {}
+      exportPcm_(size_t(kExportChunk) * 2) {
+    for (int p = 0; p < kVoiceParamCount; ++p) voiceValues_[p] = mixer_.Voice().Value(p);
+}
 
 Engine::~Engine() {
     ADSoff();
@@ -244,7 +246,12 @@ void Engine::AStop() {
 
 int64_t Engine::AGetTime(int k) {
     assertUi();
-    if (k != 0) return 0;  // 4: the studio voice's clock, which this engine does not have yet
+    if (k == 4) {
+        // Until the voice has begun the last start, the time is that start's 0, not the old sound's.
+        if (mixer_.Voice().StartSerial() != voiceStarts_) return 0;
+        return mixer_.Voice().ClockFrames() * 1000 / mixer_.OutputRate();
+    }
+    if (k != 0) return 0;
     pump();
     // Until the mixer has taken the last AStart, the time is that start's 0, not the old run's.
     if (mixer_.StartSerial() != startSerial_) return 0;
@@ -293,7 +300,137 @@ void Engine::ALautSet(int v) {
     push(c);
 }
 
-int Engine::ARecPegel() { return mixer_.TakePeak(); }
+int Engine::ARecPegel() {
+    if (mixer_.Voice().Sounding()) return mixer_.Voice().TakePeak();
+    return mixer_.TakePeak();
+}
+
+// ---- Studio voice ----------------------------------------------------------------------------
+
+void Engine::REffekt(const std::string& name, int value) {
+    assertUi();
+    if (value == -123) {
+        writeVoiceResult(name);
+        return;
+    }
+    int param = VoiceParamByName(name);
+    if (param < 0) return;  // the parameters of studios this engine does not run yet
+    voiceValues_[param] = param == kTaste ? std::clamp(value, 0, 25) : std::clamp(value, 0, 32767);
+    Command c;
+    c.kind = Command::VoiceParam;
+    c.track = int16_t(param);
+    c.value = voiceValues_[param];
+    push(c);
+}
+
+void Engine::freeVoiceSources() {
+    int64_t floor = mixer_.Voice().SourceFloor();
+    std::erase_if(voiceSources_, [&](const VoiceSource& v) { return v.serial < floor; });
+}
+
+bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* archive, int64_t offset, int64_t length) {
+    assertUi();
+    reacquireOutput();
+    freeVoiceSources();
+    if (mode == 123 && file.empty()) {
+        if (!voiceData_) return false;
+        Command c;
+        c.kind = Command::VoiceRestart;
+        c.value = voiceStarts_ + 1;
+        if (!push(c)) return false;
+        ++voiceStarts_;
+        return true;
+    }
+    // A source that cannot be loaded leaves none: no restart or result brings back the one before.
+    voiceData_ = nullptr;
+    voiceFrames_ = 0;
+    const int16_t* data = nullptr;
+    int64_t frames = 0;
+    int channels = 2;
+    const CachedWave* decoded = nullptr;
+    std::string key;
+    const int64_t serial = ++voiceSerial_;
+    if (archive) {
+        if (!archive->Data() || offset < 0 || length <= 0 || uint64_t(offset) > archive->Size() ||
+            uint64_t(length) > archive->Size() - uint64_t(offset))
+            return false;
+        WaveData w = FindWaveData(archive->Data(), archive->Size(), offset, length);
+        if (!w.valid()) return false;
+        bool aligned = (reinterpret_cast<uintptr_t>(w.pcm) & 1) == 0;
+        if (w.sampleRate == 44100 && w.bitsPerSample == 16 && (w.channels == 1 || w.channels == 2) && aligned) {
+            data = reinterpret_cast<const int16_t*>(w.pcm);
+            channels = w.channels;
+            frames = w.bytes / (2 * w.channels);
+            prefault(w.pcm, w.pcm + frames * channels * 2);
+        } else {
+            key = archive->Path() + "@" + std::to_string(reinterpret_cast<uintptr_t>(archive->Data())) + ":" +
+                  std::to_string(offset);
+            decoded = cache_.Memory(key, archive->Data() + offset, size_t(length), generation_, mixer_.ClearedGeneration());
+        }
+    } else {
+        std::string path = ToNativePath(file);
+        if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
+        key = path;
+        decoded = cache_.File(path, generation_, mixer_.ClearedGeneration());
+    }
+    if (!data) {
+        if (!decoded || decoded->frames <= 0) return false;
+        // The voice reads a copy of its own: the cache may drop an entry once the mix let go of it.
+        if (voiceSources_.empty() || voiceSources_.back().key != key || voiceSources_.back().pcm.size() != decoded->pcm.size())
+            voiceSources_.push_back(VoiceSource{key, serial, decoded->pcm});
+        voiceSources_.back().serial = serial;
+        data = voiceSources_.back().pcm.data();
+        frames = decoded->frames;
+        channels = 2;
+    }
+    Command c;
+    c.kind = Command::VoiceLoad;
+    c.data = data;
+    c.frames = frames;
+    c.channels = uint8_t(channels);
+    c.start = serial;
+    c.value = voiceStarts_ + 1;
+    if (!push(c)) return false;
+    ++voiceStarts_;
+    voiceData_ = data;
+    voiceFrames_ = frames;
+    voiceChannels_ = channels;
+    return true;
+}
+
+void Engine::RWaveStop() {
+    assertUi();
+    Command c;
+    c.kind = Command::VoiceStop;
+    push(c);
+}
+
+// The voice's sound as it plays now, rendered offline at 44.1 kHz: one pass of the source at the
+// key, after a first pass that fills the effects' memory when it loops, so that the result loops
+// as seamlessly as the voice did. Written in place only when complete.
+bool Engine::writeVoiceResult(const std::string& path) {
+    if (!voiceData_ || voiceFrames_ <= 0) return false;
+    StudioVoice v;
+    for (int p = 0; p < kVoiceParamCount; ++p) v.Set(p, voiceValues_[p]);
+    v.Load(voiceData_, voiceFrames_, voiceChannels_, 1);
+    const int64_t pass = std::min<int64_t>(v.PassFrames(), int64_t(WaveCache::kMaxSeconds) * 44100);
+    ExportWriter out;
+    if (pass <= 0 || !out.Open(ToNativePath(path))) return false;
+    std::vector<float> buf(size_t(kExportChunk) * 2);
+    std::vector<int16_t> pcm(buf.size());
+    for (int round = voiceValues_[kLoopMode] ? 0 : 1; round < 2; ++round)
+        for (int64_t done = 0; done < pass;) {
+            int n = int(std::min<int64_t>(kExportChunk, pass - done));
+            std::fill(buf.begin(), buf.begin() + 2 * n, 0.0f);
+            v.Render(buf.data(), n);
+            if (round == 1) {
+                ToPcm16(buf.data(), pcm.data(), size_t(n) * 2);
+                if (!out.Write(pcm.data(), n)) return false;
+            }
+            done += n;
+        }
+    return out.Commit();
+}
 
 // ---- Shutdown --------------------------------------------------------------------------------
 

@@ -56,6 +56,12 @@ public:
     int ALautGet(int) override { return masterVolume_; }
     void ALautSet(int v) override;
 
+    void REffekt(const std::string& name, int value) override;
+    bool RWaveLaden(const std::string& file, int mode, const MappedFile* archive, int64_t offset,
+                    int64_t length) override;
+    void RWaveStop() override;
+    bool VoiceSounding() override { return mixer_.Voice().Sounding(); }
+
     int ARecTimer() override { return 0; }
     int AGetInput() override { return 16384; }
     int ARecPegel() override;  // output level, 0-32767: the highest since the last ask
@@ -93,6 +99,8 @@ private:
     void pushLimit();
     void reacquireOutput();
     void assertUi() const;
+    bool writeVoiceResult(const std::string& path);
+    void freeVoiceSources();
 
     std::string tempDir_;
     std::string sampleDir_;
@@ -113,6 +121,21 @@ private:
     int64_t pushedPieces_ = 0;
     int32_t startSerial_ = 0;    // counts AStart calls; the time reads 0 until the mixer has taken the last
     int64_t wantedLimit_ = 0;    // the play limit the program asked for since the last AStop (frames)
+
+    // The studio voice as the UI side knows it: its parameters, its source, and the decoded
+    // sources it may still read (freed once the voice reports it let go of them).
+    struct VoiceSource {
+        std::string key;
+        int64_t serial = 0;
+        std::vector<int16_t> pcm;
+    };
+    int voiceValues_[kVoiceParamCount];
+    const int16_t* voiceData_ = nullptr;
+    int64_t voiceFrames_ = 0;
+    int voiceChannels_ = 2;
+    int64_t voiceSerial_ = 0;
+    int32_t voiceStarts_ = 0;    // counts the voice's starts; its clock reads 0 until it has begun the last
+    std::vector<VoiceSource> voiceSources_;
 
     ExportWriter export_;
     ExportState exportState_ = ExportState::None;

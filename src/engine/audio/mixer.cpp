@@ -124,6 +124,7 @@ void Mixer::publish() {
 void Mixer::SetOutputRate(int rate) {
     outputRate_ = rate > 0 ? rate : kTimelineRate;
     limiter_.SetRate(outputRate_);
+    if (voice_.Rate() != outputRate_) voice_.SetRate(outputRate_);
     TempoConverter* c = makeConverter(pitch_);
     lastSerial_ = std::max(lastSerial_, TempoStage::SerialOf(c));
     tempo_.Reset(c, 1.0);
@@ -268,6 +269,10 @@ void Mixer::apply(const Command& c) {
                 tempo_.Reset(c.converter, 1.0);
             }
             return;
+        case Command::VoiceLoad: voice_.Load(c.data, c.frames, c.channels, c.start, c.value); return;
+        case Command::VoiceRestart: voice_.Restart(c.value); return;
+        case Command::VoiceStop: voice_.Stop(); return;
+        case Command::VoiceParam: voice_.Set(c.track, c.value); return;
     }
 }
 
@@ -370,6 +375,16 @@ int Mixer::produce(float* out, int frames) {
     return got;
 }
 
+// A stop fades the mix out instead of cutting it; the studio voice, added later, goes on.
+void Mixer::stopFade(float* out, int frames) {
+    if (stopFade_ > 0)
+        for (int k = 0; k < frames; ++k) {
+            float g = float(stopFade_ - k) / float(kRamp + 1);
+            out[2 * k] *= g;
+            out[2 * k + 1] *= g;
+        }
+}
+
 void Mixer::finish(float* out, int frames) {
     // Master volume, ramped where it changed.
     int i = 0;
@@ -380,13 +395,6 @@ void Mixer::finish(float* out, int frames) {
     }
     if (masterTo_ != 1.0f)
         for (int j = 2 * i; j < 2 * frames; ++j) out[j] *= masterTo_;
-    // A stop fades out instead of cutting.
-    if (stopFade_ > 0)
-        for (int k = 0; k < frames; ++k) {
-            float g = float(stopFade_ - k) / float(kRamp + 1);
-            out[2 * k] *= g;
-            out[2 * k + 1] *= g;
-        }
     float peak = peakOf(out, int64_t(frames) * 2);
     limiter_.Process(out, frames, peak);
     int level = int(std::min(peak, 1.0f) * 32767.0f);
@@ -409,6 +417,8 @@ int Mixer::Render(float* out, int frames, Mode mode) {
             std::memset(o + 2 * got, 0, size_t(want - got) * 2 * sizeof(float));
             n = want;
         }
+        stopFade(o, n);
+        if (mode == Mode::Live) voice_.Render(o, n);
         finish(o, n);
         done += n;
         if (stopFade_ > 0) {
@@ -432,6 +442,7 @@ int Mixer::RenderTail(float* out, int frames) {
         got += tempo_.Take(out + 2 * got, frames - got);
         if (got < frames) tempo_.Process(scratch_.data(), TempoStage::kMaxInput);
     }
+    stopFade(out, frames);
     finish(out, frames);
     publish();
     return frames;

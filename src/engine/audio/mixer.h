@@ -1,6 +1,8 @@
 #pragma once
 // The render side of the engine: render() turns queued pieces into sound.
-//   pieces -> tracks (gain, volume, stereo mode) -> tempo -> master volume -> limiter -> out
+//   pieces -> tracks (gain, volume, stereo mode) -> tempo -> (+ studio voice) -> master volume
+//   -> limiter -> out
+// The studio voice sounds only in live output, not in an export.
 // Timeline positions count frames of 44.1 kHz stereo (a byte position / 4). The timeline plays
 // from 0 at Start and never passes the play limit: at the limit it waits, silent.
 //
@@ -11,6 +13,7 @@
 
 #include "engine/audio/commands.h"
 #include "engine/audio/limiter.h"
+#include "engine/audio/studio_voice.h"
 #include "engine/audio/tempo_stage.h"
 
 namespace nubo {
@@ -41,6 +44,9 @@ public:
     bool Waiting() const { return waiting_.load(std::memory_order_acquire); }
     // Highest output level since the last call, 0-32767.
     int TakePeak() { return peak_.exchange(0, std::memory_order_acq_rel); }
+    // The studio voice's replies (sounding, clock, level, source floor).
+    StudioVoice& Voice() { return voice_; }
+    const StudioVoice& Voice() const { return voice_; }
 
     // --- whoever renders (one thread at a time) -----------------------------------------------
     enum class Mode {
@@ -86,6 +92,7 @@ private:
     int produce(float* out, int frames);  // running output before master and limiter
     void mixTimeline(float* out, int frames);
     void mixPiece(float* out, const Piece& p, int64_t base, int64_t a, int64_t b);
+    void stopFade(float* out, int frames);
     void finish(float* out, int frames);
     void publish();
     // UI side: the converter for a pitch at the output rate, kept until the mixer lets go.
@@ -131,6 +138,7 @@ private:
     int64_t nextSerial_ = 1;
     int uiPitch_ = 6300;
     Limiter limiter_;
+    StudioVoice voice_;
     std::vector<float> scratch_;  // timeline frames for the converter
 };
 

@@ -1,0 +1,167 @@
+#pragma once
+// The studio voice: one sound outside the timeline, played at a key's pitch through the effect
+// chain and added to the output in the same render() pass as the mix.
+//   source (loop or once) -> pitch (band-limited resampler) -> filter -> distortion -> robot
+//   -> echo -> volume
+// Every effect is switched by its LED through a short cross-fade and every parameter glides to
+// its value, so nothing the user does clicks. The voice works frame by frame: its output does not
+// depend on how a span is split into blocks. Feedback states are flushed to zero before they
+// turn denormal.
+//
+// Threads: like the mixer's (commands.h). SetRate allocates and runs only while nobody renders;
+// the rest runs on the render side and never allocates, locks or touches a file. The source's
+// frames must stay valid until the voice reports that it let go of them (SourceFloor).
+#include <atomic>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace nubo {
+
+// The parameters of REffekt that the voice knows; values arrive as 0-32767 with 0 at the
+// slider's top, which gives the most of each quantity. LEDs and LoopMode are 0 or 1; Taste is
+// the key 0-25 (12 plays the source at its own pitch).
+enum VoiceParam : int {
+    kCutOff, kResonance, kOverDrive, kFilterVolume,
+    kEchoTime, kFeedBack, kEchoVolume,
+    kRobotColor, kRobotVolume,
+    kDistortion1, kDistortion2,
+    kSampleVolume,
+    kFilterLed, kEchoLed, kRoboLed, kDistortionLed, kVolLed,
+    kLoopMode, kTaste,
+    kVoiceParamCount
+};
+int VoiceParamByName(std::string_view name);  // ignoring case; -1 when unknown
+
+class StudioVoice {
+public:
+    static constexpr int kSourceRate = 44100;
+    static constexpr double kMaxEchoSeconds = 1.5;
+    static constexpr int kHalfTaps = 24;    // resampler half-width in zero crossings at unit ratio
+    static constexpr int kOsHalf = 32;      // taps of each half-band branch of the distortion's 2x oversampling
+
+    StudioVoice();
+
+    // --- only while nobody renders ----------------------------------------------------------
+    void SetRate(int rate);  // allocates the delay lines; the voice falls silent
+    int Rate() const { return rate_; }
+
+    // --- whoever renders -----------------------------------------------------------------------
+    // Plays frames of interleaved 16-bit (1 or 2 channels) at 44.1 kHz from the start. A sounding
+    // voice first fades out. serial names the source for SourceFloor; start numbers this start
+    // for StartSerial.
+    void Load(const int16_t* data, int64_t frames, int channels, int64_t serial, int32_t start = 0);
+    void Restart(int32_t start = 0);  // the loaded source from its start
+    void Stop();            // fades out, then silent
+    void Set(int param, int value);
+    // Adds the voice's output to out (interleaved stereo at the rate).
+    void Render(float* out, int frames);
+
+    // Replies for the UI thread.
+    bool Sounding() const { return sounding_.load(std::memory_order_acquire); }
+    int64_t ClockFrames() const { return clock_.load(std::memory_order_acquire); }
+    // The start the clock counts from: until a Load or Restart has begun, the one before.
+    int32_t StartSerial() const { return startSerial_.load(std::memory_order_acquire); }
+    int TakePeak() { return peak_.exchange(0, std::memory_order_acq_rel); }
+    // Sources with a serial below this are no longer read.
+    int64_t SourceFloor() const { return floor_.load(std::memory_order_acquire); }
+
+    // Parameter values as last set (for an offline copy of the voice).
+    int Value(int param) const { return value_[param]; }
+    // Frames one pass of the loaded source lasts at the current key and rate.
+    int64_t PassFrames() const;
+
+private:
+    struct Smooth {
+        float cur = 0, target = 0, a = 0;
+        float Next() {
+            cur = target + (cur - target) * a;
+            if (cur - target < 1e-6f && target - cur < 1e-6f) cur = target;
+            return cur;
+        }
+        void Snap() { cur = target; }
+    };
+    enum class State { Idle, Playing, Fading };
+
+    void begin();                 // start the pending source from its first frame
+    void silence();               // clear every state: the next sound starts from nothing
+    void applyTarget(int param);  // a value to its smoother's target
+    void snapAll();
+    void publishFloor();
+    double stepFor(int key) const;
+    void readSource(double x, double s, float& l, float& r) const;
+    float filterSample(int ch, float x, float drive, float makeup, float g, float k);
+    float distortSample(int ch, float x, float drive, float tone, float makeup);
+    float robotSample(int ch, float x);
+    void renderFrame(float& l, float& r);
+
+    int rate_ = 44100;
+    int value_[kVoiceParamCount];
+
+    // Source.
+    const int16_t* data_ = nullptr;
+    int64_t frames_ = 0;
+    int channels_ = 2;
+    int64_t serial_ = 0;
+    bool pendingLoad_ = false;
+    const int16_t* pendData_ = nullptr;
+    int64_t pendFrames_ = 0;
+    int pendChannels_ = 2;
+    int64_t pendSerial_ = 0;
+    int32_t pendStart_ = 0;
+    int64_t lastSerial_ = 0;
+    double pos_ = 0;       // source frame of the next output frame
+    double step_ = 1;      // source frames per output frame
+    bool loop_ = true;
+    bool sourceDone_ = false;
+
+    State state_ = State::Idle;
+    int fade_ = 0, fadeLen_ = 256;
+    int64_t quietFrames_ = 0;
+    int64_t frameClock_ = 0;
+
+    // Smoothed parameters.
+    Smooth logCut_, res_, drive_, filtVol_;
+    Smooth feedback_, echoVol_;
+    Smooth robotHz_, robotVol_;
+    Smooth dist_, tone_;
+    Smooth volume_;
+    Smooth led_[5];
+    float aLevel_ = 0, aCut_ = 0;
+
+    // Filter (zero-delay-feedback state-variable low-pass).
+    float ic1_[2] = {0, 0}, ic2_[2] = {0, 0};
+    float lastLogCut_ = -1, filtG_ = 0;
+
+    // Distortion: 2x oversampled waveshaper and a one-pole tone.
+    float osCoef_[kOsHalf];        // the half-band's non-zero taps beside its centre, summing to 1
+    float osIn_[2][kOsHalf * 2];     // input history, written twice for a contiguous window
+    float osA_[2][kOsHalf];          // shaped samples of the interpolated phase (read half a window late)
+    float osB_[2][kOsHalf * 2];      // shaped samples of the delayed phase, written twice
+    int osPos_ = 0;
+    float toneState_[2] = {0, 0};
+    float lastTone_ = -1, toneCoef_ = 0;
+
+    // Robot: ring modulator and a short feedback comb.
+    float carrierCos_ = 1, carrierSin_ = 0;  // the carrier as a unit vector
+    float rotCos_ = 1, rotSin_ = 0;
+    double lastHz_ = -1;
+    std::vector<float> comb_[2];
+    int combPos_ = 0, combDelay_ = 1;
+
+    // Echo: stereo, crossed feedback through a gentle low-pass. A new time cross-fades from the
+    // old read position to the new one; a time asked for during a fade waits for its end.
+    std::vector<float> echo_[2];
+    int echoPos_ = 0;
+    int delay_ = 1, nextDelay_ = 1, wantDelay_ = 1;
+    int xfade_ = 0, xfadeLen_ = 1;
+    float damp_[2] = {0, 0};
+
+    std::atomic<bool> sounding_{false};
+    std::atomic<int64_t> clock_{0};
+    std::atomic<int32_t> startSerial_{0};
+    std::atomic<int> peak_{0};
+    std::atomic<int64_t> floor_{1};
+};
+
+}  // namespace nubo

@@ -1,0 +1,186 @@
+// The effects studio: one library sample played by the studio voice through its effect chain,
+// its sliders and LEDs sent to the engine, its keyboard choosing the pitch.
+#include "studios/effects.h"
+
+#include <strings.h>
+
+#include "controls/sliders.h"
+#include "program/objects.h"
+#include "program/program.h"
+#include "screen/fades.h"
+#include "screen/page_reader.h"
+#include "screen/scenes.h"
+#include "screen/status_text.h"
+
+namespace nubo {
+
+namespace {
+
+bool same(std::string_view a, const char* b) {
+    return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
+}
+
+struct Slider {
+    int obj, hyperObj;  // hyperObj 0: the hyper generator has no such slider
+    const char* param;
+    int led, hyperLed;
+};
+// Sliders first, then LEDs, in this order: the engine hears every value before the switches.
+constexpr Slider kSliders[] = {
+    {R_CUTOFF, R_HCUTOFF, "CutOff", L_FILTER, L_HFILTER},
+    {R_RESO, R_HCUTOFF + 1, "Resonance", L_FILTER, L_HFILTER},
+    {R_DRIVE, R_HCUTOFF + 2, "OverDrive", L_FILTER, L_HFILTER},
+    {R_FILTVOL, R_HFILTVOL, "FilterVolume", L_FILTER, L_HFILTER},
+    {R_ECHOTIME, R_HECHOTIME, "EchoTime", L_ECHO, L_HECHO},
+    {R_FEEDBACK, R_HECHOTIME + 1, "FeedBack", L_ECHO, L_HECHO},
+    {R_ECHOVOL, R_HECHOVOL, "EchoVolume", L_ECHO, L_HECHO},
+    {R_ROBCOLOR, 0, "RobotColor", L_ROBOT, 0},
+    {R_ROBVOL, 0, "RobotVolume", L_ROBOT, 0},
+    {R_DIST1, R_HDIST1, "Distortion1", L_DIST, L_HDIST},
+    {R_DIST2, R_HDIST2, "Distortion2", L_DIST, L_HDIST},
+    {R_SAMPVOL, R_HSAMPVOL, "SampleVolume", L_VOLUME, L_HVOLUME},
+};
+static_assert(R_HFILTVOL == R_HCUTOFF + 3 && R_HECHOVOL == R_HECHOTIME + 2);
+
+struct Led {
+    int obj, hyperObj;
+    const char* param;
+};
+constexpr Led kLeds[] = {
+    {L_FILTER, L_HFILTER, "FilterLed"}, {L_ECHO, L_HECHO, "EchoLed"}, {L_ROBOT, 0, "RoboLed"},
+    {L_DIST, L_HDIST, "DistortionLed"}, {L_VOLUME, L_HVOLUME, "VolLed"},
+};
+
+const char* ledParameter(int obj) {
+    for (const Led& l : kLeds)
+        if (l.obj == obj || (l.hyperObj && l.hyperObj == obj)) return l.param;
+    return nullptr;
+}
+
+// Which archive holds a sample of the given source; null for a wave file of its own or none.
+const MappedFile* archiveOf(const Program& p, int source) {
+    const ArchiveSet& a = p.library.Archives;
+    switch (source) {
+        case kSourcePartner: return &a.Files[kPartnerArchive];
+        case kSourceCache: return &a.Files[kCacheArchive];
+        case kSourceExtra1: case kSourceExtra2: case kSourceExtra3:
+            return &a.Files[size_t(kExtraArchive1 + (source - kSourceExtra1))];
+        case kSourceMain: return &a.Files[kMainArchive];
+        case kSourceExtra4: return &a.Files[size_t(kExtraArchive1 + 3)];
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+bool EffectPlaying(const Program& p) { return p.studios.EffectPlaying; }
+
+void Effektstop(Program& p, std::string_view mode) {
+    bool immer = same(mode, "immer");
+    if (p.studios.EffectPlaying || immer)
+        if (immer || !StretchLoaded(p)) p.engine.RWaveStop();
+    p.studios.EffectPlaying = false;
+}
+
+void LadeEffekt(Program& p, int sample) {
+    if (sample < 1 || sample >= kSampleSlots) return;
+    const SampleTable& st = p.library.Samples;
+    int source = st.Source[size_t(sample)];
+    if (source == kSourceFile) {
+        p.engine.RWaveLaden(st.FilePath[size_t(sample)], 0, nullptr, 0, 0);
+        return;
+    }
+    const MappedFile* archive = archiveOf(p, source);
+    if (!archive) return;  // any other source: nothing is loaded
+    p.engine.RWaveLaden(st.FilePath[size_t(sample)], 0, archive, st.Offset[size_t(sample)], st.ByteLength[size_t(sample)]);
+}
+
+void SetSFXRegler(Program& p) {
+    const Screen& s = p.screen;
+    if (IsSceneVisible(p, kSceneEffect)) {
+        for (const Slider& r : kSliders) p.engine.REffekt(r.param, 32767 - s.State(r.obj));
+        for (const Led& l : kLeds) p.engine.REffekt(l.param, s.State(l.obj));
+        p.engine.REffekt("LoopMode", s.State(L_FXLOOP));
+        return;
+    }
+    for (const Slider& r : kSliders)
+        if (r.hyperObj) p.engine.REffekt(r.param, 32767 - s.State(r.hyperObj));
+    for (const Led& l : kLeds)
+        if (l.hyperObj) p.engine.REffekt(l.param, s.State(l.hyperObj));
+    p.engine.REffekt("RoboLed", 0);
+    p.engine.REffekt("LoopMode", 1);
+}
+
+void EffektPlay(Program& p, std::string_view mode) {
+    Studios& fx = p.studios;
+    // The hyper generator plays its own sequence through the voice.
+    if (IsSceneVisible(p, kSceneMatrix)) return;
+    int key = TastaturGetWert(p);
+    fx.EffectKey = key >= 0 ? key : 12;  // no keyboard laid out yet: the sample's own pitch
+    if (fx.EffectSample < 1) return;
+    Screen& s = p.screen;
+    if (s.State(L_FXLOOP) == 0 && fx.LoopWanted) {
+        s.SetState(L_FXLOOP, 1);
+        if (IsSceneVisible(p, kSceneEffect)) ShowActive(p, L_FXLOOP);
+    }
+    // A running loop changes its pitch without starting over.
+    if (fx.EffectPlaying && same(mode, "alt") && s.State(L_FXLOOP) != 0) {
+        p.engine.REffekt("Taste", fx.EffectKey);
+        return;
+    }
+    Effektstop(p, "immer");
+    p.engine.REffekt("Taste", fx.EffectKey);
+    SetSFXRegler(p);
+    LadeEffekt(p, fx.EffectSample);
+    fx.EffectPlaying = true;
+}
+
+void LedAktivieren(Program& p, int led) {
+    const char* param = ledParameter(led);
+    if (!param || p.screen.State(led) != 0) return;
+    p.screen.SetState(led, 1);
+    FadeIn(p, led);
+    p.engine.REffekt(param, 1);
+}
+
+void EffectLedClicked(Program& p, int obj) {
+    Screen& s = p.screen;
+    if (obj == L_FXLOOP) {
+        p.engine.REffekt("LoopMode", s.State(L_FXLOOP));
+        if (s.State(L_FXLOOP) != 0) {
+            p.studios.LoopWanted = true;
+            BlendFertig(p);
+            EffektPlay(p, "alt");
+        } else {
+            Effektstop(p, "immer");
+            p.studios.LoopWanted = false;
+        }
+        return;
+    }
+    if (const char* param = ledParameter(obj)) p.engine.REffekt(param, s.State(obj));
+}
+
+void EffectsLoopChoiceOn(Program& p) { p.studios.LoopWanted = true; }
+
+void RestoreStudioLoopChoices(Program& p) { p.studios.LoopWanted = true; }
+
+void ShowEffectsSample(Program& p) {
+    const std::string& name = p.studios.EffectSampleName;
+    if (Trim(name).empty()) {
+        Textanzeige(p, "EffektSample", p.Text(199));
+        return;
+    }
+    Textanzeige(p, "EffektSample", name);
+    EffektPlay(p, "alt");
+}
+
+void DropOnEffects(Program& p, int sample, bool) {
+    if (sample < 1 || sample >= kSampleSlots) return;
+    Studios& fx = p.studios;
+    const SampleTable& st = p.library.Samples;
+    fx.EffectSample = sample;
+    fx.EffectSampleName = Trim(st.Name[size_t(sample)] + " " + st.Name2[size_t(sample)]);
+    Textanzeige(p, "EffektSample", fx.EffectSampleName);
+}
+
+}  // namespace nubo

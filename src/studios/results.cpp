@@ -1,0 +1,89 @@
+#include "studios/results.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "platform/files.h"
+#include "program/program.h"
+#include "screen/cursors.h"
+#include "studios/user_samples.h"
+
+namespace nubo {
+
+namespace {
+
+bool same(std::string_view a, const char* b) {
+    return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
+}
+
+std::string threeDigits(int n) {
+    std::string s = std::to_string(n);
+    return s.size() < 3 ? std::string(3 - s.size(), '0') + s : s;
+}
+
+}  // namespace
+
+std::string ResultPrefix(const std::string& mixName, const std::string& word) {
+    if (mixName.size() <= 2) return word;
+    std::string prefix;
+    for (char c : mixName.substr(0, 5)) {
+        // A mix name is the user's: nothing in it may lead the file out of the result folder.
+        if (c == '/' || c == '\\' || c == '\0') c = '_';
+        prefix += c;
+    }
+    return prefix;
+}
+
+int TimeEffektSave(Program& p, std::string_view mode) {
+    if (!same(mode, "effekt")) return 0;  // the other studios keep their results themselves
+    Studios& fx = p.studios;
+    const SampleTable& st = p.library.Samples;
+    if (fx.EffectSampleName.empty() || fx.EffectSample < 1 || fx.EffectSample >= kSampleSlots ||
+        st.Source[size_t(fx.EffectSample)] == 0)
+        return 0;
+    WaitCursor(p);
+    const int source = fx.EffectSample;
+    p.engine.REffekt("StretchMode", 0);
+
+    std::string folder = ToNativePath(WithSlash(p.start.SampleDir)) + "EFFECSAV/";
+    ::mkdir(folder.c_str(), 0755);  // the first result makes its folder
+    const std::string prefix = ResultPrefix(p.mix.MixName, "effect");
+    std::string path;
+    for (int n = 1; n <= 1200 && path.empty(); ++n) {
+        std::string candidate = folder + prefix + threeDigits(n) + ".wav";
+        struct stat info;
+        if (::lstat(candidate.c_str(), &info) != 0) path = candidate;
+    }
+    if (path.empty()) {
+        DefaultCursor(p);
+        return 0;
+    }
+
+    // The source's name; its second line numbered so that no sample of its group has the pair.
+    const int group = st.SoundGroup[size_t(source)];
+    const std::string name = st.Name[size_t(source)];
+    std::string name2;
+    for (int n = 1;; ++n) {
+        name2 = st.Name2[size_t(source)] + "-" + std::to_string(n) + "[effect]";
+        bool taken = false;
+        for (int s = 1; s < kSampleSlots && !taken; ++s)
+            taken = st.Source[size_t(s)] != 0 && st.SoundGroup[size_t(s)] == group && st.Name[size_t(s)] == name &&
+                    st.Name2[size_t(s)] == name2;
+        if (!taken) break;
+    }
+
+    p.engine.REffekt(path, -123);
+    int sortKey = st.SortKey[size_t(source)] != 0 ? st.SortKey[size_t(source)] : source;
+    int sample = FileExists(path) ? RegisterUserSample(p, path, name, name2, sortKey, group) : 0;
+    DefaultCursor(p);
+    if (sample <= 0) {
+        RemoveFile(path);  // a file that could not be entered would only be found again later
+        p.dialogs.MsgBox(p.Text(280) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        return -1;
+    }
+    p.library.Browser.CurrentSample = sample;
+    p.library.Browser.ShowCurrentMarked = true;
+    return sample;
+}
+
+}  // namespace nubo
