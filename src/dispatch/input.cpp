@@ -1,5 +1,7 @@
 #include "dispatch/input.h"
 
+#include <cctype>
+
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
 #include "controls/sample_editor.h"
@@ -12,6 +14,7 @@
 #include "library/wave_import.h"
 #include "mixfile/mix_commands.h"
 #include "mixfile/undo.h"
+#include "platform/files.h"
 #include "platform/vkeys.h"
 #include "playback/pointer_aids.h"
 #include "playback/transport.h"
@@ -79,6 +82,16 @@ void redrawAfterPaging(Program& p, int before) {
 
 }  // namespace
 
+void DropFromDesktop(Program& p, const std::string& path) {
+    if (!p.start.ActivationComplete || p.start.ShuttingDown || p.screen.StudioBusy) return;
+    if (!IsSceneVisible(p, kSceneHaupt) || path.empty() || DirExists(path)) return;  // a folder: skipped
+    AllStop(p, "Normal");
+    std::string lower = path;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".mix") == 0) LoadDroppedMix(p, path);
+    else ImportDroppedFile(p, path);
+}
+
 void DispatchEvent(Program& p, const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::MouseDown: FMouseDown(p, e.button, e.shift, e.x, e.y); break;
@@ -94,6 +107,7 @@ void DispatchEvent(Program& p, const InputEvent& e) {
             break;
         case InputEvent::Raise: p.platform.RaiseWindow(); break;
         case InputEvent::Exposed: p.platform.Invalidate(p.platform.Picture().bounds()); break;
+        case InputEvent::FileDropped: DropFromDesktop(p, e.text); break;
         default: break;
     }
 }

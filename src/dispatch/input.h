@@ -1,6 +1,7 @@
 #pragma once
 // Pointer and keyboard input: every event reaches its receiver here.
 #include <cstdint>
+#include <string>
 
 namespace nubo {
 
@@ -9,6 +10,9 @@ struct InputEvent;
 struct ScreenObject;
 
 void DispatchEvent(Program& p, const InputEvent& e);
+// A file dropped on the window from the desktop: a mix loads (after the unsaved-changes
+// question), a sound becomes a user sample; only on the main screen, while nothing modal runs.
+void DropFromDesktop(Program& p, const std::string& path);
 void Form_KeyDown(Program& p, int key, int shift);
 void Form_KeyPress(Program& p, int key);
 void Form_MouseMove(Program& p, int button, int shift, int x, int y);

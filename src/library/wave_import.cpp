@@ -21,6 +21,16 @@ constexpr int kMySoundsButton = 54;
 
 }  // namespace
 
+void ImportDroppedFile(Program& p, const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    if (RegisterUserSample(p, path, path.substr(slash + 1), folder, 0, kImportGroup) <= 0) return;
+    RebuildImportOrder(p);
+    sorting(p, false);
+    ResetBrowserScroll(p);
+    p.hooks.AktiviereGruppe(p, kMySoundsButton, false, "");
+}
+
 void WaveImportCommand(Program& p) {
     Library& lib = p.library;
     DefaultCursor(p);

@@ -1,5 +1,7 @@
 #pragma once
 // The wave import command: sound files chosen in the import dialog become user samples.
+#include <string>
+
 namespace nubo {
 
 struct Program;
@@ -7,5 +9,7 @@ struct Program;
 // Opens the import dialog (one file or several) and enters each as a user sample in group 10,
 // named by its file name and folder; the browser then shows that group.
 void WaveImportCommand(Program& p);
+// A sound file dropped on the window from the desktop, entered as the import enters one.
+void ImportDroppedFile(Program& p, const std::string& path);
 
 }  // namespace nubo

@@ -212,6 +212,16 @@ void LoadMixCommand(Program& p) {
     DefaultCursor(p);
 }
 
+void LoadDroppedMix(Program& p, const std::string& path) {
+    MixState& m = p.mix;
+    if (p.arrangement.Modified && !askDiscard(p)) return;
+    m.LastDialogPath = path;
+    m.LastLoadDir = folderOf(path);
+    WriteDialogFolders(m, dialogFoldersFile(p));
+    LoadMixFile(p, "laden");
+    DefaultCursor(p);
+}
+
 void LoadMixFile(Program& p, std::string_view mode) {
     MixState& m = p.mix;
     std::string path = ToNativePath(m.LastDialogPath);

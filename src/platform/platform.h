@@ -36,12 +36,14 @@ struct InputEvent {
         Close,       // the window's close button or the desktop asked to quit
         Raise,       // a second copy asked us to come to the front
         Exposed,     // the window needs a full repaint
+        FileDropped, // text = the path of a file dropped on the window from the desktop
     };
     Kind kind = None;
     int button = 0;
     int shift = 0;
     int x = 0, y = 0;
     int key = 0;
+    std::string text = {};
 };
 
 enum class CursorKind { Default, Wait, Null, Erase };

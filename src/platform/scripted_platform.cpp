@@ -33,6 +33,10 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
             e.kind = InputEvent::None;  // a pause: key holds the milliseconds
             e.key = std::atoi(item.c_str() + 5);
             out.push_back(e);
+        } else if (item.rfind("drop:", 0) == 0) {
+            e.kind = InputEvent::FileDropped;
+            e.text = item.substr(5);
+            out.push_back(e);
         } else if (item == "close") {
             e.kind = InputEvent::Close;
             out.push_back(e);

@@ -6,9 +6,12 @@
 #include <cctype>
 #include <filesystem>
 
+#include "dispatch/input.h"
 #include "engine/ui/dialogs.h"
 #include "library/wave_import.h"
+#include "mixfile/mix_format.h"
 #include "platform/files.h"
+#include "platform/scripted_platform.h"
 #include "program/library_state.h"
 #include "studios/user_samples.h"
 #include "support/fakes.h"
@@ -151,6 +154,47 @@ TEST(WaveImport, SeveralFilesFromTheDialogBecomeSamplesOfGroupTen) {
     for (int n = 10200; n <= 12999; ++n) count += st.Source[size_t(n)] == kSourceFile;
     EXPECT_EQ(count, 3);
     EXPECT_EQ(p.dialogs.StartFolder, dir);
+}
+
+TEST(DesktopDrop, ASoundBecomesASampleAMixLoadsAFolderIsSkipped) {
+    test::TestProgram t;
+    Program& p = *t;
+    p.start.ActivationComplete = true;
+    p.screen.SceneMask = kSceneHaupt;
+    SampleTable& st = p.library.Samples;
+    auto users = [&] {
+        int count = 0;
+        for (int n = 10200; n <= 12999; ++n) count += st.Source[size_t(n)] == kSourceFile;
+        return count;
+    };
+    // The scripted platform reads drops as the desktop sends them.
+    std::deque<InputEvent> script = ScriptedPlatform::Parse("drop:" + t.dir + "pad.ogg");
+    ASSERT_EQ(script.size(), 1u);
+    EXPECT_EQ(script[0].kind, InputEvent::FileDropped);
+
+    wave(t.dir + "pad.ogg", 302400);
+    DispatchEvent(p, script[0]);
+    EXPECT_EQ(users(), 1);
+    DropFromDesktop(p, t.dir);  // a folder
+    EXPECT_EQ(users(), 1);
+    EXPECT_TRUE(p.dialogs.Shown.empty());
+
+    // A mix: the unsaved-changes question first; No keeps the open mix.
+    std::string mix = t.dir + "song.MIX";
+    ASSERT_TRUE(WriteMix(p, mix, false));
+    p.arrangement.Modified = true;
+    p.dialogs.ScriptedAnswers.push_back(IdNo);
+    DropFromDesktop(p, mix);
+    EXPECT_NE(p.start.MixPath, mix);
+    p.arrangement.Modified = false;
+    DropFromDesktop(p, mix);
+    EXPECT_EQ(p.start.MixPath, mix);
+
+    // Not on the main screen (a studio is open): nothing happens.
+    p.screen.SceneMask = kSceneEffect;
+    wave(t.dir + "hit.wav", 302400);
+    DropFromDesktop(p, t.dir + "hit.wav");
+    EXPECT_EQ(users(), 1);
 }
 
 }  // namespace

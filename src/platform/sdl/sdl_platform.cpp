@@ -444,6 +444,12 @@ bool SdlPlatform::PollEvent(InputEvent& out) {
                 out.shift = shiftBits(ev.key.keysym.mod);
                 return true;
             }
+            case SDL_DROPFILE:
+                if (!ev.drop.file) break;
+                out.kind = InputEvent::FileDropped;
+                out.text = ev.drop.file;
+                SDL_free(ev.drop.file);
+                return true;
             case SDL_USEREVENT:
                 out.kind = InputEvent::KeyPress;
                 out.key = ev.user.code;
