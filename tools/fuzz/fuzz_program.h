@@ -1,5 +1,6 @@
 #pragma once
 // A headless program for the fuzz targets, with a small library so that entries can be kept.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -35,5 +36,13 @@ struct FuzzProgram {
         p.start.TempDir = dir;
     }
 };
+
+// Puts the input into a file for readers that take a path (no fsync: this is scratch).
+inline bool WriteScratch(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
 
 }  // namespace nubo::fuzz
