@@ -234,7 +234,11 @@ std::vector<uint8_t> EncodeMix(Program& p, bool plus) {
 
 bool WriteMix(Program& p, const std::string& path, bool plus) {
     std::vector<uint8_t> bytes = EncodeMix(p, plus);
-    return WriteFileAtomically(ToNativePath(path), bytes.data(), bytes.size());
+    // The undo file and the recovery mix are the user's alone; a mix saved anywhere else is shared.
+    std::string native = ToNativePath(path);
+    auto inside = [&](const std::string& dir) { return !dir.empty() && native.rfind(ToNativePath(dir), 0) == 0; };
+    FileAccess access = inside(p.start.TempDir) || inside(p.start.WindowsDir) ? FileAccess::Private : FileAccess::Shared;
+    return WriteFileAtomically(native, bytes.data(), bytes.size(), access);
 }
 
 std::string ReadOldMixTitle(const uint8_t* data, size_t size) {
