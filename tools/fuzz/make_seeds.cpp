@@ -77,7 +77,21 @@ int main(int argc, char** argv) {
     p.library.Samples.Bars[10200] = 1;
     place(5, 0, 10200, 0, 0, 0);
     Put("mix", "stored_wave.mix", nubo::EncodeMix(p, true));
-    for (const char* m : {"small.mix", "tempo155.mix", "stored_wave.mix"}) {
+    // Numbers at the edges that damaged files carried: tempo 0, cuts at the 32-bit limits, a
+    // stored wave whose header says 1 Hz.
+    p.mix.Settings.Tempo = 0;
+    Put("mix", "tempo0.mix", nubo::EncodeMix(p, false));
+    p.mix.Settings.Tempo = 140;
+    p.arrangement.Tracks[0].Events[1].CutStart = 1 << 30;
+    p.arrangement.Tracks[0].Events[1].CutEnd = 1 << 30;
+    p.arrangement.Tracks[3].Events[0].CutStart = -2147483647 - 1;
+    Put("mix", "cuts.mix", nubo::EncodeMix(p, false));
+    p.arrangement.Tracks[0].Events[1].CutStart = p.arrangement.Tracks[0].Events[1].CutEnd = 0;
+    p.arrangement.Tracks[3].Events[0].CutStart = 0;
+    std::vector<uint8_t> oneHz = Wave(2000, 1, 1, 16);
+    WriteScratch(rec, oneHz.data(), oneHz.size());
+    Put("mix", "stored_1hz.mix", nubo::EncodeMix(p, true));
+    for (const char* m : {"small.mix", "tempo155.mix", "stored_wave.mix", "tempo0.mix", "cuts.mix", "stored_1hz.mix"}) {
         std::vector<uint8_t> b;
         nubo::ReadWholeFile(g_out + "mix/" + m, b);
         Put("mix_render", m, b);
@@ -102,6 +116,9 @@ int main(int argc, char** argv) {
         p.library.Samples.ByteLength[size_t(n)] = 302444;
     }
     Put("library", "library.inf", nubo::LibraryFileText(p));
+    p.library.Samples.Bars[7] = 2147483647;
+    p.library.Samples.Bars[8] = 7200;
+    Put("library", "huge_bars.inf", nubo::LibraryFileText(p));
 
     // Page files: the shipped ones, the first byte choosing the reader.
     const std::string data = NUBO_DATA_DIR "/";
@@ -129,5 +146,6 @@ int main(int argc, char** argv) {
     Put("wave", "mono22.wav", Wave(64, 1, 22050, 16));
     Put("wave", "mono8k8bit.wav", Wave(64, 1, 8000, 8));
     Put("wave", "stereo48k24.wav", Wave(32, 2, 48000, 24));
+    Put("wave", "one_hz.wav", Wave(64, 1, 1, 16));
     return 0;
 }
