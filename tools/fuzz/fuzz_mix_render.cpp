@@ -51,7 +51,10 @@ struct RenderProgram : nubo::fuzz::FuzzProgram {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static RenderProgram f;
-    if (!nubo::ReadMixBytes(f.p, data, size, f.dir)) return 0;
+    if (!nubo::ReadMixBytes(f.p, data, size, f.dir)) {
+        f.ForgetUnpackedWaves();
+        return 0;
+    }
     nubo::Transport& t = f.p.transport;
     t.RedBar = 0;
     t.LoopOn = false;
@@ -64,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.engine.Render(block.data(), 4096);
     }
     nubo::AllStop(f.p, "Normal");
+    f.ForgetUnpackedWaves();
     return 0;
 }

@@ -2,6 +2,7 @@
 // A headless program for the fuzz targets, with a small library so that entries can be kept.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dispatch/hooks.h"
@@ -34,6 +35,12 @@ struct FuzzProgram {
             p.library.Samples.Bars[size_t(n)] = n % 4 + 1;
         }
         p.start.TempDir = dir;
+    }
+    // Each input starts from an empty MIXWAVES: files kept from earlier inputs would only make
+    // every later load compare against thousands of namesakes.
+    void ForgetUnpackedWaves() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir + "MIXWAVES", ec);
     }
 };
 
