@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -23,6 +24,18 @@ namespace nubo {
 namespace {
 
 constexpr int kRounds = 30;
+
+// The longest of three runs of a write, in microseconds: the kills spread over a few writes.
+long WriteMicros(const std::function<void()>& write) {
+    long longest = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        write();
+        longest = std::max(longest, long(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - start).count()));
+    }
+    return longest;
+}
 
 // After the kills: the start's sweep of the folders this program writes to removes every temporary.
 void ExpectTheNextStartLeavesNoTemporary(Program& p, const std::string& dir) {
@@ -45,8 +58,15 @@ TEST(Kill, ASaveOverAnExistingMixLeavesTheOldOrTheNewFile) {
     std::vector<uint8_t> encoded = EncodeMix(p, false);
     const std::string after(encoded.begin(), encoded.end());
     ASSERT_GT(after.size(), 100000u);
+    const long us = WriteMicros([&] { WriteMix(p, t.dir + "timing.mix", false); });
+    RemoveFile(t.dir + "timing.mix");
     int sawNew = 0;
-    ASSERT_TRUE(test::KillAtRandomMoments(kRounds, 0, 20000, 11, [&] { for (;;) WriteMix(p, path, false); },
+    ASSERT_TRUE(test::KillAtRandomMoments(kRounds, 0, 3 * us, 11, [&](const std::function<void()>& wrote) {
+                                              for (;;) {
+                                                  WriteMix(p, path, false);
+                                                  wrote();
+                                              }
+                                          },
                                           [&](int round) {
                                               std::string now = test::Contents(path);
                                               EXPECT_TRUE(now == before || now == after) << "round " << round;
@@ -69,11 +89,21 @@ TEST(Kill, TheLibraryFileIsTheOldOrTheNewOne) {
     test::WriteFile(path, "an older library file");
     const std::string before = test::Contents(path);
     const std::string after = LibraryFileText(p);
-    ASSERT_TRUE(test::KillAtRandomMoments(kRounds, 0, 20000, 12, [&] { for (;;) WriteLibraryFile(p, path); },
+    const long us = WriteMicros([&] { WriteLibraryFile(p, t.dir + "timing.inf"); });
+    RemoveFile(t.dir + "timing.inf");
+    int sawNew = 0;
+    ASSERT_TRUE(test::KillAtRandomMoments(kRounds, 0, 3 * us, 12, [&](const std::function<void()>& wrote) {
+                                              for (;;) {
+                                                  WriteLibraryFile(p, path);
+                                                  wrote();
+                                              }
+                                          },
                                           [&](int round) {
                                               std::string now = test::Contents(path);
                                               EXPECT_TRUE(now == before || now == after) << "round " << round;
+                                              sawNew += now == after;
                                           }));
+    EXPECT_GT(sawNew, 0);
     ExpectTheNextStartLeavesNoTemporary(p, t.dir);
 }
 
@@ -92,7 +122,7 @@ struct Headless {
 
 TEST(Kill, AnExportOverAnEarlierOneLeavesTheOldOrTheCompleteNewFile) {
     std::string dir = test::MakeTempDir();
-    std::string mix = dir + "eight bars.mix", path = dir + "song.wav";
+    std::string mix = dir + "four bars.mix", path = dir + "song.wav";
     std::string reference, error;
     auto since = [](std::chrono::steady_clock::time_point t) {
         return long(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t).count());
@@ -104,7 +134,7 @@ TEST(Kill, AnExportOverAnEarlierOneLeavesTheOldOrTheCompleteNewFile) {
         for (int n = 1; n < kSampleSlots && !sample; ++n)
             if (h.p.library.Samples.Source[size_t(n)] != 0 && h.p.library.Samples.Bars[size_t(n)] == 1) sample = n;
         ASSERT_GT(sample, 0);
-        for (int bar = 0; bar < 8; ++bar) PlaceSample(h.p, bar % 4, bar * 128, sample);
+        for (int bar = 0; bar < 4; ++bar) PlaceSample(h.p, bar, bar * 128, sample);
         ASSERT_TRUE(WriteMix(h.p, mix, false));
         auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(RenderMix(h.p, mix, dir + "reference.wav", error)) << error;
@@ -112,7 +142,7 @@ TEST(Kill, AnExportOverAnEarlierOneLeavesTheOldOrTheCompleteNewFile) {
         reference = test::Contents(dir + "reference.wav");
         RemoveFile(dir + "reference.wav");
     }
-    ASSERT_GT(reference.size(), 8u * 302400u);
+    ASSERT_GT(reference.size(), 4u * 302400u);
     test::WriteFile(path, "an earlier export");
     const std::string before = test::Contents(path);
     // Each child starts from this loaded program and renders again and again; the kills land
@@ -120,9 +150,12 @@ TEST(Kill, AnExportOverAnEarlierOneLeavesTheOldOrTheCompleteNewFile) {
     Headless loaded;
     int sawNew = 0;
     ASSERT_TRUE(test::KillAtRandomMoments(kRounds, 0, renderUs * 2, 13,
-                                          [&] {
+                                          [&](const std::function<void()>& wrote) {
                                               std::string e;
-                                              for (;;) RenderMix(loaded.p, mix, path, e);
+                                              for (;;) {
+                                                  RenderMix(loaded.p, mix, path, e);
+                                                  wrote();
+                                              }
                                           },
                                           [&](int round) {
                                               std::string now = test::Contents(path);

@@ -8,11 +8,14 @@
 
 namespace nubo::test {
 
-// Forks `rounds` children that each run `writeForever` (it should not return); each is killed
-// after a random delay in [minDelayUs, maxDelayUs]; then `check(round)` runs here. False when a
-// child could not be made or ended on its own.
+// Forks `rounds` children that each run `writeForever` (it should not return, and calls `wrote`
+// after each complete write); each is killed after a random delay in [minDelayUs, maxDelayUs],
+// counted from the fork in even rounds and from the first complete write in odd ones (so that the
+// new content is seen whatever the machine's load); then `check(round)` runs here. False when a
+// child could not be made, ended on its own or wrote nothing within a minute.
 bool KillAtRandomMoments(int rounds, long minDelayUs, long maxDelayUs, unsigned seed,
-                         const std::function<void()>& writeForever, const std::function<void(int round)>& check);
+                         const std::function<void(const std::function<void()>& wrote)>& writeForever,
+                         const std::function<void(int round)>& check);
 
 // The names in dir that look like AtomicFile's temporaries (".<name>.tmp...").
 std::vector<std::string> Temporaries(const std::string& dir);
