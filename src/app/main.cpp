@@ -54,7 +54,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (!cmd.RenderIn.empty()) return render(cmd);
+    // A fresh runtime folder made for this run (the usual one was not ours) goes with the run.
+    if (!cmd.RenderIn.empty()) {
+        int rc = render(cmd);
+        RemoveRuntimeFallback();
+        return rc;
+    }
 
     // Ours, not SDL's: a signal ends the session without the quit question (platform/session_end.h).
     ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
@@ -90,5 +95,7 @@ int main(int argc, char** argv) {
     program = &p;
     p.start.StartCommand = cmd.StartCommand;
     p.start.Windowed = cmd.Windowed;
-    return Main(p);
+    int rc = Main(p);
+    RemoveRuntimeFallback();
+    return rc;
 }
