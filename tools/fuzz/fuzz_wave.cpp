@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         nubo::MappedFile m;
         if (m.Open(path, false)) f.engine.BWaveDauer(&m, 0);
     }
+    // A key of its own for each input (a known key is served from the cache); older entries are
+    // free to go.
     ++generation;
-    cache.Memory("x", data, size, generation, generation);
+    cache.Memory(std::to_string(generation), data, size, generation, generation);
     return 0;
 }
