@@ -456,7 +456,7 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
         p.mix.DrumEffectSwitches = m.drumSwitches;
     }
     std::vector<bool> missingPack(17, false);
-    std::vector<std::string> unusable;  // wave files that are there but cannot become samples
+    std::vector<std::string> unusable;  // named files that are there (any kind) but cannot become samples
     for (int track = 0; track < kTrackCount; ++track) {
         Track& t = p.arrangement.Tracks[size_t(track)];
         int kept = 0;
@@ -470,7 +470,8 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
                     if (it != unpacked.end()) path = it->second;
                 }
                 int no = keep ? RegisterUserSample(p, path, e.name, e.name2, e.sortKey, e.group) : 0;
-                if (no < 1 && keep && FileExists(ToNativePath(path)) &&
+                std::error_code there;
+                if (no < 1 && keep && std::filesystem::exists(ToNativePath(path), there) &&
                     std::find(unusable.begin(), unusable.end(), path) == unusable.end())
                     unusable.push_back(path);
                 if (no < 1) keep = false;

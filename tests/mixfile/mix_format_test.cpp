@@ -151,7 +151,8 @@ TEST(MixFile, AnUnpackedWaveIsReusedOnlyWhenItsBytesAreTheSame) {
     EXPECT_FALSE(FileExists(base + "MIXWAVES/rec1.wav"));
 }
 
-// A user sample that is now a FIFO (or a folder) is dropped at once; opening it would wait forever.
+// A user sample that is now a FIFO (or a folder) is dropped at once, with the message that names
+// it; opening it would wait forever.
 TEST(MixFile, AUserSampleThatIsNoRegularFileIsDropped) {
     for (bool fifo : {true, false}) {
         Fixture f;
@@ -165,8 +166,11 @@ TEST(MixFile, AUserSampleThatIsNoRegularFileIsDropped) {
         if (fifo) ASSERT_EQ(::mkfifo(wave.c_str(), 0600), 0);
         else std::filesystem::create_directories(wave);
         Fixture g;
+        g->start.Texts[293] = "cannot be used:";
         ASSERT_TRUE(g.decode(b));
         EXPECT_EQ(g.track(0).Count, 0);
+        ASSERT_EQ(g.dialogs.Shown.size(), 1u) << (fifo ? "fifo" : "folder");  // said, not silent
+        EXPECT_NE(g.dialogs.Shown[0].text.find("take.wav"), std::string::npos);
     }
 }
 
