@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -71,7 +73,16 @@ long tempWriter(const std::string& name) {
         return !d.empty() && d.size() <= 20 && d.find_first_not_of("0123456789") == std::string::npos;
     };
     if (!digits(number) || (dash != std::string::npos && (!digits(pid) || pid.size() > 9))) return -1;
-    return pid.empty() ? 0 : std::stol(pid);
+    if (!pid.empty()) return std::stol(pid);
+    // The older form names no writer: only names of files this program writes count.
+    std::string target = name.substr(1, at - 1);
+    auto endsWith = [&](const char* e) {
+        size_t n = std::strlen(e);
+        return target.size() > n && strcasecmp(target.c_str() + target.size() - n, e) == 0;
+    };
+    bool ours = endsWith(".mix") || endsWith(".wav") || endsWith(".inf") || endsWith(".bmp") || endsWith(".tmp") ||
+                target == "folders" || target == "seltemp";
+    return ours ? 0 : -1;
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ TEST(StaleTemporaries, OnlyOurOwnOfGoneWritersGo) {
         {".song.mix.tmp" + alive + "-123456", true, false},  // a writer still at work
         {".x.wav.tmp1234567", true, true},                    // the older form, two minutes old
         {".x.wav.tmp1234568", false, false},                  // ... and one just made
+        {".notes.txt.tmp1234567", true, false},               // the older form of a file not ours
+        {".folders.tmp1234567", true, true},                 // the dialog folders file
+        {"..mix.tmp1234567", true, false},
         {"song.mix.tmp" + gone + "-1", true, false},          // not hidden: not ours
         {".song.mix.tmpabc", true, false},
         {".song.mix.tmp", true, false},
