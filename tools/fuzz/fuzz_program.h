@@ -36,11 +36,16 @@ struct FuzzProgram {
         }
         p.start.TempDir = dir;
     }
-    // Each input starts from an empty MIXWAVES: files kept from earlier inputs would only make
-    // every later load compare against thousands of namesakes.
+    // Each input starts from an empty MIXWAVES (files kept from earlier inputs would only make
+    // every later load compare against thousands of namesakes) and without the user samples the
+    // last one entered (the free numbers would run out).
     void ForgetUnpackedWaves() {
         std::error_code ec;
         std::filesystem::remove_all(dir + "MIXWAVES", ec);
+        for (size_t n = 10200; n <= 12999; ++n) {
+            p.library.Samples.Source[n] = 0;
+            p.library.Samples.FilePath[n].clear();
+        }
     }
 };
 
