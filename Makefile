@@ -19,7 +19,7 @@ test: deps
 	cd $(BUILD)-test && ctest --output-on-failure -j $(JOBS)
 
 sanitize:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DNUBO_SANITIZE=ON"
+	LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp" $(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DNUBO_SANITIZE=ON"
 
 # The engine's threads (the device's audio thread, the command queue) under ThreadSanitizer.
 tsan: deps
