@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test deps configure bench sanitize tsan clean install package
+.PHONY: all run test deps configure bench sanitize tsan fuzz clean install package
 
 # The installed tree only (program, data and the tools that make them); the tests are built by `make test`.
 all: deps configure
@@ -19,13 +19,20 @@ test: deps
 	cd $(BUILD)-test && ctest --output-on-failure -j $(JOBS)
 
 sanitize:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DNUBO_SANITIZE=ON"
+	LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp" $(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DNUBO_SANITIZE=ON"
 
 # The engine's threads (the device's audio thread, the command queue) under ThreadSanitizer.
 tsan: deps
 	cmake -S . -B build-tsan-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBO_ASSERTIONS=ON -DNUBO_TSAN=ON -DNUBO_FULL_LIBRARY=OFF
 	cmake --build build-tsan-test -j $(JOBS) --target test_engine test_playback
 	cd build-tsan-test && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -R "^(engine|playback)$$"
+
+# libFuzzer targets for every reader (clang, AddressSanitizer, UndefinedBehaviorSanitizer) and their
+# seeds; README "Fuzzing" says how to run them.
+fuzz:
+	@scripts/deps.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBO_FUZZ=ON -DNUBO_SANITIZE=ON -DNUBO_TESTS=OFF -DNUBO_FULL_LIBRARY=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 
 bench: all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
@@ -47,4 +54,4 @@ configure:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-test build-asan-test build-tsan-test
+	rm -rf $(BUILD) $(BUILD)-test build-asan-test build-tsan-test build-fuzz

@@ -94,12 +94,27 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (!cmd.RenderIn.empty()) return render(cmd);
-    if (cmd.Uninstall && cmd.Yes) return uninstall(cmd);
+    // A fresh runtime folder made for this run (the usual one was not ours) goes with the run.
+    if (!cmd.RenderIn.empty()) {
+        int rc = render(cmd);
+        RemoveRuntimeFallback();
+        return rc;
+    }
+    if (cmd.Uninstall && cmd.Yes) {
+        int rc = uninstall(cmd);
+        RemoveRuntimeFallback();
+        return rc;
+    }
     if (!cmd.Setup.empty() && cmd.Setup != "form") {
-        ToolProgram t;
-        if (!InstallFromCommandLine(t.p, cmd.Setup, cmd.SampleDir, ExecutableDir() + "nubo")) return 1;
-        if (cmd.NoStart) return 0;
+        bool installed = false;
+        {
+            ToolProgram t;
+            installed = InstallFromCommandLine(t.p, cmd.Setup, cmd.SampleDir, ExecutableDir() + "nubo");
+        }
+        if (!installed || cmd.NoStart) {
+            RemoveRuntimeFallback();
+            return installed ? 0 : 1;
+        }
     }
 
     // Ours, not SDL's: a signal ends the session without the quit question (platform/session_end.h).
@@ -108,10 +123,15 @@ int main(int argc, char** argv) {
     SdlPlatform sdl(cmd.Windowed, cmd.ScreenW, cmd.ScreenH);
     std::string error;
     if (!sdl.Init(error)) {
-        if (cmd.Uninstall) return uninstall(cmd);  // asks on the terminal
-        std::fprintf(stderr, "nubo: %s\n", error.c_str());
-        if (cmd.Setup == "form") std::fprintf(stderr, "nubo: without a display, use --setup=full, minimal or start\n");
-        return 1;
+        int rc = 1;
+        if (cmd.Uninstall) {
+            rc = uninstall(cmd);  // asks on the terminal
+        } else {
+            std::fprintf(stderr, "nubo: %s\n", error.c_str());
+            if (cmd.Setup == "form") std::fprintf(stderr, "nubo: without a display, use --setup=full, minimal or start\n");
+        }
+        RemoveRuntimeFallback();
+        return rc;
     }
     // Sound through SDL; the engine falls back to silence on its own when no device opens.
     Engine engine(PrivateRuntimeDir(), std::make_unique<SdlDevice>());
@@ -139,5 +159,7 @@ int main(int argc, char** argv) {
     p.start.StartCommand = cmd.StartCommand;
     p.start.SetupMode = cmd.Uninstall ? 3 : cmd.Setup == "form" ? 1 : 0;
     p.start.Windowed = cmd.Windowed;
-    return Main(p);
+    int rc = Main(p);
+    RemoveRuntimeFallback();
+    return rc;
 }

@@ -198,7 +198,7 @@ bool WriteClipboard(Program& p, const std::string& name) {
         }
     }
     if (p.start.TempDir.empty()) return false;
-    return WriteFileAtomically(p.start.TempDir + name, b.data(), b.size());
+    return WriteFileAtomically(p.start.TempDir + name, b.data(), b.size(), FileAccess::Private);
 }
 
 void CutSelection(Program& p, const std::string& name) {

@@ -62,6 +62,7 @@ void KillTemps(Program& p) {
     // The undo file and the clipboard hold the user's arrangement: nothing of it stays behind.
     for (const char* name : {"NBUNDO.TMP", "seltemp"})
         if (!s.TempDir.empty() && FileExists(s.TempDir + name)) RemoveFile(s.TempDir + name);
+    RemoveRuntimeFallback();
 }
 
 }  // namespace nubo

@@ -190,7 +190,7 @@ std::string LibraryFileText(Program& p) {
 }
 
 bool WriteLibraryFile(Program& p, const std::string& path) {
-    return WriteFileAtomically(path, LibraryFileText(p));
+    return WriteFileAtomically(path, LibraryFileText(p), FileAccess::Private);
 }
 
 void SetPixelWidths(Program& p) {

@@ -38,7 +38,7 @@ bool WriteDialogFolders(const MixState& m, const std::string& file) {
     std::string text;
     for (const Entry& e : kEntries)
         if (!(m.*e.dir).empty() && (m.*e.dir).find('\n') == std::string::npos) text += std::string(e.key) + "=" + m.*e.dir + "\n";
-    return WriteFileAtomically(file, text.data(), text.size());
+    return WriteFileAtomically(file, text.data(), text.size(), FileAccess::Private);
 }
 
 }  // namespace nubo

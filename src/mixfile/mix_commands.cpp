@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
@@ -141,6 +142,20 @@ void ShowMixName(Program& p) {
     Textanzeige(p, "Mix", name);
 }
 
+// A save or export killed half-way leaves its temporary beside the file it was to replace: the
+// folders this program writes to are swept at the start.
+void RemoveStaleTemporaryFiles(const Program& p) {
+    const Startup& st = p.start;
+    const MixState& m = p.mix;
+    std::set<std::string> folders = {st.WindowsDir, st.TempDir, st.SampleDir, st.SampleDir + "MIXWAVES/",
+                                     m.LastLoadDir, m.LastSaveDir, m.LastExportDir, folderOf(st.MixPath)};
+    const SampleTable& t = p.library.Samples;
+    for (size_t n = 0; n < t.Source.size(); ++n)
+        if (t.Source[n] == kSourceFile && !t.FilePath[n].empty()) folders.insert(folderOf(ToNativePath(t.FilePath[n])));
+    for (const std::string& f : folders)
+        if (!f.empty()) RemoveStaleTemporaries(ToNativePath(f));
+}
+
 void StartMix(Program& p) {
     MixState& m = p.mix;
     m.LastExportDir = m.LastSaveDir = p.start.SampleDir;
@@ -148,6 +163,7 @@ void StartMix(Program& p) {
     m.LastDialogPath = p.start.MixPath;
     m.LastLoadDir = folderOf(m.LastDialogPath);
     ReadDialogFolders(m, dialogFoldersFile(p));
+    RemoveStaleTemporaryFiles(p);
     LoadMixFile(p, "start");
     OfferRecovery(p);
 }

@@ -27,6 +27,8 @@ void NewMixCommand(Program& p);     // Ctrl+N and B_NEW: a new mix, asking first
 // Unsaved work kept when the desktop session ended: "recovery.mix" in the config folder ("" when
 // there is none). At start-up the user may bring it back, as unsaved changes, or let it go.
 std::string RecoveryFile(const Program& p);
+// Stale temporaries of killed writers, in every folder the program writes to.
+void RemoveStaleTemporaryFiles(const Program& p);
 void OfferRecovery(Program& p);
 
 }  // namespace nubo

@@ -234,7 +234,11 @@ std::vector<uint8_t> EncodeMix(Program& p, bool plus) {
 
 bool WriteMix(Program& p, const std::string& path, bool plus) {
     std::vector<uint8_t> bytes = EncodeMix(p, plus);
-    return WriteFileAtomically(ToNativePath(path), bytes.data(), bytes.size());
+    // The undo file and the recovery mix are the user's alone; a mix saved anywhere else is shared.
+    std::string native = ToNativePath(path);
+    auto inside = [&](const std::string& dir) { return !dir.empty() && native.rfind(ToNativePath(dir), 0) == 0; };
+    FileAccess access = inside(p.start.TempDir) || inside(p.start.WindowsDir) ? FileAccess::Private : FileAccess::Shared;
+    return WriteFileAtomically(native, bytes.data(), bytes.size(), access);
 }
 
 std::string ReadOldMixTitle(const uint8_t* data, size_t size) {
@@ -261,6 +265,18 @@ std::string ReadOldMixTitle(const uint8_t* data, size_t size) {
 namespace {
 
 // Unpacks the wave file section into folder; returns stored file name (lower case) -> path.
+// A stored name no file system takes (over 255 bytes; the unpacked file also needs room for a
+// number and the temporary's prefix and suffix) is cut in its stem, never inside a UTF-8 character.
+std::string FitNameLength(const std::string& name) {
+    constexpr size_t kMaxName = 200;
+    if (name.size() <= kMaxName) return name;
+    size_t dot = name.rfind('.');
+    std::string ext = dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : "";
+    size_t keep = kMaxName - ext.size();
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return name.substr(0, keep) + ext;
+}
+
 std::map<std::string, std::string> unpackWaves(Program& p, Reader& r, const std::string& folder) {
     std::map<std::string, std::string> names;
     namespace fs = std::filesystem;
@@ -277,6 +293,8 @@ std::map<std::string, std::string> unpackWaves(Program& p, Reader& r, const std:
             p.dialogs.MsgBox(p.Text(217), p.Text(218), MsgButtons::Ok, MsgIcon::Warning);
             break;
         }
+        std::string key = lower(name);  // as the track entries name it
+        name = FitNameLength(name);
         std::string target = folder + name;
         const uint8_t* bytes = r.at(r.pos);
         r.skip(size_t(m));
@@ -296,11 +314,11 @@ std::map<std::string, std::string> unpackWaves(Program& p, Reader& r, const std:
             else target = folder + stem + std::to_string(i) + ext;
         }
         if (found) {
-            names[lower(name)] = target;
+            names[key] = target;
             continue;
         }
         if (WriteFileAtomically(target, bytes, size_t(m))) {
-            names[lower(name)] = target;
+            names[key] = target;
             freeBytes -= m;
         }
     }
@@ -438,6 +456,8 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
         p.mix.DrumEffectSwitches = m.drumSwitches;
     }
     std::vector<bool> missingPack(17, false);
+    std::vector<std::string> unusable;  // named files that are there (any kind) but cannot become samples
+    std::map<std::string, int> entered;  // each file is entered (and asked about) once per load
     for (int track = 0; track < kTrackCount; ++track) {
         Track& t = p.arrangement.Tracks[size_t(track)];
         int kept = 0;
@@ -450,7 +470,15 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
                     auto it = unpacked.find(lower(SafeFileName(path)));
                     if (it != unpacked.end()) path = it->second;
                 }
-                int no = keep ? RegisterUserSample(p, path, e.name, e.name2, e.sortKey, e.group) : 0;
+                auto known = entered.find(path);
+                int no = !keep ? 0
+                         : known != entered.end()
+                             ? known->second
+                             : (entered[path] = RegisterUserSample(p, path, e.name, e.name2, e.sortKey, e.group, false));
+                std::error_code there;
+                if (no < 1 && keep && std::filesystem::exists(ToNativePath(path), there) &&
+                    std::find(unusable.begin(), unusable.end(), path) == unusable.end())
+                    unusable.push_back(path);
                 if (no < 1) keep = false;
                 s.SampleNo = int16_t(no);
             } else if (e.cls != 2 && (s.SampleNo < 0 || s.SampleNo >= kSampleSlots || p.library.Samples.Source[size_t(s.SampleNo)] == 0)) {
@@ -478,6 +506,12 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
     if (!packs.empty())
         p.dialogs.MsgBox(p.Text(246) + "\r\n" + packs + "\r\n" + p.Text(247), p.Text(248), MsgButtons::Ok,
                          MsgIcon::Warning);
+    if (!unusable.empty()) {
+        std::string names;
+        for (size_t i = 0; i < unusable.size() && i < 5; ++i) names += "\r\n" + unusable[i];
+        if (unusable.size() > 5) names += "\r\n...";
+        p.dialogs.MsgBox(p.Text(293) + names, p.Text(294), MsgButtons::Ok, MsgIcon::Warning);
+    }
     return true;
 }
 

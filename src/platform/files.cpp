@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -45,8 +49,55 @@ bool ReadTextFile(const std::string& path, std::string& out) {
     return true;
 }
 
-static bool writeAll(int fd, const uint8_t* p, size_t n) {
+namespace {
+
+std::string g_failStep;
+int g_failErrno = 0;
+
+bool failing(const char* step) {
+    if (g_failStep != step) return false;
+    errno = g_failErrno;
+    return true;
+}
+
+// ".<name>.tmp<digits>" (older runs) or ".<name>.tmp<pid>-<digits>": the pid, 0 when absent; -1 when
+// the name is not one of ours.
+long tempWriter(const std::string& name) {
+    size_t at = name.rfind(".tmp");
+    if (name.size() < 2 || name[0] != '.' || at == std::string::npos || at < 2 || at + 4 == name.size()) return -1;
+    std::string tail = name.substr(at + 4);
+    size_t dash = tail.find('-');
+    std::string pid = dash == std::string::npos ? "" : tail.substr(0, dash);
+    std::string number = dash == std::string::npos ? tail : tail.substr(dash + 1);
+    auto digits = [](const std::string& d) {
+        return !d.empty() && d.size() <= 20 && d.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(number) || (dash != std::string::npos && (!digits(pid) || pid.size() > 9))) return -1;
+    if (!pid.empty()) return std::stol(pid);
+    // The older form names no writer: only names of files this program writes count.
+    std::string target = name.substr(1, at - 1);
+    auto endsWith = [&](const char* e) {
+        size_t n = std::strlen(e);
+        return target.size() > n && strcasecmp(target.c_str() + target.size() - n, e) == 0;
+    };
+    bool ours = endsWith(".mix") || endsWith(".wav") || endsWith(".inf") || endsWith(".bmp") || endsWith(".tmp") ||
+                target == "folders" || target == "seltemp";
+    return ours ? 0 : -1;
+}
+
+}  // namespace
+
+bool AtomicFile::InjectedFailure(const char* step) { return failing(step); }
+
+void AtomicFile::FailStepForTest(const std::string& step, int error) {
+    g_failStep = step;
+    g_failErrno = error;
+}
+
+bool AtomicFile::WriteAll(int fd, const void* data, size_t n) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
     while (n > 0) {
+        if (failing("write")) return false;
         ssize_t w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
@@ -56,20 +107,24 @@ static bool writeAll(int fd, const uint8_t* p, size_t n) {
     return true;
 }
 
-bool AtomicFile::Open(const std::string& target) {
+bool AtomicFile::Open(const std::string& target, FileAccess access) {
     Discard();
     fs::path t(target);
     if (t.filename().empty()) return false;
     fs::path dir = t.parent_path().empty() ? fs::path(".") : t.parent_path();
     std::random_device rd;
+    const mode_t mode = access == FileAccess::Private ? 0600 : 0644;
     for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+        // The writer's pid in the name tells the next start whether the temporary is stale.
         // Built step by step: GCC 12 at -O3 warns falsely about "." + name.
         std::string name = ".";
         name += t.filename().string();
         name += ".tmp";
+        name += std::to_string(::getpid());
+        name += "-";
         name += std::to_string(rd());
         temp_ = (dir / name).string();
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
@@ -78,17 +133,18 @@ bool AtomicFile::Open(const std::string& target) {
     }
     // A file replaced keeps its permissions: a private 0600 file does not become readable to all.
     struct stat old{};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_, old.st_mode & 07777);
+    if (access == FileAccess::Private) ::fchmod(fd_, 0600);
+    else if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_, old.st_mode & 07777);
     target_ = target;
     return true;
 }
 
 bool AtomicFile::Commit() {
     if (fd_ < 0) return false;
-    bool ok = ::fsync(fd_) == 0;
+    bool ok = !failing("fsync") && ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
-    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (ok) ok = !failing("rename") && ::rename(temp_.c_str(), target_.c_str()) == 0;
     if (!ok) {
         Discard();
         return false;
@@ -110,11 +166,28 @@ void AtomicFile::Discard() {
     temp_.clear();
 }
 
-bool WriteFileAtomically(const std::string& target, const void* data, size_t size) {
+bool WriteFileAtomically(const std::string& target, const void* data, size_t size, FileAccess access) {
     AtomicFile f;
-    if (!f.Open(target)) return false;
-    if (!writeAll(f.Fd(), static_cast<const uint8_t*>(data), size)) return false;
+    if (!f.Open(target, access)) return false;
+    if (!AtomicFile::WriteAll(f.Fd(), data, size)) return false;
     return f.Commit();
+}
+
+int RemoveStaleTemporaries(const std::string& dir) {
+    if (dir.empty()) return 0;
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        long pid = tempWriter(name);
+        if (pid < 0) continue;
+        struct stat st{};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+        bool stale = pid > 0 ? pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH
+                             : ::time(nullptr) - st.st_mtime > 60;
+        if (stale && ::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool FileExists(const std::string& path) {
@@ -159,6 +232,8 @@ static bool ownPrivateDir(const std::string& dir) {
     return true;
 }
 
+static std::string g_freshRuntimeDir;  // made by mkdtemp for this run, or empty
+
 std::string PrivateRuntimeDir() {
     if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x && DirExists(x)) {
         std::string dir = WithSlash(x) + "nubo";
@@ -170,7 +245,7 @@ std::string PrivateRuntimeDir() {
     if (ownPrivateDir(dir)) return dir + "/";
     // Someone else's folder or a link stands there: undo, the clipboard and the single-copy check
     // still need one, so this run takes a fresh private folder of its own, and says so.
-    static std::string fresh;
+    std::string& fresh = g_freshRuntimeDir;
     if (fresh.empty()) {
         std::string tmpl = dir + "-XXXXXX";
         if (::mkdtemp(tmpl.data())) {
@@ -180,6 +255,13 @@ std::string PrivateRuntimeDir() {
         }
     }
     return fresh;
+}
+
+void RemoveRuntimeFallback() {
+    if (g_freshRuntimeDir.empty()) return;
+    std::error_code ec;
+    fs::remove_all(g_freshRuntimeDir, ec);
+    g_freshRuntimeDir.clear();
 }
 
 std::string ConfigDir() {

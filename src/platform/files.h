@@ -11,11 +11,16 @@ namespace nubo {
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes = size_t(1) << 31);
 bool ReadTextFile(const std::string& path, std::string& out);
 
+// Who may read a file the program writes: Shared files are created as the umask allows, and a
+// replaced one keeps its permissions; Private ones (undo, clipboard, recovery, the records in the
+// config folder) are always 0600.
+enum class FileAccess { Shared, Private };
+
 // A file the user cares about, written beside its target and put in place only when complete:
-// Open makes the temporary, the content goes through Fd(), Commit flushes it, renames it over the
-// target and flushes the folder. A failure at any step, Discard or destruction leaves the previous
-// file byte-identical and no temporary behind. A replaced file keeps its permissions. Every
-// writer of user data goes through it.
+// Open makes the temporary (".<name>.tmp<pid>-<n>"), the content goes through Fd(), Commit flushes
+// it, renames it over the target and flushes the folder. A failure at any step, Discard or
+// destruction leaves the previous file byte-identical and no temporary behind. Every writer of
+// user data goes through it.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -23,10 +28,17 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    bool Open(const std::string& target);
+    bool Open(const std::string& target, FileAccess access = FileAccess::Shared);
     int Fd() const { return fd_; }
     bool Commit();
     void Discard();
+
+    // Tests make a step fail as a full disk or a broken device would: the named step ("write",
+    // "fsync", "rename") reports errno `error` from then on; "" ends it.
+    static void FailStepForTest(const std::string& step, int error);
+    static bool InjectedFailure(const char* step);  // sets errno when it is
+    // The write step as this class does it (through the hook above): every byte or false.
+    static bool WriteAll(int fd, const void* data, size_t size);
 
 private:
     int fd_ = -1;
@@ -34,10 +46,17 @@ private:
 };
 
 // The whole content at once, through AtomicFile.
-bool WriteFileAtomically(const std::string& target, const void* data, size_t size);
-inline bool WriteFileAtomically(const std::string& target, const std::string& text) {
-    return WriteFileAtomically(target, text.data(), text.size());
+bool WriteFileAtomically(const std::string& target, const void* data, size_t size,
+                         FileAccess access = FileAccess::Shared);
+inline bool WriteFileAtomically(const std::string& target, const std::string& text,
+                                FileAccess access = FileAccess::Shared) {
+    return WriteFileAtomically(target, text.data(), text.size(), access);
 }
+
+// Removes the temporaries AtomicFile leaves when a writer is killed, in one folder (not below):
+// only names of that form whose writing process is gone, or (an older form without a process)
+// that are older than a minute. Returns how many went.
+int RemoveStaleTemporaries(const std::string& dir);
 
 bool FileExists(const std::string& path);   // a regular file
 bool DirExists(const std::string& path);
@@ -50,6 +69,8 @@ std::string ExecutableDir();                // folder of the running program, wi
 // $TMPDIR (or /tmp)/nubo-<uid>/. When that is not ours (a link, another user's folder), a fresh
 // private folder beside it for this run, with a line on stderr. Empty when none can be made.
 std::string PrivateRuntimeDir();
+// At quit: the fresh folder PrivateRuntimeDir made for this run goes, with everything in it.
+void RemoveRuntimeFallback();
 // The user's config folder (the old "Windows directory"): $NUBO_CONFIG_DIR, else
 // $XDG_CONFIG_HOME/nubo/, else ~/.config/nubo/. Created on demand; ends with "/".
 std::string ConfigDir();

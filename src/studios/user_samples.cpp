@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "engine/ui/dialogs.h"
 #include "platform/files.h"
@@ -38,7 +39,7 @@ std::string fileNameOf(const std::string& path) {
 }  // namespace
 
 int RegisterUserSample(Program& p, const std::string& filePath, const std::string& name, const std::string& name2,
-                       int sortKey, int soundGroup) {
+                       int sortKey, int soundGroup, bool reportNoSound) {
     SampleTable& st = p.library.Samples;
     Library& lib = p.library;
     p.start.LibraryChanged = true;
@@ -71,6 +72,8 @@ int RegisterUserSample(Program& p, const std::string& filePath, const std::strin
         std::string there = lib.LastUserDirectory + fileNameOf(ToNativePath(path));
         if (exists(there)) path = there;
     }
+    std::error_code ec;
+    if (std::filesystem::exists(ToNativePath(path), ec) && !exists(path)) return 0;  // a FIFO, a folder: no sound
     if (!exists(path)) {
         int answer = p.dialogs.MsgBox(p.Text(140) + " [" + upper(path) + "] " + p.Text(141), p.Text(142),
                                       MsgButtons::YesNoCancel, MsgIcon::Warning);
@@ -94,6 +97,7 @@ int RegisterUserSample(Program& p, const std::string& filePath, const std::strin
 
     int64_t bytes = p.engine.AWaveDauer(ToNativePath(path));
     if (bytes <= 9) {
+        if (!reportNoSound) return 0;
         int answer = p.dialogs.MsgBox(p.Text(5) + " [" + upper(path) + "] " + p.Text(6), p.Text(7),
                                       MsgButtons::OkCancel, MsgIcon::Warning);
         return answer == IdCancel ? -1 : 0;

@@ -6,9 +6,11 @@ namespace nubo {
 
 struct Program;
 
-// Enters a wave file as a user sample (numbers 10200-12999) and returns its number; a file
-// already entered gets its old number. 0 when it cannot be entered.
+// Enters a sound file as a user sample (numbers 10200-12999) and returns its number; a file
+// already entered gets its old number. 0 when it is not entered, -1 when the user cancelled.
+// A missing file is looked for (the last folder, then the user is asked); a file that is no
+// sound is reported unless the caller reports such files itself (reportNoSound false).
 int RegisterUserSample(Program& p, const std::string& filePath, const std::string& name,
-                       const std::string& name2, int sortKey, int soundGroup);
+                       const std::string& name2, int sortKey, int soundGroup, bool reportNoSound = true);
 
 }  // namespace nubo

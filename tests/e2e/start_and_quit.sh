@@ -51,4 +51,21 @@ rc=$?
 [ $rc -eq 1 ] || fail "without a display the status was $rc"
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "expected one line without a display, got: $out"
 echo "$out" | grep -q "display" || fail "the message does not name the display: $out"
+# 5. A hostile /tmp/nubo-<uid> (a link elsewhere): the run says so, works in a fresh private
+# folder, and that folder goes at quit, as after a render from the terminal.
+mkdir -p "$work/tmp" "$work/elsewhere"
+ln -s "$work/elsewhere" "$work/tmp/nubo-$(id -u)"
+out=$(env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" NUBO_TEST_EVENTS="key:27" NUBO_TEST_ANSWERS=yes timeout 60 "$nubo" d 2>&1)
+rc=$?
+[ $rc -eq 0 ] || fail "with a hostile runtime folder the program ended with status $rc: $out"
+echo "$out" | grep -q "not a private folder" || fail "the hostile runtime folder was not reported: $out"
+left=$(find "$work/tmp" -mindepth 1 -maxdepth 1 -name "nubo-$(id -u)-*")
+[ -z "$left" ] || fail "the fresh runtime folder survived the quit: $left"
+demo=$(dirname "$nubo")/../zeb/demo.mix
+env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" timeout 120 "$nubo" --render "$demo" "$work/demo.wav" 2>/dev/null ||
+  fail "the render with a hostile runtime folder failed"
+left=$(find "$work/tmp" -mindepth 1 -maxdepth 1 -name "nubo-$(id -u)-*")
+[ -z "$left" ] || fail "the fresh runtime folder survived the render: $left"
+[ -z "$(ls -A "$work/elsewhere")" ] || fail "something was written through the link"
+
 echo "ok"

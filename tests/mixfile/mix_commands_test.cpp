@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "arrangement/tracks.h"
 #include "dispatch/shutdown.h"
+#include "mixfile/dialog_folders.h"
 #include "mixfile/mix_commands.h"
 #include "mixfile/mix_format.h"
 #include "mixfile/undo.h"
@@ -214,6 +218,38 @@ TEST(SaveAndExport, ProposeTheMixsFolderAndNameAndAskBeforeReplacing) {
     EXPECT_EQ(g->mix.LastSaveDir, f.dir + "songs/");
     EXPECT_EQ(g->mix.LastLoadDir, f.dir + "songs/");  // loading opens where the mix was saved
     EXPECT_EQ(g->mix.LastExportDir, f.dir + "songs/");
+}
+
+// Saves and exports killed half-way leave temporaries beside their targets; the next start sweeps
+// the folders it writes to and keeps everything else.
+TEST(StartMix, SweepsStaleTemporariesFromTheFoldersItWritesTo) {
+    Fixture f;
+    f->start.WindowsDir = f.dir + "config/";
+    for (const char* d : {"config", "songs", "exports", "takes", "MIXWAVES", "tmp"})
+        std::filesystem::create_directories(f.dir + d);
+    MixState remembered;
+    remembered.LastLoadDir = remembered.LastSaveDir = f.dir + "songs/";
+    remembered.LastExportDir = f.dir + "exports/";
+    ASSERT_TRUE(WriteDialogFolders(remembered, f.dir + "config/folders"));
+    f->library.Samples.Source[10200] = kSourceFile;
+    f->library.Samples.FilePath[10200] = f.dir + "takes/voice.wav";
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string stale = ".x.tmp" + std::to_string(child) + "-1";
+    const std::string live = ".y.tmp" + std::to_string(::getppid()) + "-1";
+    const char* folders[] = {"config/", "songs/", "exports/", "takes/", "MIXWAVES/", "tmp/"};
+    for (const char* d : folders) {
+        test::WriteFile(f.dir + d + stale, "half");
+        test::WriteFile(f.dir + d + live, "being written");
+        test::WriteFile(f.dir + d + "keep.wav", "mine");
+    }
+    StartMix(*f);
+    for (const char* d : folders) {
+        EXPECT_FALSE(FileExists(f.dir + d + stale)) << d;
+        EXPECT_TRUE(FileExists(f.dir + d + live)) << d;
+        EXPECT_TRUE(FileExists(f.dir + d + "keep.wav")) << d;
+    }
 }
 
 TEST(ExportWaveCommand, AnUnwritablePlaceIsCalledAWaveFile) {

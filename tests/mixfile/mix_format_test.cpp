@@ -151,7 +151,8 @@ TEST(MixFile, AnUnpackedWaveIsReusedOnlyWhenItsBytesAreTheSame) {
     EXPECT_FALSE(FileExists(base + "MIXWAVES/rec1.wav"));
 }
 
-// A user sample that is now a FIFO (or a folder) is dropped at once; opening it would wait forever.
+// A user sample that is now a FIFO (or a folder) is dropped at once, with the message that names
+// it; opening it would wait forever.
 TEST(MixFile, AUserSampleThatIsNoRegularFileIsDropped) {
     for (bool fifo : {true, false}) {
         Fixture f;
@@ -165,9 +166,61 @@ TEST(MixFile, AUserSampleThatIsNoRegularFileIsDropped) {
         if (fifo) ASSERT_EQ(::mkfifo(wave.c_str(), 0600), 0);
         else std::filesystem::create_directories(wave);
         Fixture g;
+        g->start.Texts[293] = "cannot be used:";
         ASSERT_TRUE(g.decode(b));
         EXPECT_EQ(g.track(0).Count, 0);
+        ASSERT_EQ(g.dialogs.Shown.size(), 1u) << (fifo ? "fifo" : "folder");  // said, not silent
+        EXPECT_NE(g.dialogs.Shown[0].text.find("take.wav"), std::string::npos);
     }
+}
+
+// A wave file that is there but cannot become a sample (damaged, too short, a rate no sound has)
+// is left out with one message naming it; the rest of the mix loads.
+TEST(MixFile, AnUnusableUserSampleIsNamedInOneMessage) {
+    Fixture f;
+    std::string wave = f.dir + "broken take.wav";
+    test::WriteFile(wave, std::string(44 + 302400, 'w'));
+    int no = RegisterUserSample(*f, wave, "Take", "", 0, 10);
+    ASSERT_GE(no, 10200);
+    PlaceSample(*f, 0, 0, no);
+    PlaceSample(*f, 0, 128, no);
+    PlaceSample(*f, 1, 0, 1);
+    std::vector<uint8_t> b = f.encode(false);
+    test::WriteFile(wave, "RIFF");  // now nothing the engine can measure
+    Fixture g;
+    g->start.Texts[293] = "cannot be used:";
+    ASSERT_TRUE(g.decode(b));
+    EXPECT_EQ(g.track(0).Count, 0);
+    EXPECT_EQ(g.track(1).Count, 1);
+    ASSERT_EQ(g.dialogs.Shown.size(), 1u);
+    EXPECT_NE(g.dialogs.Shown[0].text.find("cannot be used:"), std::string::npos);
+    EXPECT_NE(g.dialogs.Shown[0].text.find("broken take.wav"), std::string::npos);
+}
+
+// A stored wave whose name no file system takes (over 255 bytes) is unpacked under a shorter name.
+TEST(MixFile, AStoredWaveWithAnOverlongNameIsUnpackedUnderAShorterOne) {
+    Fixture f;
+    std::string longName = std::string(150, 'a') + "\xc3\xa9" + std::string(150, 'b') + ".wav";
+    f->library.Samples.Source[10200] = kSourceFile;
+    f->library.Samples.FilePath[10200] = "/elsewhere/" + longName;
+    f->library.Samples.Bars[10200] = 1;
+    PlaceSample(*f, 0, 0, 10200);
+    std::vector<uint8_t> b = f.encode(true);  // the file is not here: stored with no bytes
+    ASSERT_GE(b.size(), 4u);
+    b.resize(b.size() - 4);
+    const int32_t size = 44 + 302400;
+    for (int k = 0; k < 4; ++k) b.push_back(uint8_t(size >> (8 * k)));
+    b.insert(b.end(), size_t(size), 'w');
+    Fixture g;
+    std::string base = g.dir + "load/";
+    ASSERT_TRUE(g.decode(b, base));
+    ASSERT_EQ(g.track(0).Count, 1);
+    std::string path = g->library.Samples.FilePath[size_t(g.track(0).Events[0].SampleNo)];
+    std::string name = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(path.substr(0, base.size()), base);
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_EQ(name.substr(name.size() - 4), ".wav");
+    EXPECT_EQ(std::filesystem::file_size(path), uintmax_t(size));
 }
 
 // Numbers a damaged file may carry, brought to what the program can play or refused.

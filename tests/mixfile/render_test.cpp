@@ -6,11 +6,13 @@
 #include <cmath>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "arrangement/tracks.h"
 #include "dispatch/commands.h"
 #include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
+#include "engine/audio/wave_entry.h"
 #include "engine/gfx/soft_graphics.h"
 #include "mixfile/mix_commands.h"
 #include "mixfile/mix_format.h"
@@ -179,6 +181,40 @@ TEST(Render, SaysWhyItCannot) {
     test::WriteFile(dir + "junk.mix", "not a mix at all");
     EXPECT_FALSE(RenderMix(h.p, dir + "junk.mix", dir + "out.wav", error));
     EXPECT_FALSE(FileExists(dir + "out.wav"));
+    test::RemoveTree(dir);
+}
+
+// A stored wave whose header says 1 Hz would claim hours of sound: the render names it, leaves it
+// out and renders the rest at once.
+TEST(Render, AWaveAtOneHertzIsNamedAndLeftOut) {
+    std::string dir = test::MakeTempDir();
+    std::vector<uint8_t> wave = WaveHeader(4000, 1, 1, 16);
+    wave.resize(wave.size() + 4000, 0x10);
+    test::WriteFile(dir + "slow.wav", std::string(wave.begin(), wave.end()));
+    {
+        Headless h;
+        h.p.start.Texts[293] = "unusable:";
+        int sample = 0;
+        for (int n = 1; n < kSampleSlots && !sample; ++n)
+            if (h.p.library.Samples.Source[size_t(n)] != 0 && h.p.library.Samples.Bars[size_t(n)] == 1) sample = n;
+        ASSERT_GT(sample, 0);
+        PlaceSample(h.p, 0, 0, sample);
+        // Entered as a user sample the way an older program would have: one bar.
+        h.p.library.Samples.Source[10200] = kSourceFile;
+        h.p.library.Samples.FilePath[10200] = dir + "slow.wav";
+        h.p.library.Samples.Bars[10200] = 1;
+        PlaceSample(h.p, 1, 0, 10200);
+        ASSERT_TRUE(WriteMix(h.p, dir + "slow.mix", true));
+    }
+    Headless h;
+    h.p.start.Texts[293] = "unusable:";
+    std::string error;
+    ASSERT_TRUE(RenderMix(h.p, dir + "slow.mix", dir + "out.wav", error)) << error;
+    bool named = false;
+    for (const ShownBox& b : h.dialogs.Shown)
+        named = named || (b.text.find("unusable:") != std::string::npos && b.text.find("slow.wav") != std::string::npos);
+    EXPECT_TRUE(named);
+    EXPECT_LT(std::filesystem::file_size(dir + "out.wav"), uintmax_t(4 * 302400));
     test::RemoveTree(dir);
 }
 

@@ -2,7 +2,13 @@
 // permissions) and the private folder for temporary files.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <utime.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,9 +67,97 @@ TEST(PrivateRuntimeDir, AHostileFolderGivesWayToAFreshPrivateOne) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(PrivateRuntimeDir(), got);  // one folder for the whole run
     EXPECT_TRUE(std::filesystem::is_empty(dir + "elsewhere"));
+    // At quit the fresh folder goes with everything in it.
+    test::WriteFile(got + "seltemp", "clip");
+    RemoveRuntimeFallback();
+    EXPECT_FALSE(std::filesystem::exists(got));
     if (oldTmp.empty()) ::unsetenv("TMPDIR");
     else ::setenv("TMPDIR", oldTmp.c_str(), 1);
     if (!oldXdg.empty()) ::setenv("XDG_RUNTIME_DIR", oldXdg.c_str(), 1);
+    test::RemoveTree(dir);
+}
+
+// A pid that no process has now: a child that has ended.
+pid_t GonePid() {
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(StaleTemporaries, OnlyOurOwnOfGoneWritersGo) {
+    std::string dir = test::MakeTempDir();
+    std::string gone = std::to_string(GonePid()), alive = std::to_string(::getppid());
+    struct Case { std::string name; bool old; bool removed; };
+    const Case cases[] = {
+        {".song.mix.tmp" + gone + "-123456", false, true},   // its writer was killed
+        {".x.wav.tmp" + gone + "-9", true, true},
+        {".song.mix.tmp" + alive + "-123456", true, false},  // a writer still at work
+        {".x.wav.tmp1234567", true, true},                    // the older form, two minutes old
+        {".x.wav.tmp1234568", false, false},                  // ... and one just made
+        {".notes.txt.tmp1234567", true, false},               // the older form of a file not ours
+        {".folders.tmp1234567", true, true},                 // the dialog folders file
+        {"..mix.tmp1234567", true, false},
+        {"song.mix.tmp" + gone + "-1", true, false},          // not hidden: not ours
+        {".song.mix.tmpabc", true, false},
+        {".song.mix.tmp", true, false},
+        {".tmp" + gone + "-1", true, false},
+        {"notes.txt", true, false},
+        {".song.mix", true, false},
+    };
+    for (const Case& c : cases) {
+        test::WriteFile(dir + c.name, "x");
+        if (c.old) {
+            struct utimbuf t{::time(nullptr) - 120, ::time(nullptr) - 120};
+            ::utime((dir + c.name).c_str(), &t);
+        }
+    }
+    std::filesystem::create_directory(dir + ".dir.tmp" + gone + "-1");  // a folder is never touched
+    int expected = 0;
+    for (const Case& c : cases) expected += c.removed;
+    EXPECT_EQ(RemoveStaleTemporaries(dir), expected);
+    for (const Case& c : cases) EXPECT_EQ(FileExists(dir + c.name), !c.removed) << c.name;
+    EXPECT_TRUE(DirExists(dir + ".dir.tmp" + gone + "-1"));
+    test::RemoveTree(dir);
+}
+
+// A step that fails (written short, not flushed, not renamed) reports it and leaves the previous
+// file byte-identical, with no temporary beside it.
+TEST(AtomicFile, AFailingStepKeepsThePreviousFile) {
+    std::string dir = test::MakeTempDir();
+    std::string path = dir + "song.mix";
+    std::string before(5000, 'o');
+    for (const char* step : {"write", "fsync", "rename"}) {
+        for (int error : {EIO, ENOSPC}) {
+            test::WriteFile(path, before);
+            AtomicFile::FailStepForTest(step, error);
+            EXPECT_FALSE(WriteFileAtomically(path, std::string(9000, 'n'))) << step;
+            AtomicFile::FailStepForTest("", 0);
+            std::string back;
+            ReadTextFile(path, back);
+            EXPECT_EQ(back, before) << step;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << step;
+        }
+    }
+    test::RemoveTree(dir);
+}
+
+// A real full disk: a 64 kB tmpfs (where this user may mount one).
+TEST(AtomicFile, AFullDiskKeepsThePreviousFile) {
+    std::string dir = test::MakeTempDir();
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        test::RemoveTree(dir);
+        GTEST_SKIP() << "no tmpfs may be mounted here; the injected ENOSPC covers it";
+    }
+    std::string path = dir + "song.mix";
+    std::string before(20000, 'o');
+    ASSERT_TRUE(WriteFileAtomically(path, before));
+    EXPECT_FALSE(WriteFileAtomically(path, std::string(100000, 'n')));
+    std::string back;
+    ReadTextFile(path, back);
+    EXPECT_EQ(back, before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    ::umount(dir.c_str());
     test::RemoveTree(dir);
 }
 

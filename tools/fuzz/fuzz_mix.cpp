@@ -8,5 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static nubo::fuzz::FuzzProgram f;
     nubo::ReadMixBytes(f.p, data, size, f.dir);
+    f.ForgetUnpackedWaves();
     return 0;
 }

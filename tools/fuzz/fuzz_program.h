@@ -1,6 +1,8 @@
 #pragma once
 // A headless program for the fuzz targets, with a small library so that entries can be kept.
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dispatch/hooks.h"
@@ -34,6 +36,25 @@ struct FuzzProgram {
         }
         p.start.TempDir = dir;
     }
+    // Each input starts from an empty MIXWAVES (files kept from earlier inputs would only make
+    // every later load compare against thousands of namesakes) and without the user samples the
+    // last one entered (the free numbers would run out).
+    void ForgetUnpackedWaves() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir + "MIXWAVES", ec);
+        for (size_t n = 10200; n <= 12999; ++n) {
+            p.library.Samples.Source[n] = 0;
+            p.library.Samples.FilePath[n].clear();
+        }
+    }
 };
+
+// Puts the input into a file for readers that take a path (no fsync: this is scratch).
+inline bool WriteScratch(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
 
 }  // namespace nubo::fuzz

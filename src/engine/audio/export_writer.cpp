@@ -26,6 +26,10 @@ bool ExportWriter::Open(const std::string& target) {
 bool ExportWriter::Write(const int16_t* frames, int64_t count) {
     if (!file_ || failed_) return false;
     if (count <= 0) return true;
+    if (AtomicFile::InjectedFailure("write")) {
+        failed_ = true;
+        return false;
+    }
     sf_count_t n = sf_writef_short(file_, frames, count);
     if (n != count) failed_ = true;
     written_ += n;

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 
 #include "engine/audio/pcm.h"
+#include "engine/audio/wave_entry.h"
 
 namespace nubo {
 
@@ -38,39 +41,77 @@ sf_count_t memRead(void* ptr, sf_count_t count, void* u) {
 sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t memTell(void* u) { return static_cast<MemoryReader*>(u)->pos; }
 
-// Reads the whole sound, makes it stereo 44.1 kHz 16-bit. False for anything unreadable.
+// The frames a sound of `frames` at `rate` makes at 44.1 kHz, bounded by the last bar.
+int64_t CdFrames(int64_t frames, int rate) {
+    return std::min<int64_t>(int64_t(std::ceil(double(frames) * 44100.0 / rate)), kMaxWaveFrames);
+}
+
+// Reads the sound, makes it stereo 44.1 kHz 16-bit, a block at a time so that nothing but the
+// result grows with its length. False for anything unreadable.
 bool decode(SNDFILE* f, const SF_INFO& info, CachedWave& w) {
-    if (info.channels < 1 || info.samplerate < 1000 || info.frames <= 0 ||
-        info.frames > WaveCache::kMaxSeconds * int64_t(info.samplerate))
+    if (info.channels < 1 || info.samplerate < kMinWaveRate || info.samplerate > kMaxWaveRate || info.frames <= 0)
         return false;
-    std::vector<float> raw(size_t(info.frames) * size_t(info.channels));
-    sf_count_t got = sf_readf_float(f, raw.data(), info.frames);
-    if (got <= 0) return false;
-    std::vector<float> stereo(size_t(got) * 2);
-    for (sf_count_t i = 0; i < got; ++i) {
-        const float* s = raw.data() + size_t(i) * size_t(info.channels);
-        stereo[size_t(i) * 2] = s[0];
-        stereo[size_t(i) * 2 + 1] = info.channels > 1 ? s[1] : s[0];
-    }
-    raw.clear();
-    raw.shrink_to_fit();
-    if (info.samplerate != 44100) {
-        double ratio = 44100.0 / info.samplerate;
-        std::vector<float> out(size_t(std::ceil(double(got) * ratio)) * 2 + 64);
-        // One shot, high quality (20 bits, more than the 16 the cache keeps): two to four times as
-        // fast as libsamplerate's medium sinc here, and VHQ would halve that for nothing audible.
+    const int64_t wanted = CdFrames(info.frames, info.samplerate);
+    // Input beyond what the last bar can play is never read.
+    const int64_t readable = std::min<int64_t>(
+        info.frames, int64_t(std::ceil(double(wanted) * info.samplerate / 44100.0)) + 64);
+    const bool convert = info.samplerate != 44100;
+    soxr_t soxr = nullptr;
+    if (convert) {
+        // High quality (20 bits, more than the 16 the cache keeps): two to four times as fast as
+        // libsamplerate's medium sinc here, and VHQ would halve that for nothing audible.
         soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
         soxr_runtime_spec_t rt = soxr_runtime_spec(1);
-        size_t made = 0;
-        soxr_error_t err = soxr_oneshot(info.samplerate, 44100, 2, stereo.data(), size_t(got), nullptr,
-                                        out.data(), out.size() / 2, &made, nullptr, &q, &rt);
-        if (err || made == 0) return false;
-        out.resize(made * 2);
-        stereo.swap(out);
+        soxr_error_t err = nullptr;
+        soxr = soxr_create(info.samplerate, 44100, 2, &err, nullptr, &q, &rt);
+        if (!soxr || err) return false;
     }
-    w.frames = int64_t(stereo.size() / 2);
-    w.pcm.resize(stereo.size());
-    ToPcm16(stereo.data(), w.pcm.data(), stereo.size());
+    constexpr int64_t kBlock = 16384;
+    const size_t outBlock = convert ? size_t(std::ceil(double(kBlock) * 44100.0 / info.samplerate)) + 64 : size_t(kBlock);
+    std::vector<float> raw(size_t(kBlock) * size_t(info.channels)), stereo(size_t(kBlock) * 2), out(outBlock * 2);
+    w.pcm.clear();
+    w.pcm.reserve(size_t(wanted) * 2);
+    auto keep = [&](const float* frames, size_t n) {
+        n = std::min<size_t>(n, size_t(wanted) - w.pcm.size() / 2);
+        size_t at = w.pcm.size();
+        w.pcm.resize(at + n * 2);
+        ToPcm16(frames, w.pcm.data() + at, n * 2);
+    };
+    int64_t done = 0;
+    bool ok = true;
+    for (bool end = false; !end && w.pcm.size() / 2 < size_t(wanted);) {
+        sf_count_t got = 0;
+        if (done < readable) got = sf_readf_float(f, raw.data(), std::min(kBlock, readable - done));
+        if (got < 0) got = 0;
+        done += got;
+        end = got == 0;
+        for (sf_count_t i = 0; i < got; ++i) {
+            const float* s = raw.data() + size_t(i) * size_t(info.channels);
+            stereo[size_t(i) * 2] = s[0];
+            stereo[size_t(i) * 2 + 1] = info.channels > 1 ? s[1] : s[0];
+        }
+        if (!convert) {
+            keep(stereo.data(), size_t(got));
+            continue;
+        }
+        // A null input tells the converter that the sound has ended: it flushes what it holds.
+        size_t made = 0;
+        soxr_error_t err = soxr_process(soxr, end ? nullptr : stereo.data(), size_t(got), nullptr, out.data(),
+                                        outBlock, &made);
+        if (err) {
+            ok = false;
+            break;
+        }
+        keep(out.data(), made);
+        while (end && made == outBlock && w.pcm.size() / 2 < size_t(wanted)) {  // more to flush
+            if (soxr_process(soxr, nullptr, 0, nullptr, out.data(), outBlock, &made)) break;
+            keep(out.data(), made);
+        }
+    }
+    if (soxr) soxr_delete(soxr);
+    if (!ok || w.pcm.empty()) return false;
+    w.pcm.shrink_to_fit();
+    w.frames = int64_t(w.pcm.size() / 2);
     return true;
 }
 
@@ -86,18 +127,30 @@ CachedWave* WaveCache::find(const std::string& key, int64_t generation) {
     return nullptr;
 }
 
-const CachedWave* WaveCache::insert(CachedWave&& w, int64_t clearedGeneration) {
-    total_ += w.pcm.size() * sizeof(int16_t);
-    entries_.push_front(std::move(w));
-    // Drop the least recently used entries the mixer no longer plays from.
-    for (auto it = std::prev(entries_.end()); total_ > budget_ && it != entries_.begin();) {
-        auto prev = std::prev(it);
+// Drops the least recently used entries the mixer no longer plays from until the total is at most target.
+void WaveCache::dropUnused(size_t target, int64_t clearedGeneration) {
+    if (entries_.empty()) return;
+    for (auto it = std::prev(entries_.end()); total_ > target;) {
+        bool first = it == entries_.begin();
+        auto prev = first ? it : std::prev(it);
         if (it->lastGeneration < clearedGeneration) {
             total_ -= it->pcm.size() * sizeof(int16_t);
             entries_.erase(it);
         }
+        if (first) break;
         it = prev;
     }
+}
+
+const CachedWave* WaveCache::insert(CachedWave&& w, int64_t clearedGeneration) {
+    total_ += w.pcm.size() * sizeof(int16_t);
+    entries_.push_front(std::move(w));
+    auto newest = entries_.begin();
+    // The new entry is in use: only older ones may go.
+    int64_t kept = newest->lastGeneration;
+    newest->lastGeneration = INT64_MAX;
+    dropUnused(budget_, clearedGeneration);
+    newest->lastGeneration = kept;
     return &entries_.front();
 }
 
@@ -129,6 +182,16 @@ const CachedWave* WaveCache::Memory(const std::string& key, const uint8_t* bytes
 // Decodes an opened sound into the cache under key, and closes it.
 const CachedWave* WaveCache::decodeAndKeep(SNDFILE* f, const SF_INFO& info, const std::string& key, int64_t generation,
                                            int64_t clearedGeneration) {
+    if (info.samplerate >= kMinWaveRate && info.frames > 0) {
+        size_t need = size_t(CdFrames(info.frames, info.samplerate)) * 2 * sizeof(int16_t);
+        if (total_ + need > limit_) dropUnused(limit_ > need ? limit_ - need : 0, clearedGeneration);
+        if (total_ + need > limit_) {
+            std::fprintf(stderr, "nubo: %s is not played: the sounds in use already fill %zu MB\n",
+                         key.c_str(), total_ >> 20);
+            sf_close(f);
+            return nullptr;
+        }
+    }
     CachedWave w;
     w.key = key;
     w.lastGeneration = generation;

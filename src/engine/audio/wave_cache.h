@@ -22,9 +22,10 @@ struct CachedWave {
 
 class WaveCache {
 public:
-    static constexpr int64_t kMaxSeconds = 30 * 60;  // longer files are refused
-
-    explicit WaveCache(size_t budgetBytes = size_t(512) << 20) : budget_(budgetBytes) {}
+    // Beyond the budget, entries no piece plays from are dropped; the limit holds for everything,
+    // the sounds in use included: a sound that would pass it is not decoded.
+    explicit WaveCache(size_t budgetBytes = size_t(512) << 20, size_t limitBytes = size_t(1536) << 20)
+        : budget_(budgetBytes), limit_(limitBytes) {}
 
     // A wave file, decoded on first use; null when missing or not a sound file.
     const CachedWave* File(const std::string& path, int64_t generation, int64_t clearedGeneration);
@@ -36,11 +37,13 @@ public:
 
 private:
     const CachedWave* insert(CachedWave&& w, int64_t clearedGeneration);
+    void dropUnused(size_t target, int64_t clearedGeneration);
     const CachedWave* decodeAndKeep(SNDFILE* f, const SF_INFO& info, const std::string& key, int64_t generation,
                                     int64_t clearedGeneration);
     CachedWave* find(const std::string& key, int64_t generation);
 
     size_t budget_;
+    size_t limit_;
     size_t total_ = 0;
     std::list<CachedWave> entries_;  // most recently used first; list: addresses stay put
 };

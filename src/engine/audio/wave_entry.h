@@ -9,6 +9,13 @@
 
 namespace nubo {
 
+// Bounds for lengths and rates read from headers. Below 4 kHz nothing is a usable sound (and a 1 Hz
+// header would claim hours per kilobyte); nothing longer than the arrangement's 999 bars at the
+// timeline's 140 BPM can ever play, so longer sounds end there.
+constexpr int kMinWaveRate = 4000;
+constexpr int kMaxWaveRate = 768000;
+constexpr int64_t kMaxWaveFrames = int64_t(999) * 75600;  // at 44.1 kHz
+
 struct WaveData {
     const uint8_t* pcm = nullptr;  // first sample frame
     int64_t bytes = 0;             // length of the PCM data (whole frames)

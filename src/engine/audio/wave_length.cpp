@@ -1,4 +1,5 @@
 // AWaveDauer and BWaveDauer: how long a wave is, in bytes of 44.1 kHz 16-bit stereo audio.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -17,9 +18,11 @@ namespace {
 uint32_t rd32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 uint16_t rd16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
+// Bytes at 44.1 kHz stereo 16-bit; 0 for a rate no sound has, and never beyond the last bar.
 int64_t AtCdRate(int64_t frames, int sampleRate) {
-    if (frames <= 0 || sampleRate <= 0) return 0;
-    return int64_t(std::llround(double(frames) * 44100.0 / sampleRate)) * 4;
+    if (frames <= 0 || sampleRate < kMinWaveRate || sampleRate > kMaxWaveRate) return 0;
+    double cd = std::min(double(frames) * 44100.0 / sampleRate, double(kMaxWaveFrames));
+    return int64_t(std::llround(cd)) * 4;
 }
 
 // What libsndfile decodes beside RIFF WAVE (AIFF, FLAC, Ogg Vorbis, Opus, MP3): its frame count.
@@ -69,7 +72,7 @@ int64_t Engine::BWaveDauer(const MappedFile* archive, int64_t offset) {
     if (!archive || !archive->IsOpen()) return 0;
     WaveData w = FindWaveData(archive->Data(), archive->Size(), offset);
     if (!w.valid()) return 0;
-    if (w.channels == 2 && w.sampleRate == 44100) return w.bytes;
+    if (w.channels == 2 && w.sampleRate == 44100) return std::min(w.bytes, kMaxWaveFrames * 4);
     return AtCdRate(w.bytes / (int64_t(w.channels) * 2), w.sampleRate);
 }
 
