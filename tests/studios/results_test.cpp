@@ -24,7 +24,7 @@ struct Kept : test::TestProgram {
         st.SoundGroup[42] = 2;
         q.studios.EffectSample = 42;
         q.studios.EffectSampleName = "Pulse Bass Synth Am";
-        engine.resultBytes = 2000 + 302400;
+        engine.resultBytes = 302400;  // one bar
     }
 };
 

@@ -413,7 +413,7 @@ bool Engine::writeVoiceResult(const std::string& path) {
     StudioVoice v;
     for (int p = 0; p < kVoiceParamCount; ++p) v.Set(p, voiceValues_[p]);
     v.Load(voiceData_, voiceFrames_, voiceChannels_, 1);
-    const int64_t pass = std::min<int64_t>(v.PassFrames(), int64_t(WaveCache::kMaxSeconds) * 44100);
+    const int64_t pass = std::min<int64_t>(v.PassFrames(), kMaxWaveFrames);
     ExportWriter out;
     if (pass <= 0 || !out.Open(ToNativePath(path))) return false;
     std::vector<float> buf(size_t(kExportChunk) * 2);
