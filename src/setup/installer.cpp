@@ -166,6 +166,10 @@ bool MakeSamplePath(const std::string& path) {
     return DirExists(p);
 }
 
+namespace {
+bool isProgramsOwn(const Program& p, const std::string& dir);
+}  // namespace
+
 int64_t CacheArchiveSize(InstallType type, int64_t freeSpace, int64_t existingBytes) {
     int64_t size = type == InstallType::Full ? 24072792 : type == InstallType::Minimal ? 12990000 : 2067108;
     int64_t limit = freeSpace > 18 * kMiB ? freeSpace - 16 * kMiB : 2 * kMiB;
@@ -182,7 +186,8 @@ bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std
         dir = (fs::current_path(ec) / dir).string();
     }
     dir = WithSlash(dir);
-    if (dir == "/" || !MakeSamplePath(dir)) {
+    // The program's own folder holds the main archive under the cache archive's name.
+    if (dir == "/" || !MakeSamplePath(dir) || isProgramsOwn(p, dir)) {
         message = p.Text(76) + " " + dir;
         return false;
     }
@@ -223,11 +228,31 @@ bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std
     return true;
 }
 
-bool IsInstalled(const Program& p) {
+namespace {
+
+// The sample folder the installation record names ("" for none).
+std::string recordedSampleDir(const Program& p) {
     std::string text;
-    if (!ReadTextFile(p.start.WindowsDir + "l_demo20.inf", text)) return false;
+    if (!ReadTextFile(p.start.WindowsDir + "l_demo20.inf", text)) return "";
     std::string line = text.substr(0, text.find_first_of("\r\n"));
-    return line.size() > 2 && line != "\"\"";
+    size_t a = line.find_first_not_of(" \t\""), b = line.find_last_not_of(" \t\"");
+    return a == std::string::npos ? std::string() : WithSlash(ToNativePath(line.substr(a, b - a + 1)));
+}
+
+// The program's own sample folder holds the main archive under the cache's name: a library file
+// written by a run without an installation names it, and it is no installation.
+bool isProgramsOwn(const Program& p, const std::string& dir) {
+    struct stat a{}, b{};
+    std::string own = p.start.RootDir + "zeb/";
+    if (dir == own) return true;
+    return ::stat(dir.c_str(), &a) == 0 && ::stat(own.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool IsInstalled(const Program& p) {
+    std::string dir = recordedSampleDir(p);
+    return !dir.empty() && !isProgramsOwn(p, dir);
 }
 
 void Uninstall(Program& p) {
@@ -235,14 +260,10 @@ void Uninstall(Program& p) {
     CloseArchives(p);
     const std::string record = s.WindowsDir + "l_demo20.inf";
     if (FileExists(record)) {
-        std::string text;
-        ReadTextFile(record, text);
-        std::string line = text.substr(0, text.find_first_of("\r\n"));
-        size_t a = line.find_first_not_of(" \t\""), b = line.find_last_not_of(" \t\"");
-        std::string dir = a == std::string::npos ? std::string() : WithSlash(ToNativePath(line.substr(a, b - a + 1)));
+        std::string dir = recordedSampleDir(p);
         // Only what the installer and the studios made, and folders only when empty: the user's
-        // files keep their folders.
-        if (dir.size() > 1 && dir[0] == '/') {
+        // files keep their folders. The program's own folder is no installation: its archive stays.
+        if (dir.size() > 1 && dir[0] == '/' && !isProgramsOwn(p, dir)) {
             ::unlink((dir + "l_demo20").c_str());
             for (const char* sub : {"RECSAV", "MIXWAVES", "TIMESAV", "EFFECSAV", "HYPERSAV", "UPDATE"})
                 ::rmdir((dir + sub).c_str());

@@ -192,6 +192,15 @@ TEST(Uninstall, RemovesWhatTheInstallerMadeAndKeepsTheUsersFiles) {
     EXPECT_FALSE(FileExists(p.start.WindowsDir + "l_demo20.inf"));
     EXPECT_FALSE(FileExists(entry));
 
+    // A library file written by a run without an installation names the program's own folder:
+    // that is no installation, and its main archive stays.
+    test::WriteFile(p.start.WindowsDir + "l_demo20.inf", "\"" + p.start.RootDir + "zeb/\"\r\n\"\"\r\n");
+    EXPECT_FALSE(IsInstalled(p));
+    Uninstall(p);
+    EXPECT_TRUE(FileExists(p.start.RootDir + "zeb/l_demo20"));
+    EXPECT_FALSE(Installiere(p, InstallType::Full, p.start.RootDir + "zeb", message));
+    EXPECT_EQ(sizeOf(p.start.RootDir + "zeb/l_demo20"), 16 + 2000);
+
     // Again, and without any installation: nothing breaks, only the entry goes.
     WriteDesktopEntry(p, "/usr/bin/nubo");
     Uninstall(p);
