@@ -23,18 +23,6 @@ void keepSwitch(Program& p, const Form& f) {
     }
 }
 
-FormItem item(FormItemKind kind, const char* name, int x, int y, int w, int h, const std::string& caption) {
-    FormItem it;
-    it.Kind = kind;
-    it.Name = name;
-    it.X = x;
-    it.Y = y;
-    it.W = w;
-    it.H = h;
-    it.Caption = Latin1ToUtf8(caption);
-    return it;
-}
-
 void openManual(Program& p) {
     std::string path = ManualPath(p);
     if (FileExists(path) && p.platform.OpenWithDesktop(path)) return;
@@ -56,13 +44,13 @@ void ShowHelpPrompt(Program& p) {
     f.W = 4476;
     f.H = 1392;
     f.FontName = "MS Sans Serif";
-    FormItem ok = item(FormItemKind::Button, "ok", 2520, 420, 1656, 372, p.Text(185));
+    FormItem ok = MakeFormItem(FormItemKind::Button, "ok", 2520, 420, 1656, 372, p.Text(185));
     ok.Default = true;
-    FormItem quick = item(FormItemKind::CheckBox, "Quick", 360, 1080, 3852, 252, p.Text(188));
+    FormItem quick = MakeFormItem(FormItemKind::CheckBox, "Quick", 360, 1080, 3852, 252, p.Text(188));
     quick.Checked = p.library.QuickHelp;
     // OK comes first so that it has the focus, and Return closes, as the default button would.
-    f.Items = {item(FormItemKind::Label, "Fragetext", 180, 0, 4032, 432, p.Text(189)), ok,
-               item(FormItemKind::Button, "winhelp", 360, 420, 1656, 372, p.Text(186)), quick};
+    f.Items = {MakeFormItem(FormItemKind::Label, "Fragetext", 180, 0, 4032, 432, p.Text(189)), ok,
+               MakeFormItem(FormItemKind::Button, "winhelp", 360, 420, 1656, 372, p.Text(186)), quick};
     f.OnCheck = [&p](Form& form, int) { keepSwitch(p, form); };
     int pressed = p.dialogs.RunForm(f);
     keepSwitch(p, f);  // OK, Escape and the manual's button all keep it

@@ -63,18 +63,6 @@ void deleteFile(const std::string& filePath) {
 
 bool deletable(const Program& p, int n) { return InGruppe(p, n, 1) || InGruppe(p, n, 2); }
 
-FormItem item(FormItemKind kind, const char* name, int x, int y, int w, int h, const std::string& caption) {
-    FormItem it;
-    it.Kind = kind;
-    it.Name = name;
-    it.X = x;
-    it.Y = y;
-    it.W = w;
-    it.H = h;
-    it.Caption = Latin1ToUtf8(caption);
-    return it;
-}
-
 }  // namespace
 
 bool IsStudioResultPath(const std::string& filePath) {
@@ -108,21 +96,21 @@ void msgname(Program& p) {
     f.W = 4104;
     f.H = 2700;
     f.FontName = "Arial";
-    FormItem title = item(FormItemKind::Label, "Label1", 2052, 72, 0, 0, p.Text(111));
+    FormItem title = MakeFormItem(FormItemKind::Label, "Label1", 2052, 72, 0, 0, p.Text(111));
     title.Centred = title.Bold = true;
-    FormItem path = item(FormItemKind::Label, "Label4", 2004, 396, 0, 0, lower(t.FilePath[size_t(n)]));
+    FormItem path = MakeFormItem(FormItemKind::Label, "Label4", 2004, 396, 0, 0, lower(t.FilePath[size_t(n)]));
     path.Centred = path.Small = true;
-    FormItem text1 = item(FormItemKind::TextField, "Text1", 360, 972, 3396, 336, "");
-    FormItem text2 = item(FormItemKind::TextField, "Text2", 360, 1620, 3396, 336, "");
+    FormItem text1 = MakeFormItem(FormItemKind::TextField, "Text1", 360, 972, 3396, 336, "");
+    FormItem text2 = MakeFormItem(FormItemKind::TextField, "Text2", 360, 1620, 3396, 336, "");
     text1.Bold = text2.Bold = true;
     text1.Edit.MaxChars = text2.Edit.MaxChars = 1000;
     text1.Edit.SetText(Latin1ToUtf8(trim(t.Name[size_t(n)])));
     text2.Edit.SetText(Latin1ToUtf8(trim(t.Name2[size_t(n)])));
-    FormItem ok = item(FormItemKind::Button, "Ok", 2376, 2196, 1368, 372, p.Text(115));
-    FormItem cancel = item(FormItemKind::Button, "abb", 372, 2196, 1368, 372, p.Text(114));
+    FormItem ok = MakeFormItem(FormItemKind::Button, "Ok", 2376, 2196, 1368, 372, p.Text(115));
+    FormItem cancel = MakeFormItem(FormItemKind::Button, "abb", 372, 2196, 1368, 372, p.Text(114));
     ok.Bold = cancel.Bold = ok.Default = cancel.Cancel = true;
-    f.Items = {title, path, item(FormItemKind::Label, "Label3", 360, 720, 0, 0, p.Text(112)), text1,
-               item(FormItemKind::Label, "Label2", 360, 1380, 0, 0, p.Text(113)), text2, ok, cancel};
+    f.Items = {title, path, MakeFormItem(FormItemKind::Label, "Label3", 360, 720, 0, 0, p.Text(112)), text1,
+               MakeFormItem(FormItemKind::Label, "Label2", 360, 1380, 0, 0, p.Text(113)), text2, ok, cancel};
     ClearMarks(p);
     SButt(p, p.library.BrowserGroup);
     if (p.dialogs.RunForm(f) == f.Find("Ok")) {

@@ -19,16 +19,20 @@ namespace {
 constexpr int kImportGroup = 10;
 constexpr int kMySoundsButton = 54;
 
+// New user samples reach the browser's lists, and the browser shows their group from its top.
+void showImported(Program& p) {
+    RebuildImportOrder(p);
+    sorting(p, false);
+    ResetBrowserScroll(p);
+    p.hooks.AktiviereGruppe(p, kMySoundsButton, false, "");
+}
+
 }  // namespace
 
 void ImportDroppedFile(Program& p, const std::string& path) {
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    if (RegisterUserSample(p, path, path.substr(slash + 1), folder, 0, kImportGroup) <= 0) return;
-    RebuildImportOrder(p);
-    sorting(p, false);
-    ResetBrowserScroll(p);
-    p.hooks.AktiviereGruppe(p, kMySoundsButton, false, "");
+    if (RegisterUserSample(p, path, path.substr(slash + 1), folder, 0, kImportGroup) > 0) showImported(p);
 }
 
 void WaveImportCommand(Program& p) {
@@ -68,10 +72,7 @@ void WaveImportCommand(Program& p) {
         if (name.empty()) continue;
         if (RegisterUserSample(p, folder + name, name, folder, 0, kImportGroup) < 0) break;  // Cancel
     }
-    RebuildImportOrder(p);
-    sorting(p, false);
-    ResetBrowserScroll(p);
-    p.hooks.AktiviereGruppe(p, kMySoundsButton, false, "");
+    showImported(p);
     DefaultCursor(p);
 }
 

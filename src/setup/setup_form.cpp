@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -122,12 +121,8 @@ bool RunSetupForm(Program& p, const std::string& executable) {
         f.W = 7200;
         f.H = 3900;
         auto add = [&f](FormItemKind kind, const char* name, int x, int y, int w, int h, const std::string& caption) {
-            FormItem it;
-            it.Kind = kind;
-            it.Name = name;
-            it.X = x, it.Y = y, it.W = w, it.H = h;
-            it.Caption = caption;
-            f.Items.push_back(std::move(it));
+            f.Items.push_back(MakeFormItem(kind, name, x, y, w, h, ""));
+            f.Items.back().Caption = caption;  // UTF-8 already: it names folders
             return int(f.Items.size()) - 1;
         };
         add(FormItemKind::Label, "Label2", 240, 180, 6720, 1200, trimmedCr(SetupInfoText(p, freeMB, place)));
@@ -178,32 +173,15 @@ bool RunUninstallForm(Program& p) {
     f.Caption = p.Text(80);
     f.W = 6000;
     f.H = 2400;
-    FormItem label;
-    label.Kind = FormItemKind::Label;
-    label.Name = "Label4";
-    label.X = 240, label.Y = 180, label.W = 5520, label.H = 1200;
-    label.Caption = p.Text(65) + "\r\r" + p.Text(118);
-    f.Items.push_back(label);
-    FormItem combo;
-    combo.Kind = FormItemKind::Label;
-    combo.Name = "Combo";
-    combo.X = 240, combo.Y = 1380, combo.W = 5520;
-    combo.Caption = p.Text(117);
+    f.Items.push_back(MakeFormItem(FormItemKind::Label, "Label4", 240, 180, 5520, 1200, p.Text(65) + "\r\r" + p.Text(118)));
+    FormItem combo = MakeFormItem(FormItemKind::Label, "Combo", 240, 1380, 5520, 0, p.Text(117));
     combo.Bold = true;
     f.Items.push_back(combo);
-    FormItem mini;
-    mini.Kind = FormItemKind::Button;
-    mini.Name = "mini";
-    mini.X = 240, mini.Y = 1800, mini.W = 2520, mini.H = 420;
-    mini.Caption = p.Text(63);
-    mini.Bold = true;
-    FormItem weiter = mini;
-    weiter.Name = "weiter";
-    weiter.X = 3240;
-    weiter.Caption = p.Text(64);
-    weiter.Default = true;
-    weiter.Cancel = true;
+    FormItem weiter = MakeFormItem(FormItemKind::Button, "weiter", 3240, 1800, 2520, 420, p.Text(64));
+    weiter.Bold = weiter.Default = weiter.Cancel = true;
     f.Items.push_back(weiter);  // first in the Tab order: Return alone keeps Nubo
+    FormItem mini = MakeFormItem(FormItemKind::Button, "mini", 240, 1800, 2520, 420, p.Text(63));
+    mini.Bold = true;
     f.Items.push_back(mini);
     while (true) {
         int pressed = p.dialogs.RunForm(f);

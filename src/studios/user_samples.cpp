@@ -50,14 +50,18 @@ int RegisterUserSample(Program& p, const std::string& filePath, const std::strin
     // A file entered before keeps its slot and names. A file that is gone is looked for under
     // the names of a sample whose file is still there; a file that exists keeps its own sound,
     // whatever another sample of the same names plays.
-    if (sortKey == 0) {
+    // The slot already holding path takes the entry, with its names and group.
+    auto reuseSlotOf = [&](bool fileMustExist) {
         for (int n = kFirstUserSlot; n <= kLastUserSlot && !reuse; ++n)
-            if (userSlot(n) && same(st.FilePath[size_t(n)], path) && exists(st.FilePath[size_t(n)])) {
+            if (userSlot(n) && same(st.FilePath[size_t(n)], path) && (!fileMustExist || exists(path))) {
                 nm = st.Name[size_t(n)];
                 nm2 = st.Name2[size_t(n)];
                 group = st.SoundGroup[size_t(n)];
                 reuse = n;
             }
+    };
+    if (sortKey == 0) {
+        reuseSlotOf(true);
         for (int n = kFirstUserSlot; n <= kLastUserSlot && !reuse && !exists(path); ++n)
             if (userSlot(n) && same(st.Name[size_t(n)], nm) && same(st.Name2[size_t(n)], nm2) &&
                 exists(st.FilePath[size_t(n)])) {
@@ -84,14 +88,7 @@ int RegisterUserSample(Program& p, const std::string& filePath, const std::strin
         chosen = chosen.substr(0, std::min(chosen.find('\0'), size_t(10000)));
         if (chosen.empty() || chosen.find('"') != std::string::npos || !exists(chosen)) return 0;
         path = chosen;
-        if (sortKey == 0 && !reuse)
-            for (int n = kFirstUserSlot; n <= kLastUserSlot && !reuse; ++n)
-                if (userSlot(n) && same(st.FilePath[size_t(n)], path)) {
-                    nm = st.Name[size_t(n)];
-                    nm2 = st.Name2[size_t(n)];
-                    group = st.SoundGroup[size_t(n)];
-                    reuse = n;
-                }
+        if (sortKey == 0) reuseSlotOf(false);
     }
     lib.LastUserDirectory = folderOf(ToNativePath(path));
 

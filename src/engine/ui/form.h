@@ -25,6 +25,20 @@ struct FormItem {
     bool Default = false, Cancel = false;  // buttons
 };
 
+// An item at its place in twips; the caption is a text of the 8-bit text table.
+inline FormItem MakeFormItem(FormItemKind kind, const char* name, int x, int y, int w, int h,
+                             std::string_view caption) {
+    FormItem it;
+    it.Kind = kind;
+    it.Name = name;
+    it.X = x;
+    it.Y = y;
+    it.W = w;
+    it.H = h;
+    it.Caption = Latin1ToUtf8(caption);
+    return it;
+}
+
 struct Form {
     std::string Name;      // "Msg", "nbhelp"
     std::string Caption;   // the title bar; none when empty
