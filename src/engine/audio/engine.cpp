@@ -368,14 +368,14 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
             decoded = cache_.Memory(key, archive->Data() + offset, size_t(length), generation_, mixer_.ClearedGeneration());
         }
     } else {
-        std::string path = ToNativePath(file);
-        if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
-        key = path;
-        decoded = cache_.File(path, generation_, mixer_.ClearedGeneration());
+        decoded = cache_.File(resolve(file), generation_, mixer_.ClearedGeneration());
     }
     if (!data) {
         if (!decoded || decoded->frames <= 0) return false;
         // The voice reads a copy of its own: the cache may drop an entry once the mix let go of it.
+        // The cache's key names the file's content (its size and time), so a file rewritten under
+        // the same name (the hyper generator's prepared sound) is copied afresh.
+        key = decoded->key;
         if (voiceSources_.empty() || voiceSources_.back().key != key || voiceSources_.back().pcm.size() != decoded->pcm.size())
             voiceSources_.push_back(VoiceSource{key, serial, decoded->pcm});
         voiceSources_.back().serial = serial;
@@ -396,6 +396,41 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
     voiceFrames_ = frames;
     voiceChannels_ = channels;
     return true;
+}
+
+std::string Engine::resolve(const std::string& file) const {
+    std::string path = ToNativePath(file);
+    if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
+    return path;
+}
+
+// The sound decoded (any format the cache reads, at any rate) and written as the voice and the
+// metronome play it. A failure removes what stood at temp: a stale sound must never stand in for
+// the one that could not be converted.
+bool Engine::RWavToTemp(const std::string& source, const std::string& temp, int, const MappedFile* archive,
+                        int64_t offset, int64_t length, int) {
+    assertUi();
+    const std::string target = ToNativePath(temp);
+    if (target.empty()) return false;
+    const CachedWave* w = nullptr;
+    if (archive) {
+        if (archive->Data() && offset >= 0 && length > 0 && uint64_t(offset) <= archive->Size() &&
+            uint64_t(length) <= archive->Size() - uint64_t(offset)) {
+            std::string key = archive->Path() + "@" + std::to_string(reinterpret_cast<uintptr_t>(archive->Data())) + ":" +
+                              std::to_string(offset);
+            w = cache_.Memory(key, archive->Data() + offset, size_t(length), generation_, mixer_.ClearedGeneration());
+        }
+    } else {
+        w = cache_.File(resolve(source), generation_, mixer_.ClearedGeneration());
+    }
+    bool ok = w && w->frames > 0;
+    if (ok) {
+        ExportWriter out;
+        ok = out.Open(target) && out.Write(w->pcm.data(), w->frames) && out.Commit();
+    }
+    if (!ok) RemoveFile(target);
+    cache_.Forget(target);
+    return ok;
 }
 
 void Engine::RWaveStop() {

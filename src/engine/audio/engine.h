@@ -60,6 +60,8 @@ public:
     bool RWaveLaden(const std::string& file, int mode, const MappedFile* archive, int64_t offset,
                     int64_t length) override;
     void RWaveStop() override;
+    bool RWavToTemp(const std::string& source, const std::string& temp, int mode, const MappedFile* archive,
+                    int64_t offset, int64_t length, int flags) override;
     bool VoiceSounding() override { return mixer_.Voice().Sounding(); }
 
     int ARecTimer() override { return 0; }
@@ -101,6 +103,7 @@ private:
     void assertUi() const;
     bool writeVoiceResult(const std::string& path);
     void freeVoiceSources();
+    std::string resolve(const std::string& file) const;
 
     std::string tempDir_;
     std::string sampleDir_;
