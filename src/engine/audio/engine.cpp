@@ -1,5 +1,6 @@
 #include "engine/audio/engine.h"
 
+#include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -269,6 +270,14 @@ void Engine::RWaveParam(int n, int v) {
         c.value = std::clamp(v, 0, 32767);
         push(c);
     }
+    // 100-163 the hyper generator's steps, 164 its chain length, 165 its scale.
+    if (n >= 100 && n <= 100 + StepSequencer::kScaleEntry) {
+        Command c;
+        c.kind = Command::VoiceStep;
+        c.track = int16_t(n - 100);
+        c.value = v;
+        push(c);
+    }
     // 50 announces long screen work; the mixer runs on its own thread and needs no warning.
 }
 
@@ -313,6 +322,14 @@ void Engine::REffekt(const std::string& name, int value) {
         writeVoiceResult(name);
         return;
     }
+    const bool playMatrix = strcasecmp(name.c_str(), "PlayMatrix") == 0;
+    if (playMatrix || strcasecmp(name.c_str(), "MatrixMode") == 0) {
+        Command c;
+        c.kind = playMatrix ? Command::VoicePlayMatrix : Command::VoiceMatrixMode;
+        c.value = value;
+        push(c);
+        return;
+    }
     int param = VoiceParamByName(name);
     if (param < 0) return;  // the parameters of studios this engine does not run yet
     voiceValues_[param] = param == kTaste ? std::clamp(value, 0, 25) : std::clamp(value, 0, 32767);
@@ -341,7 +358,18 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
         ++voiceStarts_;
         return true;
     }
-    // A source that cannot be loaded leaves none: no restart or result brings back the one before.
+    if (loadVoiceSource(file, archive, offset, length)) return true;
+    // A sequence playing on goes silent rather than keep the sound before.
+    Command c;
+    c.kind = Command::VoiceLoad;
+    c.start = ++voiceSerial_;
+    c.value = voiceStarts_;
+    push(c);
+    return false;
+}
+
+// A source that cannot be loaded leaves none: no restart or result brings back the one before.
+bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length) {
     voiceData_ = nullptr;
     voiceFrames_ = 0;
     const int16_t* data = nullptr;

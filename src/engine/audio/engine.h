@@ -104,6 +104,7 @@ private:
     bool writeVoiceResult(const std::string& path);
     void freeVoiceSources();
     std::string resolve(const std::string& file) const;
+    bool loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length);
 
     std::string tempDir_;
     std::string sampleDir_;
