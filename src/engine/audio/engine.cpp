@@ -46,6 +46,7 @@ Engine::Engine(std::string tempDir, std::unique_ptr<AudioDevice> device)
       exportBuf_(size_t(kExportChunk) * 2),
       exportPcm_(size_t(kExportChunk) * 2) {
     for (int p = 0; p < kVoiceParamCount; ++p) voiceValues_[p] = mixer_.Voice().Value(p);
+    mixer_.SetVoiceTake(&voiceTake_);
 }
 
 Engine::~Engine() {
@@ -319,7 +320,18 @@ int Engine::ARecPegel() {
 void Engine::REffekt(const std::string& name, int value) {
     assertUi();
     if (value == -123) {
-        writeVoiceResult(name);
+        // After "RecordAn" the file receives what the voice plays from now on; otherwise one pass of
+        // its sound, rendered offline.
+        if (takeArmed_)
+            startVoiceTake(name);
+        else
+            writeVoiceResult(name);
+        takeArmed_ = false;
+        return;
+    }
+    if (strcasecmp(name.c_str(), "RecordAn") == 0 || strcasecmp(name.c_str(), "RecordAus") == 0) {
+        finishVoiceTake();
+        takeArmed_ = strcasecmp(name.c_str(), "RecordAn") == 0;
         return;
     }
     const bool playMatrix = strcasecmp(name.c_str(), "PlayMatrix") == 0;
@@ -338,6 +350,39 @@ void Engine::REffekt(const std::string& name, int value) {
     c.track = int16_t(param);
     c.value = voiceValues_[param];
     push(c);
+}
+
+// The render side holds the take writer between a VoiceTake on and its off; the writer may only
+// close or start again once it has let go. With nobody else rendering that is at once; a running
+// device takes the command within a block or two.
+bool Engine::takeReleased() {
+    if (ownsRendering()) return true;
+    for (int i = 0; i < 250 && mixer_.TakeSerial() != takeSerial_; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return mixer_.TakeSerial() == takeSerial_;
+}
+
+void Engine::startVoiceTake(const std::string& path) {
+    finishVoiceTake();
+    reacquireOutput();  // the take is written at the rate the output runs at
+    if (!takeReleased() || !voiceTake_.Start(ToNativePath(path), mixer_.OutputRate(), 2)) return;
+    Command c;
+    c.kind = Command::VoiceTake;
+    c.value = 1;
+    c.start = ++takeSerial_;
+    if (!push(c)) voiceTake_.Abandon();
+}
+
+// The take is completed under its name: all of it, or what was written before a write failed.
+void Engine::finishVoiceTake() {
+    if (!voiceTake_.Running()) return;
+    Command c;
+    c.kind = Command::VoiceTake;
+    c.value = 0;
+    c.start = ++takeSerial_;
+    push(c);
+    takeReleased();
+    voiceTake_.Finish();
 }
 
 void Engine::freeVoiceSources() {
