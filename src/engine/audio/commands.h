@@ -34,6 +34,7 @@ struct Command {
         VoiceRestart,  // the studio voice's source from its start; value = the start's serial
         VoiceStop,     // the studio voice fades out
         VoiceParam,    // track = VoiceParam, value
+        VoiceClick,    // the metronome's click: data, frames, channels (kept by the engine)
     };
     // Start and Pitch carry the tempo converter for their ratio. The mixer's Push makes it on the UI
     // thread; the render side borrows it and the UI side frees it once the mixer has let go.
