@@ -276,6 +276,7 @@ void Mixer::apply(const Command& c) {
         case Command::VoiceStep: voice_.SetStep(c.track, c.value); return;
         case Command::VoicePlayMatrix: voice_.PlayMatrix(c.value); return;
         case Command::VoiceMatrixMode: voice_.MatrixMode(); return;
+        case Command::VoiceClick: voice_.SetClick(c.data, c.frames, c.channels); return;
     }
 }
 
