@@ -180,6 +180,9 @@ TEST(RenderSide, TheSequencerAllocatesNothingThroughCutsJumpsAndNewTables) {
         }
         EXPECT_EQ(made, 0) << "rate " << rate;
     }
+#endif
+}
+
 TEST(RenderSide, TheTimeStretchAndMetronomeAllocateNothing) {
 #if !NUBO_COUNT_ALLOCATIONS
     GTEST_SKIP() << "allocations are the sanitizer's here";
