@@ -3,12 +3,11 @@
 // sound: onsets counted in rendered frames, pitches by FFT, cuts by their largest sample step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-
+#include <chrono>
 #include <cmath>
 #include <complex>
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
