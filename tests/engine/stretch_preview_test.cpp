@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "engine/audio/engine.h"
@@ -174,6 +175,28 @@ TEST(StretchResult, AConversionWritesExactBarsAndMakesNoSound) {
         double f = peakFrequency(out, 40000, 44100, 400, 480);
         EXPECT_NEAR(1200.0 * std::log2(f / 440.0), 0.0, 5.0) << f << " Hz";
     }
+}
+
+TEST(StretchResult, ADamagedFileIsNotConvertedButStillPlaysWhatItHas) {
+    StretchEngine s;
+    std::vector<int16_t> loop = markedLoop();
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    const std::string flac = s.dir + "cut.flac";
+    SNDFILE* f = sf_open(flac.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    sf_writef_short(f, loop.data(), kLoop120);
+    sf_close(f);
+    std::filesystem::resize_file(flac, std::filesystem::file_size(flac) / 2);  // cut short in transit
+    EXPECT_EQ(s.e.AWaveDauer(flac), kLoop120 * 4) << "the header still claims the whole loop";
+    s.e.REffekt("KonvertMode", 3);
+    EXPECT_FALSE(s.e.RWaveLaden(flac, 0, nullptr, 0, 0)) << "a conversion refuses it";
+    s.e.REffekt(s.dir + "out.wav", -123);
+    EXPECT_FALSE(std::filesystem::exists(s.dir + "out.wav")) << "and writes nothing";
+    s.e.REffekt("KonvertMode", 0);
+    EXPECT_TRUE(s.e.RWaveLaden(flac, 0, nullptr, 0, 0)) << "a preview plays the part that is there";
 }
 
 }  // namespace

@@ -409,6 +409,8 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
     }
     if (!data) {
         if (!decoded || decoded->frames <= 0) return false;
+        // A conversion keeps nothing of a damaged file: what plays of it is not the loop it was.
+        if (konvert_ && decoded->cutShort) return false;
         // The voice reads a copy of its own: the cache may drop an entry once the mix let go of it.
         if (voiceSources_.empty() || voiceSources_.back().key != key || voiceSources_.back().pcm.size() != decoded->pcm.size())
             voiceSources_.push_back(VoiceSource{key, serial, decoded->pcm});
