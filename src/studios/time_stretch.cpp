@@ -324,6 +324,14 @@ int Umwandlung(Program& p, int sampleNo, int progress, int count) {
     // a result that could not be written leaves the import as it was.
     if (result >= 0) removeImported(p, sampleNo);
     if (result > 0) p.library.Browser.ShowCurrentMarked = false;  // the import shows My Sounds from its top
+    // The panel goes on with the converted loop (the import's entry is gone): a slider plays it.
+    fx.StretchSample = result > 0 ? result : 0;
+    fx.StretchSampleName.clear();
+    if (result > 0) {
+        const SampleTable& st = p.library.Samples;
+        fx.StretchSampleName = Trim(st.Name[size_t(result)] + " " + st.Name2[size_t(result)]);
+        Wav2Bpm(p, result);
+    }
     StretchTexts(p);
     return result;
 }

@@ -174,6 +174,10 @@ TEST(StretchResult, AConversionWritesExactBarsAndMakesNoSound) {
         ASSERT_EQ(int64_t(out.size()), kPass140 * 2) << c.channels << " channels at " << c.rate;
         double f = peakFrequency(out, 40000, 44100, 400, 480);
         EXPECT_NEAR(1200.0 * std::log2(f / 440.0), 0.0, 5.0) << f << " Hz";
+        // Played afterwards (a slider moved in the panel), the silently loaded source sounds.
+        ASSERT_TRUE(s.e.RWaveLaden("", 123, nullptr, 0, 0));
+        RenderPcm(s.e, 4096, 512);
+        EXPECT_TRUE(s.e.VoiceSounding());
     }
 }
 

@@ -209,6 +209,10 @@ TEST(Umwandlung, AnImportAsksOnceAndConvertsEachLoopAtItsOwnTempo) {
         EXPECT_EQ(imports, int(c.beats.size()) - c.converted);
         EXPECT_EQ(s.Count("REffekt(KonvertMode,0)"), c.converted) << "converting ends every time";
         EXPECT_FALSE(s->studios.StretchPlaying) << "no preview is left running";
+        if (c.converted > 0) {  // the panel goes on with the last converted loop, not the removed import
+            int now = s->studios.StretchSample;
+            EXPECT_TRUE(now >= 10200 && st.FilePath[size_t(now)].find("/TIMESAV/") != std::string::npos) << now;
+        }
     }
 }
 

@@ -370,9 +370,17 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
         if (!voiceData_) return false;
         Command c;
         c.kind = Command::VoiceRestart;
+        if (!voiceHoldsSource_) {  // loaded while converting: the voice never got it
+            c.kind = Command::VoiceLoad;
+            c.data = voiceData_;
+            c.frames = voiceFrames_;
+            c.channels = uint8_t(voiceChannels_);
+            c.start = voiceSourceSerial_;
+        }
         c.value = voiceStarts_ + 1;
         if (!push(c)) return false;
         ++voiceStarts_;
+        voiceHoldsSource_ = true;
         return true;
     }
     // A source that cannot be loaded leaves none: no restart or result brings back the one before.
@@ -430,6 +438,8 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
     c.value = voiceStarts_ + 1;
     if (!push(c)) return false;
     if (!konvert_) ++voiceStarts_;
+    voiceHoldsSource_ = !konvert_;
+    voiceSourceSerial_ = serial;
     voiceData_ = data;
     voiceFrames_ = frames;
     voiceChannels_ = channels;
