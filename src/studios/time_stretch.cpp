@@ -388,7 +388,7 @@ void PollStretchConversion(Program& p) {
         p.library.Browser.ShowCurrentMarked = true;
         p.hooks.ResultEntered(p, fx.BatchLastSample, true);
     }
-    p.dialogs.MsgBox(p.Text(262), p.Text(260), MsgButtons::Ok, MsgIcon::Information);
+    p.dialogs.MsgBox(p.Text(fx.BatchConverted > 0 ? 262 : 299), p.Text(260), MsgButtons::Ok, MsgIcon::Information);
 }
 
 // A press or key while a batch runs asks whether to stop it; the loops converted so far stay.

@@ -35,6 +35,7 @@ struct Stretch : test::TestProgram {
         q.start.EngineTempFile2 = dir + "tmp/eng2.tmp";
         q.screen.SceneMask = kSceneHaupt | kSceneStretch;
         engine.resultBytes = 2 * 302400;  // a "time" result of two bars
+        for (int n = 1; n < kTextCount; ++n) q.start.Texts[size_t(n)] = "<" + std::to_string(n) + ">";  // told apart
     }
     int Sample(int n, int64_t bytes, const std::string& name = "Loop", const std::string& name2 = "Drums") {
         SampleTable& st = p->library.Samples;
@@ -300,6 +301,15 @@ TEST(BatchConversion, TheMarkedLoopsConvertOnePerStepAndAPressCanStopIt) {
         EXPECT_EQ(s->library.Samples.Source[10300], kSourceFile) << "a batch keeps the originals";
         EXPECT_EQ(s->screen.GroupButton, G_GROUP10) << "the browser shows the results' group";
     }
+    // Marked loops that all run at 140 already: nothing is made, and the message says so.
+    Stretch s;
+    s.Sample(10300, 302400);
+    s->library.Browser.ButtonCount = 1;
+    s->library.Browser.PageButtons[0] = {10300, 0, 0, 1};
+    StartBatchConversion(*s);
+    for (int i = 0; i < 3; ++i) PollStretchConversion(*s);
+    EXPECT_EQ(s.Count("REffekt(KonvertMode,3)"), 0);
+    EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(299));
 }
 
 }  // namespace
