@@ -180,7 +180,10 @@ bool StretchPlay(Program& p, std::string_view mode) {
     Screen& s = p.screen;
     bool loaded = true;
     WaitCursor(p);
-    if (same(mode, "neu") || same(mode, "alt")) {
+    // Without a sample there is nothing to play: the voice is not put into stretch mode, where
+    // the effects studio would find it.
+    if ((same(mode, "neu") || same(mode, "alt")) && fx.StretchSample < 1) Effektstop(p, "immer");
+    if ((same(mode, "neu") || same(mode, "alt")) && fx.StretchSample >= 1) {
         Effektstop(p, "immer");
         p.engine.REffekt("StretchRegler", stretchRegler(fx));
         if (fx.StretchLoopWanted) {
@@ -189,16 +192,13 @@ bool StretchPlay(Program& p, std::string_view mode) {
         }
         p.engine.REffekt("LoopMode", s.State(L_TSLOOP));
         p.engine.REffekt("StretchMode", 1);
-        // Without a sample there is nothing to play; the flags stay as they are.
-        if (fx.StretchSample >= 1) {
-            if (fx.StretchLoaded && same(mode, "alt")) {
-                loaded = p.engine.RWaveLaden("", 123, nullptr, 0, 0);
-            } else {
-                loaded = LadeEffekt(p, fx.StretchSample);
-                fx.StretchLoaded = true;
-            }
-            fx.StretchPlaying = true;
+        if (fx.StretchLoaded && same(mode, "alt")) {
+            loaded = p.engine.RWaveLaden("", 123, nullptr, 0, 0);
+        } else {
+            loaded = LadeEffekt(p, fx.StretchSample);
+            fx.StretchLoaded = true;
         }
+        fx.StretchPlaying = true;
     }
     if (s.State(B_METRO) != 0) {
         PrepareMetronome(p);

@@ -147,6 +147,17 @@ TEST(StretchPanel, ADropPlaysTheLoopStretchedAndLeavingThePanelStopsIt) {
     EXPECT_FALSE(s->studios.StretchPlaying);
 }
 
+TEST(StretchPanel, OpenedWithoutASampleItLeavesTheVoiceAsItIs) {
+    Stretch s;
+    s->screen.SceneMask = kSceneHaupt | kSceneSound;
+    s->screen.SetState(B_STRETCH, 1);
+    OKlick(*s, B_STRETCH, 1, 0, 0, 0);
+    EXPECT_TRUE(s->screen.SceneMask & kSceneStretch);
+    EXPECT_FALSE(s.engine.Called("REffekt(StretchMode,1)")) << "the effects studio would play stretched";
+    EXPECT_FALSE(s.engine.Called("RWaveLaden("));
+    EXPECT_FALSE(StretchLoaded(*s));
+}
+
 TEST(StretchPanel, TheEffectsStudioTakesTheVoiceOutOfStretchMode) {
     Stretch s;
     s.Sample(10300, 4 * kBeat120);
