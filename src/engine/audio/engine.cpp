@@ -271,6 +271,14 @@ void Engine::RWaveParam(int n, int v) {
         c.value = std::clamp(v, 0, 32767);
         push(c);
     }
+    // 100-163 the hyper generator's steps, 164 its chain length, 165 its scale.
+    if (n >= 100 && n <= 100 + StepSequencer::kScaleEntry) {
+        Command c;
+        c.kind = Command::VoiceStep;
+        c.track = int16_t(n - 100);
+        c.value = v;
+        push(c);
+    }
     // 50 announces long screen work; the mixer runs on its own thread and needs no warning.
 }
 
@@ -313,6 +321,14 @@ void Engine::REffekt(const std::string& name, int value) {
     assertUi();
     if (value == -123) {
         writeVoiceResult(name);
+        return;
+    }
+    const bool playMatrix = strcasecmp(name.c_str(), "PlayMatrix") == 0;
+    if (playMatrix || strcasecmp(name.c_str(), "MatrixMode") == 0) {
+        Command c;
+        c.kind = playMatrix ? Command::VoicePlayMatrix : Command::VoiceMatrixMode;
+        c.value = value;
+        push(c);
         return;
     }
     if (stretchParam(name, value)) return;
@@ -383,7 +399,18 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
         voiceHoldsSource_ = true;
         return true;
     }
-    // A source that cannot be loaded leaves none: no restart or result brings back the one before.
+    if (loadVoiceSource(file, archive, offset, length)) return true;
+    // A sequence playing on goes silent rather than keep the sound before.
+    Command c;
+    c.kind = Command::VoiceLoad;
+    c.start = ++voiceSerial_;
+    c.value = voiceStarts_;
+    push(c);
+    return false;
+}
+
+// A source that cannot be loaded leaves none: no restart or result brings back the one before.
+bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length) {
     voiceData_ = nullptr;
     voiceFrames_ = 0;
     const int16_t* data = nullptr;
@@ -410,16 +437,16 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
             decoded = cache_.Memory(key, archive->Data() + offset, size_t(length), generation_, mixer_.ClearedGeneration());
         }
     } else {
-        std::string path = ToNativePath(file);
-        if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
-        key = path;
-        decoded = cache_.File(path, generation_, mixer_.ClearedGeneration());
+        decoded = cache_.File(resolve(file), generation_, mixer_.ClearedGeneration());
     }
     if (!data) {
         if (!decoded || decoded->frames <= 0) return false;
         // A conversion keeps nothing of a damaged file: what plays of it is not the loop it was.
         if (konvert_ && decoded->cutShort) return false;
         // The voice reads a copy of its own: the cache may drop an entry once the mix let go of it.
+        // The cache's key names the file's content (its size and time), so a file rewritten under
+        // the same name (the hyper generator's prepared sound) is copied afresh.
+        key = decoded->key;
         if (voiceSources_.empty() || voiceSources_.back().key != key || voiceSources_.back().pcm.size() != decoded->pcm.size())
             voiceSources_.push_back(VoiceSource{key, serial, decoded->pcm});
         voiceSources_.back().serial = serial;
@@ -444,6 +471,12 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
     voiceFrames_ = frames;
     voiceChannels_ = channels;
     return true;
+}
+
+std::string Engine::resolve(const std::string& file) const {
+    std::string path = ToNativePath(file);
+    if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
+    return path;
 }
 
 void Engine::RWaveStop() {
@@ -515,6 +548,7 @@ bool Engine::RWavToTemp(const std::string& source, const std::string& temp, int,
     const std::string target = ToNativePath(temp);
     if (target.empty()) return false;
     RemoveFile(target);  // an old conversion never stands in for a failed one
+    cache_.Forget(target);  // nor does its decoding, whatever the new file's size and time
     const int16_t* data = nullptr;
     int64_t frames = 0;
     int channels = 2;

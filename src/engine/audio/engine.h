@@ -106,6 +106,8 @@ private:
     bool writeVoiceResult(const std::string& path);
     bool writeStretchResult(ExportWriter& out);
     void freeVoiceSources();
+    std::string resolve(const std::string& file) const;
+    bool loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length);
     bool stretchParam(const std::string& name, int value);
 
     std::string tempDir_;
