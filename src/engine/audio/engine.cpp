@@ -431,9 +431,17 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
         if (!voiceData_) return false;
         Command c;
         c.kind = Command::VoiceRestart;
+        if (!voiceHoldsSource_) {  // loaded while converting: the voice never got it
+            c.kind = Command::VoiceLoad;
+            c.data = voiceData_;
+            c.frames = voiceFrames_;
+            c.channels = uint8_t(voiceChannels_);
+            c.start = voiceSourceSerial_;
+        }
         c.value = voiceStarts_ + 1;
         if (!push(c)) return false;
         ++voiceStarts_;
+        voiceHoldsSource_ = true;
         return true;
     }
     if (loadVoiceSource(file, archive, offset, length)) return true;
@@ -478,6 +486,8 @@ bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive,
     }
     if (!data) {
         if (!decoded || decoded->frames <= 0) return false;
+        // A conversion keeps nothing of a damaged file: what plays of it is not the loop it was.
+        if (konvert_ && decoded->cutShort) return false;
         // The voice reads a copy of its own: the cache may drop an entry once the mix let go of it.
         // The cache's key names the file's content (its size and time), so a file rewritten under
         // the same name (the hyper generator's prepared sound) is copied afresh.
@@ -500,6 +510,8 @@ bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive,
     c.value = voiceStarts_ + 1;
     if (!push(c)) return false;
     if (!konvert_) ++voiceStarts_;
+    voiceHoldsSource_ = !konvert_;
+    voiceSourceSerial_ = serial;
     voiceData_ = data;
     voiceFrames_ = frames;
     voiceChannels_ = channels;

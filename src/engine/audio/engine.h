@@ -162,6 +162,8 @@ private:
     bool stretchMode_ = false;
     int stretchRegler_ = 16384;
     bool konvert_ = false;
+    bool voiceHoldsSource_ = false;  // false after a silent load: a restart loads it
+    int64_t voiceSourceSerial_ = 0;
     std::vector<int16_t> metroClick_;
 
     ExportWriter export_;
