@@ -65,6 +65,7 @@ public:
     int ARecTimer() override { return 0; }
     int AGetInput() override { return 16384; }
     int ARecPegel() override;  // output level, 0-32767: the highest since the last ask
+    using AudioEngine::ARecPegel;
 
     bool AExport(const std::string& file, int64_t bytes) override;
     int64_t AWaveDauer(const std::string& file) override;
