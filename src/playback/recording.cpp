@@ -81,6 +81,7 @@ void StartRecording(Program& p) {
         s.Spur = kSpecialTrack;
         s.TrackButton = B_TRACKREC - B_TRACK1 + 1;
     }
+    // The click is made ready here; clicking along the mix during the take is the metronome's.
     PrepareMetronome(p);
     if (!matrix) {
         s.SetState(B_PLAY, 1);
