@@ -1,5 +1,6 @@
 #include "engine/audio/engine.h"
 
+#include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "engine/audio/pcm.h"
+#include "engine/audio/time_stretch.h"
 #include "engine/audio/wave_entry.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
@@ -283,6 +285,14 @@ void Engine::RWaveParam(int n, int v) {
         c.value = std::clamp(v, 0, 32767);
         push(c);
     }
+    // 100-163 the hyper generator's steps, 164 its chain length, 165 its scale.
+    if (n >= 100 && n <= 100 + StepSequencer::kScaleEntry) {
+        Command c;
+        c.kind = Command::VoiceStep;
+        c.track = int16_t(n - 100);
+        c.value = v;
+        push(c);
+    }
     // 50 announces long screen work; the mixer runs on its own thread and needs no warning.
 }
 
@@ -331,6 +341,15 @@ void Engine::REffekt(const std::string& name, int value) {
         writeVoiceResult(name);
         return;
     }
+    const bool playMatrix = strcasecmp(name.c_str(), "PlayMatrix") == 0;
+    if (playMatrix || strcasecmp(name.c_str(), "MatrixMode") == 0) {
+        Command c;
+        c.kind = playMatrix ? Command::VoicePlayMatrix : Command::VoiceMatrixMode;
+        c.value = value;
+        push(c);
+        return;
+    }
+    if (stretchParam(name, value)) return;
     int param = VoiceParamByName(name);
     if (param < 0) return;  // the parameters of studios this engine does not run yet
     voiceValues_[param] = param == kTaste ? std::clamp(value, 0, 25) : std::clamp(value, 0, 32767);
@@ -339,6 +358,37 @@ void Engine::REffekt(const std::string& name, int value) {
     c.track = int16_t(param);
     c.value = voiceValues_[param];
     push(c);
+}
+
+bool Engine::stretchParam(const std::string& name, int value) {
+    if (strcasecmp(name.c_str(), "KonvertMode") == 0) {
+        konvert_ = value != 0;
+        return true;
+    }
+    int param = StretchParamByName(name.data(), name.size());
+    if (param < 0) return false;
+    if (param == kStretchMode) stretchMode_ = value != 0;
+    if (param == kStretchRegler) stretchRegler_ = std::clamp(value, 1, 4 * 32767);
+    if (param == kMetroStart && metroClick_.empty()) {
+        const CachedWave* w = cache_.File(ToNativePath(AGetString(2)), generation_, mixer_.ClearedGeneration());
+        if (!w || w->frames <= 0) return true;  // no click prepared: nothing to click
+        metroClick_ = w->pcm;
+        Command c;
+        c.kind = Command::VoiceClick;
+        c.data = metroClick_.data();
+        c.frames = w->frames;
+        c.channels = 2;
+        if (!push(c)) {
+            metroClick_.clear();
+            return true;
+        }
+    }
+    Command c;
+    c.kind = Command::VoiceParam;
+    c.track = int16_t(param);
+    c.value = param == kStretchRegler ? stretchRegler_ : value;
+    push(c);
+    return true;
 }
 
 void Engine::freeVoiceSources() {
@@ -359,7 +409,18 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
         ++voiceStarts_;
         return true;
     }
-    // A source that cannot be loaded leaves none: no restart or result brings back the one before.
+    if (loadVoiceSource(file, archive, offset, length)) return true;
+    // A sequence playing on goes silent rather than keep the sound before.
+    Command c;
+    c.kind = Command::VoiceLoad;
+    c.start = ++voiceSerial_;
+    c.value = voiceStarts_;
+    push(c);
+    return false;
+}
+
+// A source that cannot be loaded leaves none: no restart or result brings back the one before.
+bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length) {
     voiceData_ = nullptr;
     voiceFrames_ = 0;
     const int16_t* data = nullptr;
@@ -386,14 +447,14 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
             decoded = cache_.Memory(key, archive->Data() + offset, size_t(length), generation_, mixer_.ClearedGeneration());
         }
     } else {
-        std::string path = ToNativePath(file);
-        if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
-        key = path;
-        decoded = cache_.File(path, generation_, mixer_.ClearedGeneration());
+        decoded = cache_.File(resolve(file), generation_, mixer_.ClearedGeneration());
     }
     if (!data) {
         if (!decoded || decoded->frames <= 0) return false;
         // The voice reads a copy of its own: the cache may drop an entry once the mix let go of it.
+        // The cache's key names the file's content (its size and time), so a file rewritten under
+        // the same name (the hyper generator's prepared sound) is copied afresh.
+        key = decoded->key;
         if (voiceSources_.empty() || voiceSources_.back().key != key || voiceSources_.back().pcm.size() != decoded->pcm.size())
             voiceSources_.push_back(VoiceSource{key, serial, decoded->pcm});
         voiceSources_.back().serial = serial;
@@ -403,17 +464,25 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
     }
     Command c;
     c.kind = Command::VoiceLoad;
+    // Converting: the source is only the result's; the voice stays as it is.
+    if (konvert_) c.kind = Command::VoiceStop;
     c.data = data;
     c.frames = frames;
     c.channels = uint8_t(channels);
     c.start = serial;
     c.value = voiceStarts_ + 1;
     if (!push(c)) return false;
-    ++voiceStarts_;
+    if (!konvert_) ++voiceStarts_;
     voiceData_ = data;
     voiceFrames_ = frames;
     voiceChannels_ = channels;
     return true;
+}
+
+std::string Engine::resolve(const std::string& file) const {
+    std::string path = ToNativePath(file);
+    if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
+    return path;
 }
 
 void Engine::RWaveStop() {
@@ -428,6 +497,11 @@ void Engine::RWaveStop() {
 // as seamlessly as the voice did. Written in place only when complete.
 bool Engine::writeVoiceResult(const std::string& path) {
     if (!voiceData_ || voiceFrames_ <= 0) return false;
+    if (stretchMode_) {
+        ExportWriter out;
+        if (!out.Open(ToNativePath(path))) return false;
+        return writeStretchResult(out) && out.Commit();
+    }
     StudioVoice v;
     for (int p = 0; p < kVoiceParamCount; ++p) v.Set(p, voiceValues_[p]);
     v.Load(voiceData_, voiceFrames_, voiceChannels_, 1);
@@ -450,6 +524,29 @@ bool Engine::writeVoiceResult(const std::string& path) {
     return out.Commit();
 }
 
+// The stretched source at the finer engine, offline: as long as the ratio makes it, and when
+// that is within a sixteenth of a bar of whole 140 BPM bars, exactly those bars. A tempo read
+// from a length is a whole number, so a loop converted to the song's tempo comes out a hair off
+// its bars; exact bars loop in the arrangement without a gap.
+bool Engine::writeStretchResult(ExportWriter& out) {
+    constexpr int64_t kBar = 75600;  // frames
+    const double ratio = double(stretchRegler_) / 16384.0;
+    int64_t want = std::min<int64_t>(std::llround(double(voiceFrames_) * ratio), kMaxWaveFrames);
+    int64_t bars = (want + kBar / 2) / kBar;
+    if (bars >= 1 && std::llabs(want - bars * kBar) <= kBar / 16) want = bars * kBar;
+    if (want <= 0) return false;
+    std::vector<int16_t> stereo;
+    const int16_t* src = voiceData_;
+    if (voiceChannels_ == 1) {
+        stereo.resize(size_t(voiceFrames_) * 2);
+        for (int64_t i = 0; i < voiceFrames_; ++i) stereo[size_t(2 * i)] = stereo[size_t(2 * i + 1)] = voiceData_[i];
+        src = stereo.data();
+    }
+    std::vector<int16_t> pcm = StretchToLength(src, voiceFrames_, want);
+    if (int64_t(pcm.size()) != want * 2) return false;
+    return out.Write(pcm.data(), want);
+}
+
 // The sound of a file or an archive slice, as the voice would read it, into a wave of its own.
 bool Engine::RWavToTemp(const std::string& source, const std::string& temp, int, const MappedFile* archive,
                         int64_t offset, int64_t length, int) {
@@ -457,6 +554,7 @@ bool Engine::RWavToTemp(const std::string& source, const std::string& temp, int,
     const std::string target = ToNativePath(temp);
     if (target.empty()) return false;
     RemoveFile(target);  // an old conversion never stands in for a failed one
+    cache_.Forget(target);  // nor does its decoding, whatever the new file's size and time
     const int16_t* data = nullptr;
     int64_t frames = 0;
     int channels = 2;

@@ -98,6 +98,8 @@ public:
     const AudioDevice& Device() const { return *device_; }
     int OutputRate() const { return mixer_.OutputRate(); }
     bool Exporting() const { return export_.IsOpen(); }
+    // The live preview's stretch engine (benchmarks compare them); only while nobody renders.
+    void StretchEngineKind(StretchStage::Kind kind) { mixer_.Voice().SetStretchKind(kind); }
 
     // The build number that selects the capable (mode 201) engine: this engine is that build.
     static constexpr int32_t kBuildNumber = 0x4E55424F;
@@ -129,7 +131,11 @@ private:
     void reacquireOutput();
     void assertUi() const;
     bool writeVoiceResult(const std::string& path);
+    bool writeStretchResult(ExportWriter& out);
     void freeVoiceSources();
+    std::string resolve(const std::string& file) const;
+    bool loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length);
+    bool stretchParam(const std::string& name, int value);
 
     std::string tempDir_;
     std::string sampleDir_;
@@ -165,6 +171,15 @@ private:
     int64_t voiceSerial_ = 0;
     int32_t voiceStarts_ = 0;    // counts the voice's starts; its clock reads 0 until it has begun the last
     std::vector<VoiceSource> voiceSources_;
+
+    // The time stretch as the UI side knows it: a source loaded while converting (KonvertMode)
+    // does not sound; a result in stretch mode is the source stretched offline (finer engine) to
+    // the ratio's length. The metronome's click is read once from the temporary file the
+    // program converted it into (AGetString(2)) and kept for the engine's life.
+    bool stretchMode_ = false;
+    int stretchRegler_ = 16384;
+    bool konvert_ = false;
+    std::vector<int16_t> metroClick_;
 
     ExportWriter export_;
     ExportState exportState_ = ExportState::None;

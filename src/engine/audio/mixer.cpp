@@ -273,6 +273,10 @@ void Mixer::apply(const Command& c) {
         case Command::VoiceRestart: voice_.Restart(c.value); return;
         case Command::VoiceStop: voice_.Stop(); return;
         case Command::VoiceParam: voice_.Set(c.track, c.value); return;
+        case Command::VoiceStep: voice_.SetStep(c.track, c.value); return;
+        case Command::VoicePlayMatrix: voice_.PlayMatrix(c.value); return;
+        case Command::VoiceMatrixMode: voice_.MatrixMode(); return;
+        case Command::VoiceClick: voice_.SetClick(c.data, c.frames, c.channels); return;
     }
 }
 
