@@ -333,7 +333,7 @@ int Engine::ARecPegel() {
 
 void Engine::REffekt(const std::string& name, int value) {
     assertUi();
-    if (name == "RecMode") {  // the next start of the mix begins the prepared take
+    if (strcasecmp(name.c_str(), "RecMode") == 0) {  // the next start of the mix begins the prepared take
         recMode_ = value != 0;
         return;
     }
