@@ -163,6 +163,10 @@ void RecZeichne(Program& p, int position, int spur) {
         rec.RecordedLength = std::abs(position);
         return;
     }
+    if (!v.HasArea) {  // a scene without the track row: only the length is kept
+        rec.RecordedLength = position;
+        return;
+    }
     makeHatch(p);
     Image& window = p.platform.Picture();
     int slice;
