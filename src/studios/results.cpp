@@ -78,19 +78,23 @@ int prepareRecordResult(Program& p) {
 }  // namespace
 
 int TimeEffektSave(Program& p, std::string_view mode) {
+    // "effekt": the effects studio's sound; "time" (any word but the others): the stretched one.
     if (same(mode, "record")) return prepareRecordResult(p);
-    if (!same(mode, "effekt")) return 0;  // the other studios keep their results themselves
+    if (same(mode, "hyper")) return 0;  // the hyper generator keeps its results itself
+    const bool effect = same(mode, "effekt");
     Studios& fx = p.studios;
     const SampleTable& st = p.library.Samples;
-    if (fx.EffectSampleName.empty() || fx.EffectSample < 1 || fx.EffectSample >= kSampleSlots ||
-        st.Source[size_t(fx.EffectSample)] == 0)
+    const int chosen = effect ? fx.EffectSample : fx.StretchSample;
+    if ((effect && fx.EffectSampleName.empty()) || chosen < 1 || chosen >= kSampleSlots ||
+        st.Source[size_t(chosen)] == 0)
         return 0;
     WaitCursor(p);
-    const int source = fx.EffectSample;
-    p.engine.REffekt("StretchMode", 0);
+    const int source = chosen;
+    const char* word = effect ? "effect" : "time";
+    p.engine.REffekt("StretchMode", effect ? 0 : 1);
 
     std::string unusedName;
-    std::string path = freeResultFile(p, "EFFECSAV/", "effect", unusedName);
+    std::string path = freeResultFile(p, effect ? "EFFECSAV/" : "TIMESAV/", word, unusedName);
     if (path.empty()) {
         DefaultCursor(p);
         return 0;
@@ -99,7 +103,7 @@ int TimeEffektSave(Program& p, std::string_view mode) {
     // The source's name; its second line numbered so that no sample of its group has the pair.
     const int group = st.SoundGroup[size_t(source)];
     const std::string name = st.Name[size_t(source)];
-    std::string name2 = numberedName2(st, group, name, st.Name2[size_t(source)], "effect");
+    std::string name2 = numberedName2(st, group, name, st.Name2[size_t(source)], word);
 
     p.engine.REffekt(path, -123);
     int sortKey = st.SortKey[size_t(source)] != 0 ? st.SortKey[size_t(source)] : source;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/audio/mixer.h"
+#include "engine/audio/take_writer.h"
+#include "support/fakes.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define NUBO_COUNT_ALLOCATIONS 0
@@ -133,7 +135,7 @@ TEST(RenderSide, TheStudioVoiceAllocatesNothingWithEveryEffectOn) {
 #endif
 }
 
-TEST(RenderSide, TheSequencerAllocatesNothingThroughCutsJumpsAndNewTables) {
+TEST(RenderSide, TheSequencerAllocatesNothingThroughCutsJumpsNewTablesAndItsLiveTake) {
 #if !NUBO_COUNT_ALLOCATIONS
     GTEST_SKIP() << "allocations are the sanitizer's here";
 #else
@@ -142,9 +144,13 @@ TEST(RenderSide, TheSequencerAllocatesNothingThroughCutsJumpsAndNewTables) {
     for (int64_t f = 0; f < n; ++f)
         sound[size_t(f) * 2] = sound[size_t(f) * 2 + 1] = int16_t(9000 * std::sin(2 * M_PI * 330.0 * double(f) / 44100.0));
     const int blocks[] = {1, 37, 512, 4096, 300};
+    const std::string dir = MakeTempDir();
     for (int rate : {44100, 48000, 96000}) {
         Mixer m;
         m.SetOutputRate(rate);
+        TakeWriter take;
+        ASSERT_TRUE(take.Start(dir + "take" + std::to_string(rate) + ".wav", rate));
+        m.SetVoiceTake(&take);
         auto push = [&](Command::Kind kind, int index, int value, bool data = true) {
             Command c;
             c.kind = kind;
@@ -160,6 +166,7 @@ TEST(RenderSide, TheSequencerAllocatesNothingThroughCutsJumpsAndNewTables) {
         for (int p = kFilterLed; p <= kVolLed; ++p) push(Command::VoiceParam, p, 1);
         push(Command::VoiceMatrixMode, 0, 0);
         push(Command::VoiceLoad, 0, 0);
+        push(Command::VoiceTake, 0, 1);
         std::vector<float> out(4096 * 2);
         long made = 0;
         for (int i = 0; i < 160; ++i) {
@@ -179,7 +186,11 @@ TEST(RenderSide, TheSequencerAllocatesNothingThroughCutsJumpsAndNewTables) {
             allocations = 0;
         }
         EXPECT_EQ(made, 0) << "rate " << rate;
+        push(Command::VoiceTake, 0, 0);
+        m.Render(out.data(), 1);
+        EXPECT_GT(take.Finish().frames, 0);
     }
+    RemoveTree(dir);
 #endif
 }
 

@@ -3,10 +3,14 @@
 // sound: onsets counted in rendered frames, pitches by FFT, cuts by their largest sample step.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cmath>
 #include <complex>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/studio_voice.h"
@@ -427,6 +431,98 @@ TEST(SequencerEngine, TheScenesEffectSlidersActOnTheSequence) {
         EXPECT_GE(db, c.lo) << c.what;
         EXPECT_LE(db, c.hi) << c.what;
     }
+}
+
+// ---- The voice's output recorded live -------------------------------------------------------
+
+// The scene's recording start: "RecordAn", the result file, then the sequence from the top.
+void StartTake(Scene& scene, const std::string& path, const std::string& sound, const std::vector<int>& steps) {
+    scene.e.REffekt("RecordAn", 4);
+    scene.e.REffekt(path, -123);
+    scene.Open(sound, steps);
+}
+
+bool WaitForTake(Engine& e, int64_t frames) {
+    for (int i = 0; i < 5000 && e.VoiceTakeFrames() < frames; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return e.VoiceTakeFrames() == frames;
+}
+
+TEST(VoiceTake, HoldsWhatTheVoicePlaysAndNotTheMix) {
+    Archive a;
+    int mix = a.Add(Noise(60000, 8000, 3));
+    a.Map();
+    std::string tone = a.dir + "tone.wav";
+    ASSERT_TRUE(WriteWave(tone, Sine(440, 20000, 0.25), 2, 44100));
+    const std::vector<int> steps = {13, 0, 0, 12, 0, 14, 0, 0, 10};
+    std::vector<int16_t> alone;
+    for (bool withMix : {false, true}) {
+        Engine e("");
+        Unity(e);
+        if (withMix) {
+            ASSERT_TRUE(e.APlay(Piece(a, mix, 2, 0, 60000)));
+            e.AStart(60000 * 4);
+        }
+        Scene scene{e, a.dir + "nbeng14.tmp"};
+        std::string path = a.dir + (withMix ? "hyper002.wav" : "hyper001.wav");
+        StartTake(scene, path, tone, steps);
+        auto out = RenderPcm(e, 50000, 509);
+        e.REffekt("RecordAus", 0);
+        int rate = 0;
+        auto take = ReadWave(path, &rate);
+        EXPECT_EQ(rate, 44100);
+        if (!withMix) {
+            EXPECT_TRUE(take == out) << "the take is the voice's sound as it was played";
+            alone = take;
+        } else {
+            EXPECT_TRUE(take == alone) << "the mix playing beside the voice is not in its take";
+        }
+        // Afterwards (path, -123) is the offline result again, written at once.
+        e.REffekt(a.dir + "effect.wav", -123);
+        EXPECT_TRUE(FileExists(a.dir + "effect.wav"));
+        RemoveFile(a.dir + "effect.wav");
+    }
+    // At another output rate the take is converted: 44.1 kHz, its length and its pitch kept.
+    Engine e("", std::make_unique<OfflineDevice>(false, 48000));
+    e.AInit();
+    Scene scene{e, a.dir + "nbeng14.tmp"};
+    StartTake(scene, a.dir + "hyper003.wav", tone, {13});
+    RenderPcm(e, 48000, 512);
+    e.REffekt("RecordAus", 0);
+    int rate = 0;
+    auto take = ReadWave(a.dir + "hyper003.wav", &rate);
+    EXPECT_EQ(rate, 44100);
+    EXPECT_NEAR(double(take.size() / 2), 44100, 64);
+    std::vector<float> left;
+    for (size_t i = 2 * 1000; i < 2 * 17384; i += 2) left.push_back(float(take[i]) / 32768.0f);
+    EXPECT_LT(std::fabs(1200 * std::log2(PeakHz(left, 44100) / 440)), 3.0);
+}
+
+TEST(VoiceTake, AFailedWriteKeepsTheWaveBeforeItAndNothingRecordedLeavesNoFile) {
+    Archive a;
+    std::string tone = a.dir + "tone.wav";
+    ASSERT_TRUE(WriteWave(tone, Sine(440, 20000, 0.25), 2, 44100));
+    Engine e("");
+    Unity(e);
+    Scene scene{e, a.dir + "nbeng14.tmp"};
+    std::string path = a.dir + "hyper001.wav";
+    StartTake(scene, path, tone, {13, 0, 0, 0, 13});
+    auto before = RenderPcm(e, 20000, 512);
+    ASSERT_TRUE(WaitForTake(e, 20000));
+    AtomicFile::FailStepForTest("write", ENOSPC);  // the disk is full from here on
+    RenderPcm(e, 20000, 512);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    e.REffekt("RecordAus", 0);
+    AtomicFile::FailStepForTest("", 0);
+    EXPECT_TRUE(ReadWave(path) == before) << "the part written before the disk filled, as a valid wave";
+    EXPECT_EQ(e.AWaveDauer(path), 20000 * 4);
+
+    // Started and ended with nothing played: no file, and no temporary beside it.
+    std::string empty = a.dir + "empty/";
+    std::filesystem::create_directory(empty);
+    e.REffekt("RecordAn", 4);
+    e.REffekt(empty + "hyper002.wav", -123);
+    e.REffekt("RecordAus", 0);
+    EXPECT_TRUE(std::filesystem::is_empty(empty));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "engine/audio/engine.h"
@@ -30,12 +31,12 @@ std::vector<int16_t> markedLoop(int rate = 44100) {
 
 // The strongest tone between lo and hi Hz: a Hann-windowed spectrum evaluated on a 0.02 Hz grid
 // (Goertzel), the peak refined by a parabola through its neighbours.
-double peakFrequency(const std::vector<int16_t>& v, int64_t from, int64_t n, double lo, double hi) {
+double peakFrequency(const std::vector<int16_t>& v, int64_t from, int64_t n, double lo, double hi, double rate = 44100) {
     std::vector<double> x(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i)
         x[size_t(i)] = v[size_t(from + i) * 2] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1)));
     auto power = [&](double f) {
-        double w = 2 * M_PI * f / 44100.0, c = 2 * std::cos(w), s1 = 0, s2 = 0;
+        double w = 2 * M_PI * f / rate, c = 2 * std::cos(w), s1 = 0, s2 = 0;
         for (double s : x) {
             double s0 = s + c * s1 - s2;
             s2 = s1;
@@ -55,18 +56,29 @@ double peakFrequency(const std::vector<int16_t>& v, int64_t from, int64_t n, dou
     return d < 0 ? best + step * 0.5 * (a - c) / d : best;
 }
 
+// Where a click begins in a window: the first jump between neighbouring samples of at least half
+// the window's largest (a stretched click is smeared over a few milliseconds; its loudest jump
+// need not be its first).
 int64_t loudestJump(const std::vector<int16_t>& v, int64_t from, int64_t to) {
-    int64_t best = -1;
-    int bestJump = -1;
-    for (int64_t i = std::max<int64_t>(from, 1); i < to; ++i)
-        if (int j = std::abs(v[size_t(i) * 2] - v[size_t(i - 1) * 2]); j > bestJump) bestJump = j, best = i;
-    return best;
+    from = std::max<int64_t>(from, 1);
+    to = std::min<int64_t>(to, int64_t(v.size() / 2));
+    auto jump = [&](int64_t i) { return std::abs(v[size_t(i) * 2] - v[size_t(i - 1) * 2]); };
+    int most = 0;
+    for (int64_t i = from; i < to; ++i) most = std::max(most, jump(i));
+    for (int64_t i = from; i < to; ++i)
+        if (most > 0 && 2 * jump(i) >= most) return i;
+    return -1;
 }
 
 struct StretchEngine {
     std::string dir = MakeTempDir();
-    Engine e{dir};
-    StretchEngine() { Unity(e); }
+    Engine e;
+    // At another output rate the engine renders through an offline device of that rate.
+    explicit StretchEngine(int rate = 44100)
+        : e(dir, rate == 44100 ? nullptr : std::make_unique<OfflineDevice>(false, rate)) {
+        if (rate != 44100) e.AInit();
+        Unity(e);
+    }
     ~StretchEngine() { RemoveTree(dir); }
     void Play(const std::string& file, int regler, bool loop = true) {
         e.REffekt("StretchRegler", regler);
@@ -77,22 +89,29 @@ struct StretchEngine {
 };
 
 TEST(StretchPreview, A120LoopAt140LastsTwoBarsAPassAndKeepsItsPitch) {
-    for (auto kind : {StretchStage::Kind::Faster, StretchStage::Kind::Finer}) {
-        StretchEngine s;
-        s.e.StretchEngineKind(kind);
+    struct Case { StretchStage::Kind kind; int rate; };
+    const Case cases[] = {{StretchStage::Kind::Faster, 44100}, {StretchStage::Kind::Finer, 44100},
+                          {StretchStage::Kind::Faster, 48000}};
+    for (const Case& c : cases) {
+        StretchEngine s(c.rate);
+        s.e.StretchEngineKind(c.kind);
         ASSERT_TRUE(WriteWave(s.dir + "loop.wav", markedLoop(), 2, 44100));
         s.Play(s.dir + "loop.wav", kRegler120to140);
-        std::vector<int16_t> out = RenderPcm(s.e, 4 * kPass140 + 4000, 512);
-        const char* name = kind == StretchStage::Kind::Finer ? "R3" : "R2";
+        // A stretched click may come out one of the stretcher's hops late (R2 with its rate change
+        // at 48 kHz smears it over ~7 ms), so each pass is held to 10 ms of its place: a ratio
+        // off by a hundredth would miss by 34 ms a pass, and a drift would grow pass by pass.
+        const double pass = double(kPass140) * c.rate / 44100.0, tolerance = c.rate * 0.010;
+        std::vector<int16_t> out = RenderPcm(s.e, int64_t(4 * pass) + 4000, 512);
+        std::string name = std::string(c.kind == StretchStage::Kind::Finer ? "R3" : "R2") + " at " + std::to_string(c.rate);
         // Each pass begins with its click: the first on frame 0, the next every two bars at 140.
         std::vector<int64_t> marks;
-        for (int k = 0; k < 4; ++k) marks.push_back(loudestJump(out, k * kPass140 - 3000, k * kPass140 + 3000));
-        EXPECT_NEAR(double(marks[0]), 0.0, 221.0) << name << ": the stretcher's delay is taken out";
+        for (int k = 0; k < 4; ++k) marks.push_back(loudestJump(out, int64_t(k * pass) - 3000, int64_t(k * pass) + 3000));
+        EXPECT_NEAR(double(marks[0]), 0.0, c.rate * 0.005) << name << ": the stretcher's delay is taken out";
         for (size_t k = 1; k < marks.size(); ++k)
-            EXPECT_NEAR(double(marks[k] - marks[k - 1]), double(kPass140), 221.0) << name << ": pass " << k;
+            EXPECT_NEAR(double(marks[k]), double(k) * pass, tolerance) << name << ": pass " << k;
         // Between the clicks the tone stays at 440 Hz within 5 cents.
         for (int k = 0; k < 3; ++k) {
-            double f = peakFrequency(out, k * kPass140 + 20000, 44100, 400, 480);
+            double f = peakFrequency(out, int64_t(k * pass) + 20000, c.rate, 400, 480, c.rate);
             EXPECT_NEAR(1200.0 * std::log2(f / 440.0), 0.0, 5.0) << name << ": pass " << k << " at " << f << " Hz";
         }
     }
@@ -173,7 +192,33 @@ TEST(StretchResult, AConversionWritesExactBarsAndMakesNoSound) {
         ASSERT_EQ(int64_t(out.size()), kPass140 * 2) << c.channels << " channels at " << c.rate;
         double f = peakFrequency(out, 40000, 44100, 400, 480);
         EXPECT_NEAR(1200.0 * std::log2(f / 440.0), 0.0, 5.0) << f << " Hz";
+        // Played afterwards (a slider moved in the panel), the silently loaded source sounds.
+        ASSERT_TRUE(s.e.RWaveLaden("", 123, nullptr, 0, 0));
+        RenderPcm(s.e, 4096, 512);
+        EXPECT_TRUE(s.e.VoiceSounding());
     }
+}
+
+TEST(StretchResult, ADamagedFileIsNotConvertedButStillPlaysWhatItHas) {
+    StretchEngine s;
+    std::vector<int16_t> loop = markedLoop();
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    const std::string flac = s.dir + "cut.flac";
+    SNDFILE* f = sf_open(flac.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    sf_writef_short(f, loop.data(), kLoop120);
+    sf_close(f);
+    std::filesystem::resize_file(flac, std::filesystem::file_size(flac) / 2);  // cut short in transit
+    EXPECT_EQ(s.e.AWaveDauer(flac), kLoop120 * 4) << "the header still claims the whole loop";
+    s.e.REffekt("KonvertMode", 3);
+    EXPECT_FALSE(s.e.RWaveLaden(flac, 0, nullptr, 0, 0)) << "a conversion refuses it";
+    s.e.REffekt(s.dir + "out.wav", -123);
+    EXPECT_FALSE(std::filesystem::exists(s.dir + "out.wav")) << "and writes nothing";
+    s.e.REffekt("KonvertMode", 0);
+    EXPECT_TRUE(s.e.RWaveLaden(flac, 0, nullptr, 0, 0)) << "a preview plays the part that is there";
 }
 
 }  // namespace

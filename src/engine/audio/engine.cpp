@@ -49,6 +49,7 @@ Engine::Engine(std::string tempDir, std::unique_ptr<AudioDevice> device, std::un
       exportPcm_(size_t(kExportChunk) * 2),
       capture_(std::move(capture)) {
     for (int p = 0; p < kVoiceParamCount; ++p) voiceValues_[p] = mixer_.Voice().Value(p);
+    mixer_.SetVoiceTake(&voiceTake_);
 }
 
 Engine::~Engine() {
@@ -338,7 +339,18 @@ void Engine::REffekt(const std::string& name, int value) {
         return;
     }
     if (value == -123) {
-        writeVoiceResult(name);
+        // After "RecordAn" the file receives what the voice plays from now on; otherwise one pass of
+        // its sound, rendered offline.
+        if (takeArmed_)
+            startVoiceTake(name);
+        else
+            writeVoiceResult(name);
+        takeArmed_ = false;
+        return;
+    }
+    if (strcasecmp(name.c_str(), "RecordAn") == 0 || strcasecmp(name.c_str(), "RecordAus") == 0) {
+        finishVoiceTake();
+        takeArmed_ = strcasecmp(name.c_str(), "RecordAn") == 0;
         return;
     }
     const bool playMatrix = strcasecmp(name.c_str(), "PlayMatrix") == 0;
@@ -358,6 +370,39 @@ void Engine::REffekt(const std::string& name, int value) {
     c.track = int16_t(param);
     c.value = voiceValues_[param];
     push(c);
+}
+
+// The render side holds the take writer between a VoiceTake on and its off; the writer may only
+// close or start again once it has let go. With nobody else rendering that is at once; a running
+// device takes the command within a block or two.
+bool Engine::takeReleased() {
+    if (ownsRendering()) return true;
+    for (int i = 0; i < 250 && mixer_.TakeSerial() != takeSerial_; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return mixer_.TakeSerial() == takeSerial_;
+}
+
+void Engine::startVoiceTake(const std::string& path) {
+    finishVoiceTake();
+    reacquireOutput();  // the take is written at the rate the output runs at
+    if (!takeReleased() || !voiceTake_.Start(ToNativePath(path), mixer_.OutputRate(), 2)) return;
+    Command c;
+    c.kind = Command::VoiceTake;
+    c.value = 1;
+    c.start = ++takeSerial_;
+    if (!push(c)) voiceTake_.Abandon();
+}
+
+// The take is completed under its name: all of it, or what was written before a write failed.
+void Engine::finishVoiceTake() {
+    if (!voiceTake_.Running()) return;
+    Command c;
+    c.kind = Command::VoiceTake;
+    c.value = 0;
+    c.start = ++takeSerial_;
+    push(c);
+    takeReleased();
+    voiceTake_.Finish();
 }
 
 bool Engine::stretchParam(const std::string& name, int value) {
@@ -404,9 +449,17 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
         if (!voiceData_) return false;
         Command c;
         c.kind = Command::VoiceRestart;
+        if (!voiceHoldsSource_) {  // loaded while converting: the voice never got it
+            c.kind = Command::VoiceLoad;
+            c.data = voiceData_;
+            c.frames = voiceFrames_;
+            c.channels = uint8_t(voiceChannels_);
+            c.start = voiceSourceSerial_;
+        }
         c.value = voiceStarts_ + 1;
         if (!push(c)) return false;
         ++voiceStarts_;
+        voiceHoldsSource_ = true;
         return true;
     }
     if (loadVoiceSource(file, archive, offset, length)) return true;
@@ -451,6 +504,8 @@ bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive,
     }
     if (!data) {
         if (!decoded || decoded->frames <= 0) return false;
+        // A conversion keeps nothing of a damaged file: what plays of it is not the loop it was.
+        if (konvert_ && decoded->cutShort) return false;
         // The voice reads a copy of its own: the cache may drop an entry once the mix let go of it.
         // The cache's key names the file's content (its size and time), so a file rewritten under
         // the same name (the hyper generator's prepared sound) is copied afresh.
@@ -473,6 +528,8 @@ bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive,
     c.value = voiceStarts_ + 1;
     if (!push(c)) return false;
     if (!konvert_) ++voiceStarts_;
+    voiceHoldsSource_ = !konvert_;
+    voiceSourceSerial_ = serial;
     voiceData_ = data;
     voiceFrames_ = frames;
     voiceChannels_ = channels;

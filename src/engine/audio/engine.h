@@ -98,6 +98,8 @@ public:
     const AudioDevice& Device() const { return *device_; }
     int OutputRate() const { return mixer_.OutputRate(); }
     bool Exporting() const { return export_.IsOpen(); }
+    // Frames of the voice's live take on disk so far (REffekt "RecordAn", then (path, -123)).
+    int64_t VoiceTakeFrames() const { return voiceTake_.Frames(); }
     // The live preview's stretch engine (benchmarks compare them); only while nobody renders.
     void StretchEngineKind(StretchStage::Kind kind) { mixer_.Voice().SetStretchKind(kind); }
 
@@ -135,6 +137,9 @@ private:
     void freeVoiceSources();
     std::string resolve(const std::string& file) const;
     bool loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length);
+    void startVoiceTake(const std::string& path);
+    void finishVoiceTake();
+    bool takeReleased();
     bool stretchParam(const std::string& name, int value);
 
     std::string tempDir_;
@@ -172,6 +177,10 @@ private:
     int32_t voiceStarts_ = 0;    // counts the voice's starts; its clock reads 0 until it has begun the last
     std::vector<VoiceSource> voiceSources_;
 
+    // The voice's output written live: armed by "RecordAn", begun by (path, -123), ended by "RecordAus".
+    TakeWriter voiceTake_;
+    bool takeArmed_ = false;
+    int32_t takeSerial_ = 0;     // the last VoiceTake command sent
     // The time stretch as the UI side knows it: a source loaded while converting (KonvertMode)
     // does not sound; a result in stretch mode is the source stretched offline (finer engine) to
     // the ratio's length. The metronome's click is read once from the temporary file the
@@ -179,6 +188,8 @@ private:
     bool stretchMode_ = false;
     int stretchRegler_ = 16384;
     bool konvert_ = false;
+    bool voiceHoldsSource_ = false;  // false after a silent load: a restart loads it
+    int64_t voiceSourceSerial_ = 0;
     std::vector<int16_t> metroClick_;
 
     ExportWriter export_;
