@@ -134,7 +134,7 @@ void Engine::pump() {
     }
     if (exportState_ == ExportState::None && deviceOpen_ && !devicePaused_) device_->Pump();
     // The input opened for the meter closes once the meter is no longer read.
-    if (capture_ && capture_->IsOpen() && !takeArmed_ && std::chrono::steady_clock::now() - meterAsked_ > std::chrono::seconds(2))
+    if (capture_ && capture_->IsOpen() && !recArmed_ && std::chrono::steady_clock::now() - meterAsked_ > std::chrono::seconds(2))
         closeCapture();
 }
 
@@ -227,7 +227,7 @@ void Engine::AStart(int64_t limit) {
     Command c;
     c.kind = Command::Start;
     c.value = ++startSerial_;
-    if (recMode_ && takeArmed_ && !startSent_) {
+    if (recMode_ && recArmed_ && !startSent_) {
         recStartSerial_.store(c.value, std::memory_order_release);
         startSent_ = true;
     }
@@ -700,33 +700,33 @@ void Engine::ARecDuplex(const std::string& mode) { duplexTest_ = mode == "test";
 // along: at 150 BPM four seconds of input fill 150/140 x four seconds of the timeline.
 int Engine::ARecTest(const std::string& path) {
     assertUi();
-    if (takeArmed_) ARecStop();
+    if (recArmed_) ARecStop();
     if (!openCapture()) return 0;
     const double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
     const int rate = int(std::lround(capture_->Rate() * 140.0 / tempo));
     if (!take_.Start(ToNativePath(path), rate, 2)) return 0;
     meterAsked_ = std::chrono::steady_clock::now();
     recorder_.Arm(&take_, int64_t(recordOffsetMs_) * 1000000);
-    takeArmed_ = true;
+    recArmed_ = true;
     startSent_ = false;
     return duplexTest_ || !deviceOpen_ || !device_->Audible() ? 1 : 2;
 }
 
 int Engine::ARecTimer() {
-    if (!takeArmed_) return 0;
+    if (!recArmed_) return 0;
     bool lost = capture_ && capture_->Lost();
     return take_.CutShort() || lost ? 0x10 : 0;
 }
 
 int Engine::ARecStop() {
     assertUi();
-    if (!takeArmed_) return 0;
+    if (!recArmed_) return 0;
     const bool lost = capture_ && capture_->Lost();
     if (capture_ && capture_->IsOpen()) capture_->Pause();
     recorder_.Disarm();
     recStartSerial_.store(0, std::memory_order_release);
     TakeWriter::Result r = take_.Finish();
-    takeArmed_ = false;
+    recArmed_ = false;
     startSent_ = false;
     // A device that went away is closed; the one still there goes on feeding the meter.
     if (lost) closeCapture();
@@ -751,7 +751,7 @@ int Engine::RecInputLevel() {
 // ---- Shutdown --------------------------------------------------------------------------------
 
 void Engine::ADSoff() {
-    if (!takeArmed_) closeCapture();
+    if (!recArmed_) closeCapture();
     if (!deviceOpen_) return;
     device_->Pause();
     device_->Close();
@@ -761,7 +761,7 @@ void Engine::ADSoff() {
 
 void Engine::AExit() {
     outputWanted_ = false;
-    if (takeArmed_) ARecStop();
+    if (recArmed_) ARecStop();
     closeCapture();
     if (exportState_ != ExportState::None) AExport("", 0);
     ADSoff();

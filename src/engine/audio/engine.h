@@ -204,7 +204,7 @@ private:
     std::unique_ptr<CaptureDevice> capture_;
     Recorder recorder_;
     TakeWriter take_;
-    bool takeArmed_ = false;     // ARecTest prepared a take that ARecStop has not ended
+    bool recArmed_ = false;      // ARecTest prepared a take that ARecStop has not ended
     bool recMode_ = false;       // REffekt("RecMode", 1): the next AStart begins the take
     bool startSent_ = false;     // that AStart came
     bool duplexTest_ = false;    // ARecDuplex("test"): answer as a half-duplex card
