@@ -9,6 +9,7 @@
 
 #include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
+#include "engine/audio/sdl/sdl_capture.h"
 #include "engine/audio/sdl/sdl_device.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/window_dialogs.h"
@@ -20,6 +21,7 @@
 #include "program/program.h"
 #include "startup/command_line.h"
 #include "startup/install_mode.h"
+#include "startup/recording_settings.h"
 #include "startup/render.h"
 #include "startup/start_sequence.h"
 
@@ -134,7 +136,8 @@ int main(int argc, char** argv) {
         return rc;
     }
     // Sound through SDL; the engine falls back to silence on its own when no device opens.
-    Engine engine(PrivateRuntimeDir(), std::make_unique<SdlDevice>());
+    Engine engine(PrivateRuntimeDir(), std::make_unique<SdlDevice>(), std::make_unique<SdlCaptureDevice>());
+    engine.SetRecordOffsetMs(ReadRecordOffsetMs(ConfigDir() + "recording"));
     SoftGraphics gfx;
 
     // Test hooks: scripted events once the main screen is up, scripted message-box answers.

@@ -20,6 +20,7 @@
 #include "mixfile/mix_commands.h"
 #include "mixfile/undo.h"
 #include "playback/pointer_aids.h"
+#include "playback/recording.h"
 #include "playback/transport.h"
 #include "program/objects.h"
 #include "program/program.h"
@@ -254,6 +255,9 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             } else {
                 startPlay(p, false);
             }
+            return;
+        case B_RECORD:
+            RecordButton(p);
             return;
         case B_STOP: case B_HSTOP:
             s.PressedObject = onr;

@@ -8,6 +8,7 @@
 #include "controls/sample_editor.h"
 #include "library/browser.h"
 #include "playback/pointer_aids.h"
+#include "playback/recording.h"
 #include "playback/transport.h"
 #include "program/fixed.h"
 #include "program/program.h"
@@ -120,6 +121,10 @@ void PlotFaden(Program& p) {
         else if (IsSceneVisible(p, kSceneHaupt)) column = x;  // the overlay draws the line at this column
         else column = 0;
         t.CursorX = column;  // the overlay moves the line; the picture under it is untouched
+        const int recTrack = p.studios.Rec.Track;
+        if (t.RecordMode &&
+            (IsSceneVisible(p, kSceneHaupt) || (recTrack == kSpecialTrack && IsSceneVisible(p, kSceneMatrix))))
+            RecZeichne(p, x, recTrack);
 
         bool jump = t.LoopFirstBar == t.CursorBar + 1 && t.LoopFirstBar != a.FirstVisibleBar + 1 &&
                     t.CursorBar < a.FirstVisibleBar;
@@ -166,7 +171,8 @@ void VolBars(Program& p) {
     const Transport& t = p.transport;
     bool voice = EffectPlaying(p);
     if (IsSceneVisible(p, kSceneMatrix)) draw(t.VolBar[1], P_HYPMETER, voice ? std::abs(p.engine.ARecPegel()) : 1);
-    if (IsSceneVisible(p, kSceneMixer)) draw(t.VolBar[0], P_INMETER, t.RecordMode ? p.engine.ARecPegel() : 0);
+    // The input's level shows before a take too, so that the gain can be set first.
+    if (IsSceneVisible(p, kSceneMixer)) draw(t.VolBar[0], P_INMETER, p.engine.ARecPegel(1));
     if (IsSceneVisible(p, kSceneEffect) && !StretchLoaded(p))
         draw(t.VolBar[2], P_FXMETER, voice ? std::abs(p.engine.ARecPegel()) : 1);
 }

@@ -12,6 +12,7 @@
 #include "library/browser.h"
 #include "platform/files.h"
 #include "playback/pointer_aids.h"
+#include "playback/recording.h"
 #include "playback/timer.h"
 #include "program/fixed.h"
 #include "program/program.h"
@@ -319,14 +320,8 @@ void AllStop(Program& p, std::string_view mode) {
     p.engine.RWaveParam(50, 0);
     Effektstop(p, "immer");
     StopTransport(p, mode);
-    // A take running with the mix ends with the recording work; here only its flags.
-    if (t.RecordMode) {
-        t.RecordMode = false;
-        p.engine.REffekt("RecMode", 0);
-        StopTransport(p, mode);
-        Effektstop(p, "immer");
-        DefaultCursor(p);
-    }
+    // A take running with the mix ends here: it becomes a sample where it began.
+    if (t.RecordMode) EndRecording(p, mode);
     const std::pair<int, int> leds[] = {{kSceneStretch, L_TSLOOP}, {kSceneEffect, L_FXLOOP}, {kSceneMatrix, B_HPLAY}};
     for (auto [scene, obj] : leds) {
         if (!IsSceneVisible(p, scene)) continue;

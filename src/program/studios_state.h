@@ -4,7 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/image.h"
+
 namespace nubo {
+
+// A take from the sound card's input, from the record button to the end of playback.
+struct RecordingState {
+    std::string Path, Name, Name2;  // the pending result: the take's file and its sample names
+    int StartBar = 0;               // the red bar when the take began
+    int Track = 0;                  // the track it goes to (Spur when it began)
+    int RecordedLength = 0;         // pixels of the recording bar drawn so far
+    bool DuplexNoticeShown = false; // the half-duplex notice was shown in this run
+    Image Hatch;                    // the recording bar's picture ("RecSelect"), one track high
+};
 
 struct Studios {
     std::string EffectSampleName;  // display name of the effects studio's sample; blank = none
@@ -32,6 +44,8 @@ struct Studios {
     bool BatchRunning = false;
     int BatchConverted = 0;         // results made so far
     int BatchLastSample = 0;        // the last result, whose group the browser shows at the end
+
+    RecordingState Rec;
 };
 
 }  // namespace nubo

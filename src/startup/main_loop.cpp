@@ -55,6 +55,7 @@ void MainLoopStep(Program& p) {
         if (p.transport.Recording) {
             s.EngineStatus = p.engine.ARecTimer();
             if (s.EngineStatus & 0x10) {
+                p.transport.RecCutShown = true;  // said here once, not again by the end of the take
                 AllStop(p, "Normal");
                 p.dialogs.MsgBox(p.Text(14), p.Text(15), MsgButtons::Ok, MsgIcon::Warning);
             }

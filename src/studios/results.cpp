@@ -34,9 +34,53 @@ std::string ResultPrefix(const std::string& mixName, const std::string& word) {
     return prefix;
 }
 
+namespace {
+
+// The first free result file of the folder: prefix + 001 ... 1200 + ".wav"; "" when all are taken.
+// The folder is made by the first result that needs it.
+std::string freeResultFile(Program& p, const char* folderName, const char* word, std::string& name) {
+    std::string folder = ToNativePath(WithSlash(p.start.SampleDir)) + folderName;
+    ::mkdir(folder.c_str(), 0755);
+    const std::string prefix = ResultPrefix(p.mix.MixName, word);
+    for (int n = 1; n <= 1200; ++n) {
+        std::string candidate = folder + prefix + threeDigits(n) + ".wav";
+        struct stat info;
+        if (::lstat(candidate.c_str(), &info) != 0) {
+            name = prefix + threeDigits(n);
+            return candidate;
+        }
+    }
+    return "";
+}
+
+// base + "-" + n + "[word]" with the first n for which no sample of the group has name and it.
+std::string numberedName2(const SampleTable& st, int group, const std::string& name, const std::string& base,
+                          const char* word) {
+    for (int n = 1;; ++n) {
+        std::string name2 = base + "-" + std::to_string(n) + "[" + word + "]";
+        bool taken = false;
+        for (int s = 1; s < kSampleSlots && !taken; ++s)
+            taken = st.Source[size_t(s)] != 0 && st.SoundGroup[size_t(s)] == group && st.Name[size_t(s)] == name &&
+                    st.Name2[size_t(s)] == name2;
+        if (!taken) return name2;
+    }
+}
+
+// A take's file and names, kept as the pending result until the take ends.
+int prepareRecordResult(Program& p) {
+    RecordingState& rec = p.studios.Rec;
+    WaitCursor(p);
+    rec.Path = freeResultFile(p, "RECSAV/", "record", rec.Name);
+    rec.Name2 = rec.Path.empty() ? "" : numberedName2(p.library.Samples, kRecordGroup, rec.Name, rec.Path, "record");
+    return 0;
+}
+
+}  // namespace
+
 int TimeEffektSave(Program& p, std::string_view mode) {
     // "effekt": the effects studio's sound; "time" (any word but the others): the stretched one.
-    if (same(mode, "hyper") || same(mode, "record")) return 0;  // those studios keep their results themselves
+    if (same(mode, "record")) return prepareRecordResult(p);
+    if (same(mode, "hyper")) return 0;  // the hyper generator keeps its results itself
     const bool effect = same(mode, "effekt");
     Studios& fx = p.studios;
     const SampleTable& st = p.library.Samples;
@@ -49,15 +93,8 @@ int TimeEffektSave(Program& p, std::string_view mode) {
     const char* word = effect ? "effect" : "time";
     p.engine.REffekt("StretchMode", effect ? 0 : 1);
 
-    std::string folder = ToNativePath(WithSlash(p.start.SampleDir)) + (effect ? "EFFECSAV/" : "TIMESAV/");
-    ::mkdir(folder.c_str(), 0755);  // the first result makes its folder
-    const std::string prefix = ResultPrefix(p.mix.MixName, word);
-    std::string path;
-    for (int n = 1; n <= 1200 && path.empty(); ++n) {
-        std::string candidate = folder + prefix + threeDigits(n) + ".wav";
-        struct stat info;
-        if (::lstat(candidate.c_str(), &info) != 0) path = candidate;
-    }
+    std::string unusedName;
+    std::string path = freeResultFile(p, effect ? "EFFECSAV/" : "TIMESAV/", word, unusedName);
     if (path.empty()) {
         DefaultCursor(p);
         return 0;
@@ -66,15 +103,7 @@ int TimeEffektSave(Program& p, std::string_view mode) {
     // The source's name; its second line numbered so that no sample of its group has the pair.
     const int group = st.SoundGroup[size_t(source)];
     const std::string name = st.Name[size_t(source)];
-    std::string name2;
-    for (int n = 1;; ++n) {
-        name2 = st.Name2[size_t(source)] + "-" + std::to_string(n) + "[" + word + "]";
-        bool taken = false;
-        for (int s = 1; s < kSampleSlots && !taken; ++s)
-            taken = st.Source[size_t(s)] != 0 && st.SoundGroup[size_t(s)] == group && st.Name[size_t(s)] == name &&
-                    st.Name2[size_t(s)] == name2;
-        if (!taken) break;
-    }
+    std::string name2 = numberedName2(st, group, name, st.Name2[size_t(source)], word);
 
     p.engine.REffekt(path, -123);
     int sortKey = st.SortKey[size_t(source)] != 0 ? st.SortKey[size_t(source)] : source;

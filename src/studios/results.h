@@ -13,7 +13,12 @@ struct Program;
 // number; 0 when there was nothing to keep (no sample chosen, another studio's result); -1 when
 // writing or entering it failed, which the user has been told. The caller rebuilds the
 // browser's lists.
+// "record" only names a take: the file in RECSAV and the names go to the pending result
+// (Studios::Rec; Path "" when all 1200 names are taken), entered when the take ends; returns 0.
 int TimeEffektSave(Program& p, std::string_view mode);
+
+// User samples recorded from the input go to "My Sounds".
+constexpr int kRecordGroup = 10;
 
 // The result's file name prefix: the first five characters of the mix name when it is longer
 // than two, else the result word; only characters that keep the file inside its folder.

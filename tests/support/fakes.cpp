@@ -21,6 +21,13 @@ int64_t RecordingEngine::AWaveDauer(const std::string& f) {
     return ec || size < 44 ? 0 : int64_t(size) - 44;
 }
 
+int RecordingEngine::ARecStop() {
+    log("ARecStop");
+    if (!recPath.empty() && takeBytes >= 0) std::ofstream(recPath, std::ios::binary) << std::string(size_t(takeBytes) + 44, '\0');
+    recPath.clear();
+    return recStopStatus;
+}
+
 std::string MakeTempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "nubo-test-XXXXXX").string();
     char* made = ::mkdtemp(tmpl.data());

@@ -176,6 +176,19 @@ public:
     int ARecTimer() override { return recStatus; }
     int AGetInput() override { return 16000; }
     int ARecPegel() override { return 1; }
+    // Recording: ARecTest answers recTestResult; ARecStop writes the take to the prepared file
+    // (takeBytes of sound after a 44-byte header; none when negative) and answers recStopStatus.
+    int recTestResult = 2, recStopStatus = 0, recLevel = 0;
+    int64_t takeBytes = 302400;
+    std::string recPath;
+    int ARecTest(const std::string& path) override {
+        log("ARecTest(" + path + ")");
+        recPath = recTestResult ? path : "";
+        return recTestResult;
+    }
+    void ARecDuplex(const std::string& m) override { log("ARecDuplex(" + m + ")"); }
+    int ARecStop() override;
+    int RecInputLevel() override { return recLevel; }
     bool AExport(const std::string& f, int64_t b) override {
         log("AExport(" + f + "," + std::to_string(b) + ")");
         return !exportFails;

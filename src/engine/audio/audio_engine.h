@@ -108,6 +108,18 @@ public:
     virtual int AGetInput() = 0;
     virtual void ARecInput(int level) { (void)level; }  // recording input level
     virtual int ARecPegel() = 0;                    // output level for the meters (the studio voice's while it sounds)
+    // A take from the sound card's input into a wave file. ARecTest opens the input and prepares
+    // the file: 0 when either cannot be done, 1 when the take would be recorded but the mix not
+    // heard meanwhile (no output, or ARecDuplex("test") asked for that answer), 2 when both work.
+    // The take begins with the next AStart after REffekt("RecMode", 1), at the timeline's first
+    // frame; ARecStop completes the file and returns the status (bit 0x10: cut short).
+    virtual int ARecTest(const std::string& path) { (void)path; return 0; }
+    virtual void ARecDuplex(const std::string& mode) { (void)mode; }
+    virtual int ARecStop() { return 0; }
+    // ARecPegel(1): the input's level for the recording meter, 0-32767, the highest since the last
+    // ask (reading it keeps the input open for the meter); any other n: ARecPegel().
+    int ARecPegel(int n) { return n == 1 ? RecInputLevel() : ARecPegel(); }
+    virtual int RecInputLevel() { return 0; }
 
     // Files.
     virtual bool AExport(const std::string& file, int64_t bytes) = 0;  // ("", 0) closes

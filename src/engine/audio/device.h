@@ -32,6 +32,10 @@ public:
     // is due.
     virtual void Pump() {}
     virtual std::string Name() const = 0;
+    // For a take played along: how far ahead of the listener the device pulls (frames), and
+    // whether anyone hears it at all.
+    virtual int LatencyFrames() const { return 0; }
+    virtual bool Audible() const { return false; }
 };
 
 // Renders only when asked (tests, export), or, paced, as much as the clock says is due, into

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/audio/pcm.h"
@@ -40,17 +41,21 @@ void prefault(const uint8_t* begin, const uint8_t* end) {
 
 }  // namespace
 
-Engine::Engine(std::string tempDir, std::unique_ptr<AudioDevice> device)
+Engine::Engine(std::string tempDir, std::unique_ptr<AudioDevice> device, std::unique_ptr<CaptureDevice> capture)
     : tempDir_(std::move(tempDir)),
       device_(device ? std::move(device) : std::make_unique<OfflineDevice>()),
       uiThread_(std::this_thread::get_id()),
       exportBuf_(size_t(kExportChunk) * 2),
-      exportPcm_(size_t(kExportChunk) * 2) {
+      exportPcm_(size_t(kExportChunk) * 2),
+      capture_(std::move(capture)) {
     for (int p = 0; p < kVoiceParamCount; ++p) voiceValues_[p] = mixer_.Voice().Value(p);
     mixer_.SetVoiceTake(&voiceTake_);
 }
 
 Engine::~Engine() {
+    // The capture thread lets go of the take before it goes.
+    closeCapture();
+    take_.Abandon();
     ADSoff();
     export_.Discard();
 }
@@ -111,12 +116,14 @@ bool Engine::push(const Command& c) {
 void Engine::RenderOutput(float* out, int frames) {
     assert((!device_->Realtime() || std::this_thread::get_id() != uiThread_) && "realtime device rendering on the UI thread");
     mixer_.Render(out, frames, Mixer::Mode::Live);
+    noteTimelineStart(frames);
 }
 
 void Engine::Render(float* out, int frames) {
     assertUi();
     assert(ownsRendering() && exportState_ == ExportState::None);
     mixer_.Render(out, frames, Mixer::Mode::Live);
+    noteTimelineStart(frames);
 }
 
 void Engine::pump() {
@@ -126,6 +133,9 @@ void Engine::pump() {
         return;
     }
     if (exportState_ == ExportState::None && deviceOpen_ && !devicePaused_) device_->Pump();
+    // The input opened for the meter closes once the meter is no longer read.
+    if (capture_ && capture_->IsOpen() && !recArmed_ && std::chrono::steady_clock::now() - meterAsked_ > std::chrono::seconds(2))
+        closeCapture();
 }
 
 // ---- Transport -----------------------------------------------------------------------------
@@ -217,6 +227,10 @@ void Engine::AStart(int64_t limit) {
     Command c;
     c.kind = Command::Start;
     c.value = ++startSerial_;
+    if (recMode_ && recArmed_ && !startSent_) {
+        recStartSerial_.store(c.value, std::memory_order_release);
+        startSent_ = true;
+    }
     if (exportState_ == ExportState::Armed) exportState_ = ExportState::Running;
     bool capped = exportState_ == ExportState::Running;
     c.start = capped ? std::min(wantedLimit_, exportEnd_) : wantedLimit_;
@@ -320,6 +334,10 @@ int Engine::ARecPegel() {
 
 void Engine::REffekt(const std::string& name, int value) {
     assertUi();
+    if (strcasecmp(name.c_str(), "RecMode") == 0) {  // the next start of the mix begins the prepared take
+        recMode_ = value != 0;
+        return;
+    }
     if (value == -123) {
         // After "RecordAn" the file receives what the voice plays from now on; otherwise one pass of
         // its sound, rendered offline.
@@ -639,9 +657,101 @@ bool Engine::RWavToTemp(const std::string& source, const std::string& temp, int,
     return out.Commit();
 }
 
+// ---- Recording -------------------------------------------------------------------------------
+
+int64_t Engine::recordNow() const {
+    if (recordClock_) return recordClock_(recordClockContext_);
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Render side. The block whose rendering applied the awaited start holds the timeline's first
+// frame, OutputSinceStart frames before its end; the device plays the block after what it holds.
+void Engine::noteTimelineStart(int frames) {
+    int32_t want = recStartSerial_.load(std::memory_order_acquire);
+    if (want == 0 || mixer_.StartSerial() != want) return;
+    const int64_t ahead = int64_t(device_->LatencyFrames()) + frames - mixer_.OutputSinceStart();
+    recorder_.TimelineHeardAt(recordNow() + ahead * 1000000000 / std::max(mixer_.OutputRate(), 1));
+    recStartSerial_.compare_exchange_strong(want, 0, std::memory_order_acq_rel);
+}
+
+bool Engine::openCapture() {
+    if (!capture_) return false;
+    if (capture_->IsOpen()) return true;
+    if (!capture_->Open(recorder_)) return false;
+    recorder_.Prepare(capture_->Rate(), capture_->LatencyFrames());
+    recorder_.SetGain(inputLevel_);
+    capture_->Resume();
+    return true;
+}
+
+void Engine::closeCapture() {
+    if (capture_ && capture_->IsOpen()) capture_->Close();
+}
+
+void Engine::ARecInput(int level) {
+    inputLevel_ = std::clamp(level, 0, 32767);
+    recorder_.SetGain(inputLevel_);
+}
+
+void Engine::ARecDuplex(const std::string& mode) { duplexTest_ = mode == "test"; }
+
+// The take is written at the rate that makes it last, at the mix tempo, as long as it was played
+// along: at 150 BPM four seconds of input fill 150/140 x four seconds of the timeline.
+int Engine::ARecTest(const std::string& path) {
+    assertUi();
+    if (recArmed_) ARecStop();
+    if (!openCapture()) return 0;
+    const double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
+    const int rate = int(std::lround(capture_->Rate() * 140.0 / tempo));
+    if (!take_.Start(ToNativePath(path), rate, 2)) return 0;
+    meterAsked_ = std::chrono::steady_clock::now();
+    recorder_.Arm(&take_, int64_t(recordOffsetMs_) * 1000000);
+    recArmed_ = true;
+    startSent_ = false;
+    return duplexTest_ || !deviceOpen_ || !device_->Audible() ? 1 : 2;
+}
+
+int Engine::ARecTimer() {
+    if (!recArmed_) return 0;
+    bool lost = capture_ && capture_->Lost();
+    return take_.CutShort() || lost ? 0x10 : 0;
+}
+
+int Engine::ARecStop() {
+    assertUi();
+    if (!recArmed_) return 0;
+    const bool lost = capture_ && capture_->Lost();
+    if (capture_ && capture_->IsOpen()) capture_->Pause();
+    recorder_.Disarm();
+    recStartSerial_.store(0, std::memory_order_release);
+    TakeWriter::Result r = take_.Finish();
+    recArmed_ = false;
+    startSent_ = false;
+    // A device that went away is closed; the one still there goes on feeding the meter.
+    if (lost) closeCapture();
+    else if (capture_ && capture_->IsOpen()) capture_->Resume();
+    meterAsked_ = std::chrono::steady_clock::now();
+    return r.cutShort || lost ? 0x10 : 0;
+}
+
+// Reading the meter keeps the input open; an input that does not open is tried again now and then.
+int Engine::RecInputLevel() {
+    auto now = std::chrono::steady_clock::now();
+    meterAsked_ = now;
+    if (!capture_) return 0;
+    if (!capture_->IsOpen()) {
+        if (now - lastOpenTry_ < std::chrono::seconds(3)) return 0;
+        lastOpenTry_ = now;
+        if (!openCapture()) return 0;
+    }
+    return recorder_.TakeLevel();
+}
+
 // ---- Shutdown --------------------------------------------------------------------------------
 
 void Engine::ADSoff() {
+    if (!recArmed_) closeCapture();
     if (!deviceOpen_) return;
     device_->Pause();
     device_->Close();
@@ -651,6 +761,8 @@ void Engine::ADSoff() {
 
 void Engine::AExit() {
     outputWanted_ = false;
+    if (recArmed_) ARecStop();
+    closeCapture();
     if (exportState_ != ExportState::None) AExport("", 0);
     ADSoff();
     // Nobody renders any more: the mixer lets go of every piece before the sound behind it goes.

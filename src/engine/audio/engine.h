@@ -2,14 +2,18 @@
 // Our audio engine: the real implementation of AudioEngine. The program's routines run on the UI
 // thread and talk to the Mixer through its command queue (commands.h states the thread rules);
 // the device pulls rendered sound through RenderOutput.
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/capture.h"
 #include "engine/audio/device.h"
 #include "engine/audio/export_writer.h"
 #include "engine/audio/mixer.h"
+#include "engine/audio/recorder.h"
 #include "engine/audio/sorter.h"
 #include "engine/audio/take_writer.h"
 #include "engine/audio/wave_cache.h"
@@ -19,7 +23,9 @@ namespace nubo {
 class Engine : public AudioEngine, private RenderTarget {
 public:
     // Without a device the engine renders only when asked (Render): tests and tools.
-    explicit Engine(std::string tempDir, std::unique_ptr<AudioDevice> device = nullptr);
+    // Without a capture device there is no input: ARecTest answers 0.
+    explicit Engine(std::string tempDir, std::unique_ptr<AudioDevice> device = nullptr,
+                    std::unique_ptr<CaptureDevice> capture = nullptr);
     ~Engine() override;
 
     void ATyp(int mode) override { mode_ = mode; }
@@ -63,9 +69,15 @@ public:
     void RWaveStop() override;
     bool VoiceSounding() override { return mixer_.Voice().Sounding(); }
 
-    int ARecTimer() override { return 0; }
-    int AGetInput() override { return 16384; }
+    int ARecTimer() override;
+    int AGetInput() override { return inputLevel_; }
+    void ARecInput(int level) override;
+    int ARecTest(const std::string& path) override;
+    void ARecDuplex(const std::string& mode) override;
+    int ARecStop() override;
+    int RecInputLevel() override;
     int ARecPegel() override;  // output level, 0-32767: the highest since the last ask
+    using AudioEngine::ARecPegel;
 
     bool AExport(const std::string& file, int64_t bytes) override;
     bool RWavToTemp(const std::string& source, const std::string& temp, int mode, const MappedFile* archive,
@@ -94,10 +106,24 @@ public:
     // The build number that selects the capable (mode 201) engine: this engine is that build.
     static constexpr int32_t kBuildNumber = 0x4E55424F;
 
+    // A take is moved by this much against the song: for hardware whose latencies are reported
+    // wrongly (positive: the take starts later in the input).
+    void SetRecordOffsetMs(int ms) { recordOffsetMs_ = ms; }
+    // Steady-clock nanoseconds; tests set a clock of their own to line up a take exactly.
+    using NsClock = int64_t (*)(void*);
+    void SetRecordClock(NsClock clock, void* context) {
+        recordClock_ = clock;
+        recordClockContext_ = context;
+    }
+
 private:
     enum class ExportState { None, Armed, Running, Complete, Abandoned };
 
     void RenderOutput(float* out, int frames) override;
+    void noteTimelineStart(int frames);  // the render side: when a take's timeline began to sound
+    bool openCapture();
+    void closeCapture();
+    int64_t recordNow() const;
     bool push(const Command& c);
     bool ownsRendering() const { return !device_->Realtime() || devicePaused_; }
     void pump();
@@ -172,6 +198,22 @@ private:
     int64_t exportOut_ = 0;      // output frames the export should hold
     std::vector<float> exportBuf_;
     std::vector<int16_t> exportPcm_;
+
+    // Recording. The take's writer lives here; the capture thread borrows it between ARecTest
+    // and ARecStop (the device is paused before it is finished).
+    std::unique_ptr<CaptureDevice> capture_;
+    Recorder recorder_;
+    TakeWriter take_;
+    bool recArmed_ = false;      // ARecTest prepared a take that ARecStop has not ended
+    bool recMode_ = false;       // REffekt("RecMode", 1): the next AStart begins the take
+    bool startSent_ = false;     // that AStart came
+    bool duplexTest_ = false;    // ARecDuplex("test"): answer as a half-duplex card
+    int inputLevel_ = 16384;     // the input gain as the slider sets it; 16384 = unity
+    int recordOffsetMs_ = 0;
+    std::atomic<int32_t> recStartSerial_{0};  // the AStart whose first frame the take waits for
+    NsClock recordClock_ = nullptr;
+    void* recordClockContext_ = nullptr;
+    std::chrono::steady_clock::time_point meterAsked_{}, lastOpenTry_{};
 };
 
 }  // namespace nubo

@@ -61,6 +61,8 @@ public:
     int Render(float* out, int frames, Mode mode = Mode::Live);
     // The tempo converter's remaining output, fed with silence: the tail after the last input.
     int RenderTail(float* out, int frames);
+    // Output frames made since the last Start was applied (the renderer's own count).
+    int64_t OutputSinceStart() const { return outPos_; }
 
     // Applies queued commands without making sound (the owner of rendering, when the queue is full).
     void ApplyPending();

@@ -24,6 +24,8 @@ public:
     void Resume() override;
     void Pause() override;
     std::string Name() const override;
+    int LatencyFrames() const override { return have_.samples; }
+    bool Audible() const override { return dev_ != 0 && !dummy_ && driver_ != "dummy"; }
 
 private:
     static void callback(void* self, Uint8* stream, int len);

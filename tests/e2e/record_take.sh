@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Records four seconds on track 3 through SDL's disk driver, which reads the input from a known
+# sound: the take must be that sound, become a sample in RECSAV placed at the red bar (bar 3), and
+# playing the song from bar 1 must play it there.
+set -u
+nubo=$1
+samples=$(cd "$(dirname "$nubo")/../zeb" && pwd)
+command -v python3 >/dev/null || { echo "skipped: no python3 to measure the sound"; exit 0; }
+work=$(mktemp -d)
+before=$(ls "$samples/RECSAV" 2>/dev/null)
+cleanup() {
+  # The take lands in the tree's sample folder: remove what this run made there.
+  for f in $(ls "$samples/RECSAV" 2>/dev/null); do
+    echo "$before" | grep -qx "$f" || rm -f "$samples/RECSAV/$f"
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Half a second of silence, then three seconds of noise starting with a click, then silence.
+python3 - "$work/in.raw" <<'PY'
+import struct, sys
+rate, x, out = 44100, 4242, bytearray()
+for i in range(rate * 10):
+    if i < rate // 2 or i >= rate // 2 + rate * 3: l = r = 0.0
+    elif i == rate // 2: l, r = 0.5, -0.5
+    else:
+        x = (x * 1664525 + 1013904223) & 0xffffffff; l = ((x >> 8) / float(1 << 24) - 0.5) * 0.6
+        x = (x * 1664525 + 1013904223) & 0xffffffff; r = ((x >> 8) / float(1 << 24) - 0.5) * 0.6
+    out += struct.pack('<ff', l, r)
+open(sys.argv[1], 'wb').write(out)
+PY
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/out.raw SDL_DISKAUDIOFILEIN=$work/in.raw
+export HOME=$work XDG_RUNTIME_DIR=$work/run NUBO_CONFIG_DIR=$work/config
+mkdir -m 700 "$work/run"
+# New mix; red bar to bar 3; track 3; record 4 s; record off; stop (the output starts its file
+# anew when play takes it back); to bar 1; play 7 s; stop; quit.
+record=602:26 track3=32:162 newmix=196:26 stop=350:26
+NUBO_TEST_EVENTS="wait:1000,click:$newmix,wait:800,key:39,wait:300,key:39,wait:300,click:$track3,wait:500,click:$record,wait:4000,click:$record,wait:1500,click:$stop,wait:1000,key:36,wait:500,key:32,wait:7000,key:32,wait:1500,key:27" \
+  NUBO_TEST_ANSWERS=yes timeout 90 "$nubo" d --windowed --size 1280x960 2>/dev/null
+rc=$?
+[ $rc -eq 0 ] || fail "the run ended with status $rc"
+made=$(for f in $(ls "$samples/RECSAV" 2>/dev/null); do echo "$before" | grep -qx "$f" || echo "$f"; done)
+[ "$(echo "$made" | grep -c .)" -eq 1 ] || fail "expected one new take in RECSAV, found: $made"
+
+python3 - "$work/in.raw" "$samples/RECSAV/$made" "$work/out.raw" <<'PY' || exit 1
+import struct, sys, wave
+rate, bar = 44100, 75600
+def floats(path):
+    b = open(path, 'rb').read(); return struct.unpack('<%df' % (len(b) // 4), b)
+inp, out = floats(sys.argv[1]), floats(sys.argv[3])
+w = wave.open(sys.argv[2]); n = w.getnframes()
+if w.getnchannels() != 2 or w.getframerate() != rate: sys.exit("FAIL: the take is no 44.1 kHz stereo wave")
+take = [v / 32768.0 for v in struct.unpack('<%dh' % (n * 2), w.readframes(n))]
+def onset(s, thr):
+    return next((i // 2 for i, v in enumerate(s) if abs(v) > thr), None)
+ti, ii = onset(take, 0.0), onset(inp, 0.0)
+if not 3.5 * rate < n < 5 * rate: sys.exit("FAIL: the take lasts %.2f s, not about 4" % (n / rate))
+if ti is None: sys.exit("FAIL: the take is silent")
+skip = ii - ti
+worst = max(abs(take[k] - inp[k + 2 * skip]) for k in range(2 * ti, 2 * (ti + rate * 3)))
+if worst > 1.01 / 32768: sys.exit("FAIL: the take differs from the input by %.1f LSB" % (worst * 32768))
+oi = onset(out, 1e-6)
+if oi is None: sys.exit("FAIL: playing the song played nothing")
+sxy = sxx = syy = 0.0
+for k in range(0, 2 * rate * 3):
+    a, b = take[2 * ti + k], out[2 * oi + k]; sxy += a * b; sxx += a * a; syy += b * b
+corr = sxy / (sxx * syy) ** 0.5
+late = oi - (2 * bar + ti)
+print("take %.2f s begins %.1f ms into the input, equal to 1 LSB; played at bar 3 %d frames after its place, correlation %.6f" % (n / rate, skip * 1000.0 / rate, late, corr))
+if corr < 0.9999: sys.exit("FAIL: what played is not the take")
+# The output file begins one device buffer or two before the song's first frame.
+if not 0 <= late <= 2048: sys.exit("FAIL: the take played %d frames away from bar 3" % late)
+PY
+echo ok
