@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -51,10 +52,13 @@ bool ReadTextFile(const std::string& path, std::string& out) {
 
 namespace {
 
+// Writer threads (live takes) ask too, while a test changes it.
+std::mutex g_failMutex;
 std::string g_failStep;
 int g_failErrno = 0;
 
 bool failing(const char* step) {
+    std::lock_guard<std::mutex> hold(g_failMutex);
     if (g_failStep != step) return false;
     errno = g_failErrno;
     return true;
@@ -90,6 +94,7 @@ long tempWriter(const std::string& name) {
 bool AtomicFile::InjectedFailure(const char* step) { return failing(step); }
 
 void AtomicFile::FailStepForTest(const std::string& step, int error) {
+    std::lock_guard<std::mutex> hold(g_failMutex);
     g_failStep = step;
     g_failErrno = error;
 }

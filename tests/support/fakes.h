@@ -166,6 +166,12 @@ public:
         return !voiceLoadFails;
     }
     void RWaveStop() override { log("RWaveStop"); }
+    bool RWavToTemp(const std::string& source, const std::string& temp, int, const MappedFile*, int64_t offset,
+                    int64_t length, int) override {
+        log("RWavToTemp(" + source + "," + temp + "," + std::to_string(offset) + "," + std::to_string(length) + ")");
+        return !wavToTempFails;
+    }
+    bool wavToTempFails = false;
     bool voiceLoadFails = false;
     int ARecTimer() override { return recStatus; }
     int AGetInput() override { return 16000; }

@@ -86,6 +86,14 @@ public:
         return false;
     }
     virtual void RWaveStop() {}
+    // Converts a sound (a wave file, or an archive slice when archive is given) to a 44.1 kHz
+    // 16-bit stereo wave at temp, for the studio voice to play. mode and flags are 0. False, and
+    // no file at temp, when nothing could be converted.
+    virtual bool RWavToTemp(const std::string& source, const std::string& temp, int mode, const MappedFile* archive,
+                            int64_t offset, int64_t length, int flags) {
+        (void)source; (void)temp; (void)mode; (void)archive; (void)offset; (void)length; (void)flags;
+        return false;
+    }
     virtual bool VoiceSounding() { return false; }  // the studio voice plays or rings out
 
     // Recording.

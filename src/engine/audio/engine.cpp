@@ -432,6 +432,58 @@ bool Engine::writeVoiceResult(const std::string& path) {
     return out.Commit();
 }
 
+// The sound of a file or an archive slice, as the voice would read it, into a wave of its own.
+bool Engine::RWavToTemp(const std::string& source, const std::string& temp, int, const MappedFile* archive,
+                        int64_t offset, int64_t length, int) {
+    assertUi();
+    const std::string target = ToNativePath(temp);
+    if (target.empty()) return false;
+    RemoveFile(target);  // an old conversion never stands in for a failed one
+    const int16_t* data = nullptr;
+    int64_t frames = 0;
+    int channels = 2;
+    if (archive) {
+        if (!archive->Data() || offset < 0 || length <= 0 || uint64_t(offset) > archive->Size() ||
+            uint64_t(length) > archive->Size() - uint64_t(offset))
+            return false;
+        WaveData w = FindWaveData(archive->Data(), archive->Size(), offset, length);
+        if (!w.valid()) return false;
+        bool aligned = (reinterpret_cast<uintptr_t>(w.pcm) & 1) == 0;
+        if (w.sampleRate == 44100 && w.bitsPerSample == 16 && (w.channels == 1 || w.channels == 2) && aligned) {
+            data = reinterpret_cast<const int16_t*>(w.pcm);
+            channels = w.channels;
+            frames = w.bytes / (2 * w.channels);
+        } else {
+            const std::string key = archive->Path() + "@" + std::to_string(reinterpret_cast<uintptr_t>(archive->Data())) +
+                                    ":" + std::to_string(offset);
+            const CachedWave* c =
+                cache_.Memory(key, archive->Data() + offset, size_t(length), generation_, mixer_.ClearedGeneration());
+            if (c) data = c->pcm.data(), frames = c->frames;
+        }
+    } else {
+        std::string path = ToNativePath(source);
+        if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
+        if (!FileExists(path)) return false;
+        const CachedWave* c = cache_.File(path, generation_, mixer_.ClearedGeneration());
+        if (c) data = c->pcm.data(), frames = c->frames;
+    }
+    if (!data || frames <= 0) return false;
+    ExportWriter out;
+    if (!out.Open(target)) return false;
+    std::vector<int16_t> stereo(size_t(kExportChunk) * 2);
+    for (int64_t done = 0; done < frames;) {
+        const int n = int(std::min<int64_t>(kExportChunk, frames - done));
+        const int16_t* from = data + done * channels;
+        if (channels == 1)
+            for (int f = 0; f < n; ++f) stereo[size_t(2 * f)] = stereo[size_t(2 * f + 1)] = from[f];
+        else
+            std::copy(from, from + 2 * n, stereo.begin());
+        if (!out.Write(stereo.data(), n)) return false;
+        done += n;
+    }
+    return out.Commit();
+}
+
 // ---- Shutdown --------------------------------------------------------------------------------
 
 void Engine::ADSoff() {

@@ -67,6 +67,8 @@ public:
     int ARecPegel() override;  // output level, 0-32767: the highest since the last ask
 
     bool AExport(const std::string& file, int64_t bytes) override;
+    bool RWavToTemp(const std::string& source, const std::string& temp, int mode, const MappedFile* archive,
+                    int64_t offset, int64_t length, int flags) override;
     int64_t AWaveDauer(const std::string& file) override;
     int64_t BWaveDauer(const MappedFile* archive, int64_t offset) override;
     int64_t AGetFree(const std::string& path) override;
