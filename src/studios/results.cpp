@@ -34,7 +34,72 @@ std::string ResultPrefix(const std::string& mixName, const std::string& word) {
     return prefix;
 }
 
+namespace {
+
+constexpr int kHyperGroup = 11;  // the sound group of hyper-generator takes
+
+// The first free result name in the folder: prefix + "001" ... "1200"; empty when all are taken.
+std::string newResult(Program& p, const char* folderName, const char* word, std::string& name) {
+    std::string folder = ToNativePath(WithSlash(p.start.SampleDir)) + folderName;
+    ::mkdir(folder.c_str(), 0755);  // the first result makes its folder
+    const std::string prefix = ResultPrefix(p.mix.MixName, word);
+    for (int n = 1; n <= 1200; ++n) {
+        std::string candidate = folder + prefix + threeDigits(n) + ".wav";
+        struct stat info;
+        if (::lstat(candidate.c_str(), &info) != 0) {
+            name = prefix + threeDigits(n);
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// A hyper-generator take: the first phase names the file and has the engine write the voice into
+// it; the second enters what was written.
+int hyperResult(Program& p) {
+    HyperSounds& h = p.studios.Hyper;
+    const SampleTable& st = p.library.Samples;
+    WaitCursor(p);
+    if (h.RecordingPhase != 2) {
+        h.PendingPath = newResult(p, "HYPERSAV/", "hyper", h.PendingName);
+        if (!h.PendingPath.empty()) p.engine.REffekt(h.PendingPath, -123);
+        DefaultCursor(p);
+        return 0;
+    }
+    const std::string path = h.PendingPath, name = h.PendingName;
+    h.PendingPath.clear();
+    h.PendingName.clear();
+    if (path.empty()) {
+        DefaultCursor(p);
+        return 0;
+    }
+    std::string name2;
+    for (int n = 1;; ++n) {
+        name2 = path + "-" + std::to_string(n) + "[hyper]";
+        bool taken = false;
+        for (int s = 1; s < kSampleSlots && !taken; ++s)
+            taken = st.Source[size_t(s)] != 0 && st.SoundGroup[size_t(s)] == kHyperGroup && st.Name[size_t(s)] == name &&
+                    st.Name2[size_t(s)] == name2;
+        if (!taken) break;
+    }
+    // A take the engine could not write (full disk, no folder) enters nothing.
+    int sample = FileExists(path) ? RegisterUserSample(p, path, name, name2, 0, kHyperGroup) : 0;
+    DefaultCursor(p);
+    if (sample <= 0) {
+        // A take too short to be a sound was reported while entering it; it is not kept either.
+        if (FileExists(path)) RemoveFile(path);
+        else p.dialogs.MsgBox(p.Text(280) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        return -1;
+    }
+    p.library.Browser.CurrentSample = sample;
+    p.library.Browser.ShowCurrentMarked = true;
+    return sample;
+}
+
+}  // namespace
+
 int TimeEffektSave(Program& p, std::string_view mode) {
+    if (same(mode, "hyper")) return hyperResult(p);
     if (!same(mode, "effekt")) return 0;  // the other studios keep their results themselves
     Studios& fx = p.studios;
     const SampleTable& st = p.library.Samples;
@@ -45,15 +110,8 @@ int TimeEffektSave(Program& p, std::string_view mode) {
     const int source = fx.EffectSample;
     p.engine.REffekt("StretchMode", 0);
 
-    std::string folder = ToNativePath(WithSlash(p.start.SampleDir)) + "EFFECSAV/";
-    ::mkdir(folder.c_str(), 0755);  // the first result makes its folder
-    const std::string prefix = ResultPrefix(p.mix.MixName, "effect");
-    std::string path;
-    for (int n = 1; n <= 1200 && path.empty(); ++n) {
-        std::string candidate = folder + prefix + threeDigits(n) + ".wav";
-        struct stat info;
-        if (::lstat(candidate.c_str(), &info) != 0) path = candidate;
-    }
+    std::string resultName;
+    const std::string path = newResult(p, "EFFECSAV/", "effect", resultName);
     if (path.empty()) {
         DefaultCursor(p);
         return 0;
