@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/audio/mixer.h"
+#include "engine/audio/take_writer.h"
+#include "support/fakes.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define NUBO_COUNT_ALLOCATIONS 0
@@ -130,6 +132,65 @@ TEST(RenderSide, TheStudioVoiceAllocatesNothingWithEveryEffectOn) {
         }
         EXPECT_EQ(made, 0) << "rate " << rate;
     }
+#endif
+}
+
+TEST(RenderSide, TheSequencerAllocatesNothingThroughCutsJumpsNewTablesAndItsLiveTake) {
+#if !NUBO_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocations are the sanitizer's here";
+#else
+    const int64_t n = 20000;
+    std::vector<int16_t> sound(size_t(n) * 2);
+    for (int64_t f = 0; f < n; ++f)
+        sound[size_t(f) * 2] = sound[size_t(f) * 2 + 1] = int16_t(9000 * std::sin(2 * M_PI * 330.0 * double(f) / 44100.0));
+    const int blocks[] = {1, 37, 512, 4096, 300};
+    const std::string dir = MakeTempDir();
+    for (int rate : {44100, 48000, 96000}) {
+        Mixer m;
+        m.SetOutputRate(rate);
+        TakeWriter take;
+        ASSERT_TRUE(take.Start(dir + "take" + std::to_string(rate) + ".wav", rate));
+        m.SetVoiceTake(&take);
+        auto push = [&](Command::Kind kind, int index, int value, bool data = true) {
+            Command c;
+            c.kind = kind;
+            c.track = int16_t(index);
+            c.value = value;
+            c.data = data ? sound.data() : nullptr;
+            c.frames = data ? n : 0;
+            c.start = 1;
+            ASSERT_TRUE(m.Push(c));
+        };
+        for (int i = 0; i < 64; ++i) push(Command::VoiceStep, i, 1 + (i * 7) % 18);
+        push(Command::VoiceStep, 64, 4);
+        for (int p = kFilterLed; p <= kVolLed; ++p) push(Command::VoiceParam, p, 1);
+        push(Command::VoiceMatrixMode, 0, 0);
+        push(Command::VoiceLoad, 0, 0);
+        push(Command::VoiceTake, 0, 1);
+        std::vector<float> out(4096 * 2);
+        long made = 0;
+        for (int i = 0; i < 160; ++i) {
+            // In mid-play: new steps and scale, jumps, the sound gone and back, a stop and a restart.
+            if (i % 10 == 2) push(Command::VoiceStep, i % 64, i % 19);
+            if (i % 10 == 4) push(Command::VoiceStep, 65, i % 20 == 4);
+            if (i % 10 == 6) push(Command::VoicePlayMatrix, 0, i % 65);
+            if (i == 50) push(Command::VoiceLoad, 0, 0, false);
+            if (i == 60) push(Command::VoiceLoad, 0, 0);
+            if (i == 100) push(Command::VoiceStop, 0, 0);
+            if (i == 110) push(Command::VoiceMatrixMode, 0, 0);
+            if (i == 111) push(Command::VoiceRestart, 0, 0);
+            counting = true;
+            m.Render(out.data(), blocks[i % 5]);
+            counting = false;
+            made += allocations;
+            allocations = 0;
+        }
+        EXPECT_EQ(made, 0) << "rate " << rate;
+        push(Command::VoiceTake, 0, 0);
+        m.Render(out.data(), 1);
+        EXPECT_GT(take.Finish().frames, 0);
+    }
+    RemoveTree(dir);
 #endif
 }
 

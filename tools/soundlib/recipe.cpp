@@ -237,6 +237,9 @@ void ReadRecipes(const std::string& path, Recipes& r) {
             h.bend = o.integer("bend", 0);
             h.small = o.integer("small", 0) != 0;
             if (h.name.empty() || h.menu.empty()) throw std::runtime_error(where + ": a hyper sound wants name and menu");
+            // The sequencer plays row 12 at the sound's own pitch and the rows around it in A minor.
+            if (h.kit < 0 && h.note % 12 != 9)
+                throw std::runtime_error(where + ": a hyper sound other than a drum sounds an A (note 33, 45, 57, 69, 81)");
             if (isdigit(static_cast<unsigned char>(h.name.back())))
                 throw std::runtime_error(where + ": hyper names must not end in a digit (the menu drops it)");
             r.hypers.push_back(h);

@@ -79,6 +79,13 @@ public:
     // the name is a file that receives the voice's processed sound (one pass of its source).
     // RWaveLaden loads a source (an archive slice when archive is given, else a wave file) and
     // plays it; ("", 123, ...) restarts the loaded one. False: nothing could be loaded.
+    // The hyper generator: RWaveParam(100 + i) step i of the sequence (0 rest, 1-18 a row), 164 the
+    // chain length, 165 the scale (1 semitones); they count from the next step. "PlayMatrix" p: the
+    // sequence starts from step p - 1 (0: the first); a playing sequence goes there at once.
+    // "MatrixMode": the loaded source plays as the sequence, from now (a playing sound turns into
+    // it) until RWaveStop; a source loaded meanwhile becomes the sequence's sound, and one that
+    // cannot be loaded leaves the sequence running silent. "RecordAn" then (path, -123): the
+    // voice's own output goes to that wave file while it plays, until "RecordAus" completes it.
     virtual void REffekt(const std::string& name, int value) { (void)name; (void)value; }
     virtual bool RWaveLaden(const std::string& file, int mode, const MappedFile* archive, int64_t offset,
                             int64_t length) {

@@ -34,6 +34,10 @@ struct Command {
         VoiceRestart,  // the studio voice's source from its start; value = the start's serial
         VoiceStop,     // the studio voice fades out
         VoiceParam,    // track = VoiceParam, value
+        VoiceStep,     // the sequencer's table: track = StepSequencer::Set index, value
+        VoicePlayMatrix,  // value: the position the sequence starts from (goes to, while it plays)
+        VoiceMatrixMode,  // the voice's source plays as the sequence
+        VoiceTake,     // value 1: the voice's output goes to the take writer too, 0: no more; start = serial
     };
     // Start and Pitch carry the tempo converter for their ratio. The mixer's Push makes it on the UI
     // thread; the render side borrows it and the UI side frees it once the mixer has let go.

@@ -1,5 +1,6 @@
 #include "engine/audio/engine.h"
 
+#include <strings.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -45,6 +46,7 @@ Engine::Engine(std::string tempDir, std::unique_ptr<AudioDevice> device)
       exportBuf_(size_t(kExportChunk) * 2),
       exportPcm_(size_t(kExportChunk) * 2) {
     for (int p = 0; p < kVoiceParamCount; ++p) voiceValues_[p] = mixer_.Voice().Value(p);
+    mixer_.SetVoiceTake(&voiceTake_);
 }
 
 Engine::~Engine() {
@@ -269,6 +271,14 @@ void Engine::RWaveParam(int n, int v) {
         c.value = std::clamp(v, 0, 32767);
         push(c);
     }
+    // 100-163 the hyper generator's steps, 164 its chain length, 165 its scale.
+    if (n >= 100 && n <= 100 + StepSequencer::kScaleEntry) {
+        Command c;
+        c.kind = Command::VoiceStep;
+        c.track = int16_t(n - 100);
+        c.value = v;
+        push(c);
+    }
     // 50 announces long screen work; the mixer runs on its own thread and needs no warning.
 }
 
@@ -310,7 +320,26 @@ int Engine::ARecPegel() {
 void Engine::REffekt(const std::string& name, int value) {
     assertUi();
     if (value == -123) {
-        writeVoiceResult(name);
+        // After "RecordAn" the file receives what the voice plays from now on; otherwise one pass of
+        // its sound, rendered offline.
+        if (takeArmed_)
+            startVoiceTake(name);
+        else
+            writeVoiceResult(name);
+        takeArmed_ = false;
+        return;
+    }
+    if (strcasecmp(name.c_str(), "RecordAn") == 0 || strcasecmp(name.c_str(), "RecordAus") == 0) {
+        finishVoiceTake();
+        takeArmed_ = strcasecmp(name.c_str(), "RecordAn") == 0;
+        return;
+    }
+    const bool playMatrix = strcasecmp(name.c_str(), "PlayMatrix") == 0;
+    if (playMatrix || strcasecmp(name.c_str(), "MatrixMode") == 0) {
+        Command c;
+        c.kind = playMatrix ? Command::VoicePlayMatrix : Command::VoiceMatrixMode;
+        c.value = value;
+        push(c);
         return;
     }
     int param = VoiceParamByName(name);
@@ -321,6 +350,39 @@ void Engine::REffekt(const std::string& name, int value) {
     c.track = int16_t(param);
     c.value = voiceValues_[param];
     push(c);
+}
+
+// The render side holds the take writer between a VoiceTake on and its off; the writer may only
+// close or start again once it has let go. With nobody else rendering that is at once; a running
+// device takes the command within a block or two.
+bool Engine::takeReleased() {
+    if (ownsRendering()) return true;
+    for (int i = 0; i < 250 && mixer_.TakeSerial() != takeSerial_; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return mixer_.TakeSerial() == takeSerial_;
+}
+
+void Engine::startVoiceTake(const std::string& path) {
+    finishVoiceTake();
+    reacquireOutput();  // the take is written at the rate the output runs at
+    if (!takeReleased() || !voiceTake_.Start(ToNativePath(path), mixer_.OutputRate(), 2)) return;
+    Command c;
+    c.kind = Command::VoiceTake;
+    c.value = 1;
+    c.start = ++takeSerial_;
+    if (!push(c)) voiceTake_.Abandon();
+}
+
+// The take is completed under its name: all of it, or what was written before a write failed.
+void Engine::finishVoiceTake() {
+    if (!voiceTake_.Running()) return;
+    Command c;
+    c.kind = Command::VoiceTake;
+    c.value = 0;
+    c.start = ++takeSerial_;
+    push(c);
+    takeReleased();
+    voiceTake_.Finish();
 }
 
 void Engine::freeVoiceSources() {
@@ -341,7 +403,18 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
         ++voiceStarts_;
         return true;
     }
-    // A source that cannot be loaded leaves none: no restart or result brings back the one before.
+    if (loadVoiceSource(file, archive, offset, length)) return true;
+    // A sequence playing on goes silent rather than keep the sound before.
+    Command c;
+    c.kind = Command::VoiceLoad;
+    c.start = ++voiceSerial_;
+    c.value = voiceStarts_;
+    push(c);
+    return false;
+}
+
+// A source that cannot be loaded leaves none: no restart or result brings back the one before.
+bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length) {
     voiceData_ = nullptr;
     voiceFrames_ = 0;
     const int16_t* data = nullptr;
@@ -368,14 +441,14 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
             decoded = cache_.Memory(key, archive->Data() + offset, size_t(length), generation_, mixer_.ClearedGeneration());
         }
     } else {
-        std::string path = ToNativePath(file);
-        if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
-        key = path;
-        decoded = cache_.File(path, generation_, mixer_.ClearedGeneration());
+        decoded = cache_.File(resolve(file), generation_, mixer_.ClearedGeneration());
     }
     if (!data) {
         if (!decoded || decoded->frames <= 0) return false;
         // The voice reads a copy of its own: the cache may drop an entry once the mix let go of it.
+        // The cache's key names the file's content (its size and time), so a file rewritten under
+        // the same name (the hyper generator's prepared sound) is copied afresh.
+        key = decoded->key;
         if (voiceSources_.empty() || voiceSources_.back().key != key || voiceSources_.back().pcm.size() != decoded->pcm.size())
             voiceSources_.push_back(VoiceSource{key, serial, decoded->pcm});
         voiceSources_.back().serial = serial;
@@ -396,6 +469,12 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
     voiceFrames_ = frames;
     voiceChannels_ = channels;
     return true;
+}
+
+std::string Engine::resolve(const std::string& file) const {
+    std::string path = ToNativePath(file);
+    if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
+    return path;
 }
 
 void Engine::RWaveStop() {
@@ -439,6 +518,7 @@ bool Engine::RWavToTemp(const std::string& source, const std::string& temp, int,
     const std::string target = ToNativePath(temp);
     if (target.empty()) return false;
     RemoveFile(target);  // an old conversion never stands in for a failed one
+    cache_.Forget(target);  // nor does its decoding, whatever the new file's size and time
     const int16_t* data = nullptr;
     int64_t frames = 0;
     int channels = 2;

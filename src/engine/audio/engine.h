@@ -11,6 +11,7 @@
 #include "engine/audio/export_writer.h"
 #include "engine/audio/mixer.h"
 #include "engine/audio/sorter.h"
+#include "engine/audio/take_writer.h"
 #include "engine/audio/wave_cache.h"
 
 namespace nubo {
@@ -85,6 +86,8 @@ public:
     const AudioDevice& Device() const { return *device_; }
     int OutputRate() const { return mixer_.OutputRate(); }
     bool Exporting() const { return export_.IsOpen(); }
+    // Frames of the voice's live take on disk so far (REffekt "RecordAn", then (path, -123)).
+    int64_t VoiceTakeFrames() const { return voiceTake_.Frames(); }
 
     // The build number that selects the capable (mode 201) engine: this engine is that build.
     static constexpr int32_t kBuildNumber = 0x4E55424F;
@@ -103,6 +106,11 @@ private:
     void assertUi() const;
     bool writeVoiceResult(const std::string& path);
     void freeVoiceSources();
+    std::string resolve(const std::string& file) const;
+    bool loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length);
+    void startVoiceTake(const std::string& path);
+    void finishVoiceTake();
+    bool takeReleased();
 
     std::string tempDir_;
     std::string sampleDir_;
@@ -138,6 +146,11 @@ private:
     int64_t voiceSerial_ = 0;
     int32_t voiceStarts_ = 0;    // counts the voice's starts; its clock reads 0 until it has begun the last
     std::vector<VoiceSource> voiceSources_;
+
+    // The voice's output written live: armed by "RecordAn", begun by (path, -123), ended by "RecordAus".
+    TakeWriter voiceTake_;
+    bool takeArmed_ = false;
+    int32_t takeSerial_ = 0;     // the last VoiceTake command sent
 
     ExportWriter export_;
     ExportState exportState_ = ExportState::None;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/audio/simd.h"
+#include "engine/audio/take_writer.h"
 
 namespace nubo {
 
@@ -61,7 +62,8 @@ float Mixer::TrackGain::R(int64_t t) const {
 }
 
 Mixer::Mixer(size_t queueCapacity)
-    : queue_(queueCapacity), pool_(kMaxPieces), scratch_(size_t(TempoStage::kMaxInput) * 2) {
+    : queue_(queueCapacity), pool_(kMaxPieces), scratch_(size_t(TempoStage::kMaxInput) * 2),
+      voiceScratch_(size_t(1024) * 2) {
     free_.reserve(kMaxPieces);
     for (int i = kMaxPieces - 1; i >= 0; --i) free_.push_back(i);
     active_.reserve(kMaxPieces);
@@ -273,6 +275,13 @@ void Mixer::apply(const Command& c) {
         case Command::VoiceRestart: voice_.Restart(c.value); return;
         case Command::VoiceStop: voice_.Stop(); return;
         case Command::VoiceParam: voice_.Set(c.track, c.value); return;
+        case Command::VoiceStep: voice_.SetStep(c.track, c.value); return;
+        case Command::VoicePlayMatrix: voice_.PlayMatrix(c.value); return;
+        case Command::VoiceMatrixMode: voice_.MatrixMode(); return;
+        case Command::VoiceTake:
+            taking_ = c.value != 0 && voiceTake_;
+            takeSerial_.store(int32_t(c.start), std::memory_order_release);
+            return;
     }
 }
 
@@ -418,7 +427,7 @@ int Mixer::Render(float* out, int frames, Mode mode) {
             n = want;
         }
         stopFade(o, n);
-        if (mode == Mode::Live) voice_.Render(o, n);
+        if (mode == Mode::Live) renderVoice(o, n);
         finish(o, n);
         done += n;
         if (stopFade_ > 0) {
@@ -431,6 +440,25 @@ int Mixer::Render(float* out, int frames, Mode mode) {
     publish();
     waiting_.store(running_ && pos_ >= limit_, std::memory_order_release);
     return done;
+}
+
+// The voice is added to the mix; while a take runs, it is made apart first and its own sound
+// (before the master volume) also goes to the take.
+void Mixer::renderVoice(float* out, int frames) {
+    if (!taking_) {
+        voice_.Render(out, frames);
+        return;
+    }
+    const int chunk = int(voiceScratch_.size() / 2);
+    for (int done = 0; done < frames;) {
+        const int k = std::min(chunk, frames - done);
+        std::fill(voiceScratch_.begin(), voiceScratch_.begin() + 2 * k, 0.0f);
+        voice_.Render(voiceScratch_.data(), k);
+        voiceTake_->Push(voiceScratch_.data(), k);
+        float* o = out + 2 * done;
+        for (int j = 0; j < 2 * k; ++j) o[j] += voiceScratch_[size_t(j)];
+        done += k;
+    }
 }
 
 int Mixer::RenderTail(float* out, int frames) {

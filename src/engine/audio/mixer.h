@@ -18,6 +18,8 @@
 
 namespace nubo {
 
+class TakeWriter;
+
 class Mixer {
 public:
     static constexpr int kTracks = 17;
@@ -44,6 +46,8 @@ public:
     bool Waiting() const { return waiting_.load(std::memory_order_acquire); }
     // Highest output level since the last call, 0-32767.
     int TakePeak() { return peak_.exchange(0, std::memory_order_acq_rel); }
+    // The last VoiceTake command applied: once it is the one that ended a take, the writer is let go.
+    int32_t TakeSerial() const { return takeSerial_.load(std::memory_order_acquire); }
     // The studio voice's replies (sounding, clock, level, source floor).
     StudioVoice& Voice() { return voice_; }
     const StudioVoice& Voice() const { return voice_; }
@@ -63,6 +67,8 @@ public:
 
     // Only while nobody renders (device paused or closed).
     void SetOutputRate(int rate);
+    // The writer that VoiceTake commands switch the voice's output to (it lives as long as the mixer).
+    void SetVoiceTake(TakeWriter* take) { voiceTake_ = take; }
     int OutputRate() const { return outputRate_; }
     void Reset();
 
@@ -95,6 +101,7 @@ private:
     void stopFade(float* out, int frames);
     void finish(float* out, int frames);
     void publish();
+    void renderVoice(float* out, int frames);
     // UI side: the converter for a pitch at the output rate, kept until the mixer lets go.
     TempoConverter* makeConverter(int pitch);
     void freeConverters();
@@ -140,6 +147,10 @@ private:
     Limiter limiter_;
     StudioVoice voice_;
     std::vector<float> scratch_;  // timeline frames for the converter
+    TakeWriter* voiceTake_ = nullptr;
+    bool taking_ = false;
+    std::atomic<int32_t> takeSerial_{0};
+    std::vector<float> voiceScratch_;  // the voice alone, on its way to the take
 };
 
 }  // namespace nubo

@@ -134,6 +134,8 @@ void StudioVoice::SetRate(int rate) {
     aLevel_ = coef(0.010);
     aCut_ = coef(0.015);
     fadeLen_ = std::max(16, int(rate_ * 0.006));
+    cutLen_ = std::max(16, int(rate_ * 0.003));
+    seq_.SetRate(rate_);
     xfadeLen_ = std::max(16, int(rate_ * 0.030));
     combDelay_ = std::max(2, int(rate_ * 0.006));
     for (Smooth* s : {&res_, &drive_, &filtVol_, &feedback_, &echoVol_, &robotVol_, &dist_, &volume_}) s->a = aLevel_;
@@ -212,17 +214,33 @@ void StudioVoice::silence() {
     lastLogCut_ = -1;
     lastTone_ = -1;
     quietFrames_ = 0;
+    notes_[0].on = notes_[1].on = false;
 }
 
 void StudioVoice::publishFloor() {
     int64_t f = lastSerial_ + 1;
     if (data_) f = std::min(f, serial_);  // kept for a restart
     if (pendingLoad_) f = std::min(f, pendSerial_);
+    for (const Note& n : notes_)
+        if (n.on) f = std::min(f, n.serial);
     floor_.store(f, std::memory_order_release);
 }
 
 void StudioVoice::Load(const int16_t* data, int64_t frames, int channels, int64_t serial, int32_t start) {
     lastSerial_ = std::max(lastSerial_, serial);
+    if (seqRunning_ && state_ == State::Playing) {
+        // A running sequence goes on with the new sound (none when it could not be loaded): the
+        // ringing note fades, the next note is the new sound's.
+        cutNotes();
+        bool some = data && frames > 0;
+        data_ = some ? data : nullptr;
+        frames_ = some ? frames : 0;
+        channels_ = channels == 1 ? 1 : 2;
+        serial_ = serial;
+        startSerial_.store(start, std::memory_order_release);
+        publishFloor();
+        return;
+    }
     if (!data || frames <= 0) return;
     pendStart_ = start;
     pendData_ = data;
@@ -230,7 +248,7 @@ void StudioVoice::Load(const int16_t* data, int64_t frames, int channels, int64_
     pendChannels_ = channels == 1 ? 1 : 2;
     pendSerial_ = serial;
     pendingLoad_ = true;
-    if (state_ == State::Idle) {
+    if (state_ == State::Idle || unheard()) {
         begin();
     } else if (state_ == State::Playing) {
         state_ = State::Fading;
@@ -246,11 +264,74 @@ void StudioVoice::Restart(int32_t start) {
 
 void StudioVoice::Stop() {
     pendingLoad_ = false;
-    if (state_ == State::Playing) {
+    matrix_ = false;
+    if (unheard()) {
+        state_ = State::Idle;
+        silence();
+    } else if (state_ == State::Playing) {
         state_ = State::Fading;
         fade_ = fadeLen_;
     }
     publishFloor();
+}
+
+void StudioVoice::PlayMatrix(int position) {
+    seq_.SetStart(position >= 1 ? position - 1 : 0);
+    if (seqRunning_ && state_ == State::Playing) seq_.Begin();
+}
+
+// A sound playing as itself turns into the sequence (after its fade); a stopped voice only
+// remembers the mode for its next start.
+void StudioVoice::MatrixMode() {
+    matrix_ = true;
+    if (state_ == State::Playing && !seqRunning_) Restart(startSerial_.load(std::memory_order_relaxed));
+}
+
+void StudioVoice::cutNotes() {
+    if (notes_[0].on && notes_[0].fade == 0) notes_[0].fade = cutLen_;
+}
+
+void StudioVoice::startNote(int semitones) {
+    if (!data_) return;  // no sound: the sequence runs on silently
+    cutNotes();
+    if (notes_[0].on) notes_[1] = notes_[0];
+    Note& n = notes_[0];
+    n.data = data_;
+    n.frames = frames_;
+    n.channels = channels_;
+    n.serial = serial_;
+    n.pos = 0;
+    n.step = std::exp2((semitones + value_[kTaste] - 12) / 12.0) * double(kSourceRate) / double(rate_);
+    n.fade = 0;
+    n.on = true;
+}
+
+void StudioVoice::noteFrame(Note& n, float& l, float& r) {
+    if (!n.on) return;
+    const double s = std::max(1.0, n.step);
+    if (n.pos >= double(n.frames) + kHalfTaps * s) {
+        n.on = false;
+        return;
+    }
+    float a = 0, b = 0;
+    if (n.step == 1.0) {  // its own pitch at the source's rate: the frames as they are
+        if (n.pos < double(n.frames)) {
+            const int16_t* p = n.data + int64_t(n.pos) * n.channels;
+            a = float(p[0]) * kSampleScale;
+            b = float(p[n.channels - 1]) * kSampleScale;
+        }
+    } else {
+        readAt(n.data, n.frames, n.channels, false, n.pos, s, a, b);
+    }
+    n.pos += n.step;
+    if (n.fade > 0) {
+        const float g = float(n.fade) / float(cutLen_ + 1);
+        a *= g;
+        b *= g;
+        if (--n.fade == 0) n.on = false;
+    }
+    l += a;
+    r += b;
 }
 
 void StudioVoice::Set(int param, int value) {
@@ -271,26 +352,33 @@ void StudioVoice::begin() {
     frameClock_ = 0;
     silence();
     snapAll();
+    seqRunning_ = matrix_;
+    if (seqRunning_) seq_.Begin();
     state_ = State::Playing;
     clock_.store(0, std::memory_order_release);
     startSerial_.store(pendStart_, std::memory_order_release);
 }
 
-// One output frame read from the source at position x: the kernel stretched by s (at least 1)
-// so that its cut-off follows a pitch up. Looped sources wrap, others are silent outside.
 void StudioVoice::readSource(double x, double s, float& l, float& r) const {
+    readAt(data_, frames_, channels_, loop_, x, s, l, r);
+}
+
+// One output frame read from a source at position x: the kernel stretched by s (at least 1)
+// so that its cut-off follows a pitch up. Looped sources wrap, others are silent outside.
+void StudioVoice::readAt(const int16_t* data, int64_t frames, int channels, bool loop, double x, double s,
+                         float& l, float& r) {
     const KernelPoint* tab = kernel().data();
     const double span = kHalfTaps * s;
     const int64_t i0 = int64_t(std::ceil(x - span)), i1 = int64_t(std::floor(x + span));
     const int64_t ix = int64_t(std::floor(x));
     const float scale = float(kTableRes / s);
-    const int c = channels_;
+    const int c = channels;
     float al = 0, ar = 0;
     // Taps left of x (the kernel's distance falling to 0), then right of it (rising again).
     auto side = [&](int64_t from, int64_t to, float u, float du) {
         if (from > to) return;
-        if (from >= 0 && to < frames_) {  // inside the source: straight reads
-            const int16_t* p = data_ + from * c;
+        if (from >= 0 && to < frames) {  // inside the source: straight reads
+            const int16_t* p = data + from * c;
             for (int64_t i = from; i <= to; ++i, u += du, p += c) {
                 int k = int(u);
                 if (unsigned(k) >= unsigned(kTableSize - 1)) continue;
@@ -302,15 +390,15 @@ void StudioVoice::readSource(double x, double s, float& l, float& r) const {
         }
         for (int64_t i = from; i <= to; ++i, u += du) {
             int64_t j = i;
-            if (j < 0 || j >= frames_) {
-                if (!loop_) continue;
-                j %= frames_;
-                if (j < 0) j += frames_;
+            if (j < 0 || j >= frames) {
+                if (!loop) continue;
+                j %= frames;
+                if (j < 0) j += frames;
             }
             int k = int(u);
             if (unsigned(k) >= unsigned(kTableSize - 1)) continue;
             float h = tab[k].h + (u - float(k)) * tab[k].dh;
-            const int16_t* p = data_ + j * c;
+            const int16_t* p = data + j * c;
             al += h * float(p[0]);
             ar += h * float(p[c - 1]);
         }
@@ -368,7 +456,12 @@ float StudioVoice::robotSample(int ch, float x) {
 
 void StudioVoice::renderFrame(float& l, float& r) {
     l = r = 0;
-    if (!sourceDone_) {
+    if (seqRunning_) {
+        int semitones = 0;
+        if (seq_.Tick(semitones)) startNote(semitones);
+        noteFrame(notes_[0], l, r);
+        noteFrame(notes_[1], l, r);
+    } else if (!sourceDone_) {
         if (loop_) {
             if (pos_ >= double(frames_)) pos_ = std::fmod(pos_, double(frames_));
         } else if (pos_ >= double(frames_) + kHalfTaps * std::max(1.0, step_)) {
@@ -526,7 +619,7 @@ void StudioVoice::Render(float* out, int frames) {
             }
         }
     }
-    clock_.store(frameClock_, std::memory_order_release);
+    clock_.store(seqRunning_ ? seq_.Clock() : frameClock_, std::memory_order_release);
     int level = int(std::min(peak, 1.0f) * 32767.0f);
     if (level > peak_.load(std::memory_order_relaxed)) peak_.store(level, std::memory_order_relaxed);
     sounding_.store(state_ != State::Idle, std::memory_order_release);

@@ -8,6 +8,11 @@
 // depend on how a span is split into blocks. Feedback states are flushed to zero before they
 // turn denormal.
 //
+// Matrix mode (the hyper generator): the source is not played as it is but as the notes of the
+// step sequencer (sequencer.h), each from the source's start at its row's pitch, through the same
+// effects. A new note cuts the one before with a short fade; a rest lets it ring. The mode holds
+// until the voice is stopped.
+//
 // Threads: like the mixer's (commands.h). SetRate allocates and runs only while nobody renders;
 // the rest runs on the render side and never allocates, locks or touches a file. The source's
 // frames must stay valid until the voice reports that it let go of them (SourceFloor).
@@ -15,6 +20,8 @@
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "engine/audio/sequencer.h"
 
 namespace nubo {
 
@@ -54,11 +61,17 @@ public:
     void Restart(int32_t start = 0);  // the loaded source from its start
     void Stop();            // fades out, then silent
     void Set(int param, int value);
+    // The sequencer: its table (StepSequencer::Set), the step it starts from (position 1-64 is step
+    // position - 1, 0 the first; a playing sequence goes there at once), and matrix mode on.
+    void SetStep(int index, int value) { seq_.Set(index, value); }
+    void PlayMatrix(int position);
+    void MatrixMode();
     // Adds the voice's output to out (interleaved stereo at the rate).
     void Render(float* out, int frames);
 
     // Replies for the UI thread.
     bool Sounding() const { return sounding_.load(std::memory_order_acquire); }
+    // In matrix mode the sequence's clock: frames since its step 0.
     int64_t ClockFrames() const { return clock_.load(std::memory_order_acquire); }
     // The start the clock counts from: until a Load or Restart has begun, the one before.
     int32_t StartSerial() const { return startSerial_.load(std::memory_order_acquire); }
@@ -82,18 +95,36 @@ private:
         void Snap() { cur = target; }
     };
     enum class State { Idle, Playing, Fading };
+    // One note of the sequence: the source from its start at a pitch, once.
+    struct Note {
+        const int16_t* data = nullptr;
+        int64_t frames = 0;
+        int channels = 2;
+        int64_t serial = 0;
+        double pos = 0, step = 1;
+        int fade = 0;  // frames left of its cut; 0 while it plays on
+        bool on = false;
+    };
 
     void begin();                 // start the pending source from its first frame
+    // Begun and not one frame made since: it may change without a fade (the calls that set up
+    // the hyper generator's sequence arrive together), nothing was heard that could click.
+    bool unheard() const { return state_ == State::Playing && frameClock_ == 0; }
     void silence();               // clear every state: the next sound starts from nothing
     void applyTarget(int param);  // a value to its smoother's target
     void snapAll();
     void publishFloor();
     double stepFor(int key) const;
     void readSource(double x, double s, float& l, float& r) const;
+    static void readAt(const int16_t* data, int64_t frames, int channels, bool loop, double x, double s, float& l,
+                       float& r);
     float filterSample(int ch, float x, float drive, float makeup, float g, float k);
     float distortSample(int ch, float x, float drive, float tone, float makeup);
     float robotSample(int ch, float x);
     void renderFrame(float& l, float& r);
+    void startNote(int semitones);
+    void cutNotes();
+    void noteFrame(Note& n, float& l, float& r);
 
     int rate_ = 44100;
     int value_[kVoiceParamCount];
@@ -114,6 +145,13 @@ private:
     double step_ = 1;      // source frames per output frame
     bool loop_ = true;
     bool sourceDone_ = false;
+
+    // Matrix mode: wanted (from MatrixMode until a stop), and running (the sound that plays now).
+    StepSequencer seq_;
+    bool matrix_ = false;
+    bool seqRunning_ = false;
+    Note notes_[2];   // the sounding note and the one it cut, fading out
+    int cutLen_ = 128;
 
     State state_ = State::Idle;
     int fade_ = 0, fadeLen_ = 256;

@@ -167,6 +167,12 @@ const CachedWave* WaveCache::File(const std::string& path, int64_t generation, i
     return decodeAndKeep(f, info, key, generation, clearedGeneration);
 }
 
+void WaveCache::Forget(const std::string& path) {
+    const std::string prefix = "file:" + path + ":";
+    for (CachedWave& w : entries_)
+        if (w.key.compare(0, prefix.size(), prefix) == 0) w.key.clear();
+}
+
 const CachedWave* WaveCache::Memory(const std::string& key, const uint8_t* bytes, size_t size, int64_t generation,
                                     int64_t clearedGeneration) {
     std::string k = "mem:" + key;

@@ -33,6 +33,9 @@ public:
     const CachedWave* Memory(const std::string& key, const uint8_t* bytes, size_t size, int64_t generation,
                              int64_t clearedGeneration);
     void Clear() { entries_.clear(); total_ = 0; }
+    // A file rewritten in place: its earlier decodings are never found again (they go once unused).
+    // Size and time alone may not tell two writes apart within the file system's clock tick.
+    void Forget(const std::string& path);
     size_t Bytes() const { return total_; }
 
 private:
