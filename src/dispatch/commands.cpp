@@ -145,7 +145,9 @@ void EndHyperTake(Program& p, bool stopFirst) {
         RebuildImportOrder(p);
         sorting(p, false);
     }
-    AktiviereGruppe(p, G_GROUP9, true, "");
+    // The browser shows the takes' sound group 11, which the second row's first button holds: the
+    // ninth button of the first row shows group 9 and would hide the new sample.
+    AktiviereGruppe(p, G_GROUP11, true, "");
     SzeneAktivieren(p, "Hauptbild", 2);
 }
 
@@ -371,7 +373,14 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
         // The hyper generator's scene.
         case B_HPREV: HyperRunter(p); return;
         case B_HNEXT: HyperRauf(p); return;
-        case T_HYPSOUND: ShowHyperMenu(p); return;
+        case T_HYPSOUND:
+            // The field is a button: its lit look would cover the name, so it goes back at once.
+            BlendFertig(p);
+            ShowHyperMenu(p);
+            off(p, T_HYPSOUND);
+            ShowPassive(p, T_HYPSOUND);
+            ShowHyperSound(p);
+            return;
         case B_HPLAY:
             if (on(p, B_HPLAY)) {
                 MatrixPlay(p, "neu", 0);
@@ -405,7 +414,7 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
         case L_LEGATO: MatrixPlay(p, "neu", 0); return;
         default: break;
     }
-    if (onr >= G_GROUP1 && onr <= G_GROUP10) {
+    if ((onr >= G_GROUP1 && onr <= G_GROUP10) || (onr >= G_GROUP11 && onr <= G_GROUP18)) {
         ClearMarksAndRedraw(p);
         s.LastGroupButton = onr;
         AktiviereGruppe(p, onr, true, "");

@@ -9,6 +9,7 @@
 #include "program/objects.h"
 #include "program/program.h"
 #include "screen/page_reader.h"
+#include "screen/scenes.h"
 #include "screen/status_text.h"
 #include "studios/effects.h"
 
@@ -170,6 +171,11 @@ void DropOnHyperGenerator(Program& p, int sample) {
     h.DisplayName[0] = DroppedHyperName(p.library.Samples.Name[size_t(sample)]);
     h.SampleDropped = true;
     h.Current = 0;
+    // Opening the scene plays it; a scene already open takes it at once.
+    if (IsSceneVisible(p, kSceneMatrix)) {
+        LadeHypMenu(p);
+        MatrixPlay(p, "neu", 0);
+    }
 }
 
 void PrepareHyperSound(Program& p) {

@@ -9,6 +9,7 @@
 #include "dispatch/input.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
+#include "playback/pointer_aids.h"
 #include "program/objects.h"
 #include "studios/effects.h"
 #include "support/fakes.h"
@@ -83,10 +84,29 @@ TEST(HyperRecording, EndsByAnyButTheArrowKeysAndEntersTheTake) {
         EXPECT_EQ(st.SoundGroup[size_t(n)], 11) << c.how;
         EXPECT_EQ(st.Name[size_t(n)], "hyper001") << c.how;
         EXPECT_EQ(st.Name2[size_t(n)], t.Path() + "-1[hyper]") << c.how;
-        EXPECT_EQ(t->screen.GroupButton, G_GROUP9) << c.how;
+        EXPECT_EQ(t->screen.GroupButton, G_GROUP11) << "the browser shows the take's group: " << c.how;
+        EXPECT_EQ(t->library.BrowserGroup, 10) << c.how;
         EXPECT_TRUE(t->screen.SceneMask & kSceneHaupt) << c.how;
         EXPECT_FALSE(t->screen.SceneMask & kSceneMatrix) << c.how;
     }
+}
+
+// The takes' group sits in the second row of group buttons, which answer clicks like the first.
+TEST(HyperRecording, TheTakesGroupStaysShownAndCanBeChosenAgain) {
+    Take t;
+    t.Start();
+    OKlick(*t, B_HRECORD, 1, 0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        t.platform.clock.now += 700;
+        SoundGroupBlink(*t);  // the blink brings back the last first-row group when none is lit
+    }
+    EXPECT_EQ(t->screen.GroupButton, G_GROUP11);
+    EXPECT_EQ(t->library.BrowserGroup, 10);
+    OKlick(*t, G_GROUP1, 1, 0, 0, 0);
+    EXPECT_EQ(t->screen.State(G_GROUP11), 0);
+    OKlick(*t, G_GROUP11, 1, 0, 0, 0);
+    EXPECT_EQ(t->library.BrowserGroup, 10);
+    EXPECT_EQ(t->screen.State(G_GROUP1), 0);
 }
 
 TEST(HyperRecording, ATakeThatCouldNotBeWrittenEntersNothing) {

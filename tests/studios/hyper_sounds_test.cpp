@@ -156,10 +156,13 @@ TEST(HyperSounds, AMenuChoicePlaysThatEntry) {
     s.List({{"hyps/a.wav", "## Deep", "#0 Synth Bass"}, {"hyps/b.wav", "## Acid", "#0 Synth Bass"}});
     OpenHyperGenerator(*s);
     s->dialogs.ScriptedMenu = {MenuPath{0, 0, 1}};
+    s->screen.SetState(T_HYPSOUND, 1);  // the field is a button: the press lit it
     OKlick(*s, T_HYPSOUND, 1, 0, 0, 0);
     EXPECT_EQ(s->studios.Hyper.Current, 2);
     EXPECT_EQ(s.Prepared(), s.dir + "zeb/hyps/b.wav");
-    EXPECT_NE(std::find(s.platform.drawnTexts.begin(), s.platform.drawnTexts.end(), "Acid (2)"), s.platform.drawnTexts.end());
+    EXPECT_EQ(s->screen.State(T_HYPSOUND), 0) << "its release fades nothing over the name";
+    ASSERT_FALSE(s.platform.drawnTexts.empty());
+    EXPECT_EQ(s.platform.drawnTexts.back(), "Acid (2)") << "the name is drawn last";
 }
 
 TEST(HyperSounds, ADroppedSampleIsEntry0AndItsExtraItem) {
