@@ -11,6 +11,7 @@
 #include "controls/sliders.h"
 #include "dispatch/help_prompt.h"
 #include "dispatch/input.h"
+#include "dispatch/hooks.h"
 #include "dispatch/scene_activation.h"
 #include "dispatch/shutdown.h"
 #include "library/browser.h"
@@ -33,6 +34,7 @@
 #include "studios/hyper_sounds.h"
 #include "studios/results.h"
 #include "studios/sequencer.h"
+#include "studios/time_stretch.h"
 
 namespace nubo {
 
@@ -201,6 +203,17 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             BlendFertig(p);
             SzeneAktivieren(p, "TimeStretchbild", 0);
             if (on(p, B_STRETCH) && !IsSceneVisible(p, kSceneHaupt)) SzeneAktivieren(p, "Hauptbild", 2);
+            if (on(p, B_STRETCH)) StretchPlay(p, "alt");
+            return;
+        case L_TSLOOP:
+            StretchLoopClicked(p);
+            return;
+        case B_METRO:
+            MetronomeClicked(p);
+            return;
+        case B_APPLY:  // the marked loops converted to the song's tempo
+            BlendFertig(p);
+            StartBatchConversion(p);
             return;
         case B_TSCLOSE:
             Effektstop(p, "immer");
@@ -228,13 +241,7 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             // The effect as it sounds now becomes a user sample, shown marked in its group.
             BlendFertig(p);
             int sample = TimeEffektSave(p, "effekt");
-            if (sample > 0) {
-                SetPixelWidths(p);
-                RebuildImportOrder(p);
-                sorting(p, false);
-                int group = p.library.Samples.SoundGroup[size_t(sample)];
-                if (group >= 1 && group <= 10) AktiviereGruppe(p, G_GROUP1 + group - 1, true, "save");
-            }
+            if (sample > 0) ShowStudioResult(p, sample, true);
             return;
         }
         case B_HYPBACK: case B_FXBACK: case B_FXCLOSE: case B_HYPCLOSE:

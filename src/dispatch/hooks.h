@@ -6,5 +6,8 @@ namespace nubo {
 struct Program;
 
 void InstallHooks(Program& p);
+// A studio result entered as a sample: the browser's lists rebuilt, and with showGroup the
+// browser switched to its sound group in "save" mode (the new sample shown marked).
+void ShowStudioResult(Program& p, int sample, bool showGroup);
 
 }  // namespace nubo

@@ -1,5 +1,6 @@
 #include "library/wave_import.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/vkeys.h"
 #include "program/program.h"
 #include "screen/cursors.h"
+#include "studios/time_stretch.h"
 #include "studios/user_samples.h"
 
 namespace nubo {
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int kImportGroup = 10;
 constexpr int kMySoundsButton = 54;
+constexpr uint32_t kOneDrop = 1000;  // ms between the files of one drop, at most
 
 // New user samples reach the browser's lists, and the browser shows their group from its top.
 void showImported(Program& p) {
@@ -32,7 +35,16 @@ void showImported(Program& p) {
 void ImportDroppedFile(Program& p, const std::string& path) {
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    if (RegisterUserSample(p, path, path.substr(slash + 1), folder, 0, kImportGroup) > 0) showImported(p);
+    // The files of one drop arrive together: they are one import and share the question's answer.
+    const uint32_t now = p.platform.GetClock().Now();
+    Studios& fx = p.studios;
+    if (now - fx.LastDropTime > kOneDrop) fx.ConvertAnswer = Studios::kNotAsked;
+    int sample = RegisterUserSample(p, path, path.substr(slash + 1), folder, 0, kImportGroup);
+    if (sample > 0) {
+        Umwandlung(p, sample);
+        showImported(p);
+    }
+    fx.LastDropTime = p.platform.GetClock().Now();
 }
 
 void WaveImportCommand(Program& p) {
@@ -45,6 +57,7 @@ void WaveImportCommand(Program& p) {
     result = result.substr(0, std::min(result.find('\0'), size_t(10000)));
     if (!p.dialogs.StartFolder.empty()) lib.LastImportDirectory = p.dialogs.StartFolder;  // where it ended
     for (int key : {int(vk::LButton), vk::Return, vk::Space, vk::Escape}) p.platform.KeyPressedSinceLastAsk(key);
+    p.studios.ConvertAnswer = Studios::kNotAsked;  // the conversion question comes once per import
     if (result.find_first_not_of(' ') == std::string::npos) return;
 
     // One path, or a folder followed by names each introduced by a double quote.
@@ -68,9 +81,14 @@ void WaveImportCommand(Program& p) {
         }
     }
     lib.LastImportDirectory = folder;
+    const int count = int(std::count_if(names.begin(), names.end(), [](const std::string& n) { return !n.empty(); }));
+    int at = 0;
     for (const std::string& name : names) {
         if (name.empty()) continue;
-        if (RegisterUserSample(p, folder + name, name, folder, 0, kImportGroup) < 0) break;  // Cancel
+        int sample = RegisterUserSample(p, folder + name, name, folder, 0, kImportGroup);
+        if (sample < 0) break;  // Cancel
+        ++at;
+        if (sample > 0) Umwandlung(p, sample, at, count);
     }
     showImported(p);
     DefaultCursor(p);

@@ -25,6 +25,11 @@ struct Hooks {
     int (*RemovePlacedOf)(Program&, int sampleNo) = nullptr;
     // The sound-group choice (scene activation), when a drag ends over the browser.
     void (*AktiviereGruppe)(Program&, int onr, bool umschalt, std::string_view mode) = nullptr;
+    // Scene activation, for the time-stretch panel opened by a drop, an import or a batch.
+    void (*SzeneAktivieren)(Program&, std::string_view befehl, int neuerZustand) = nullptr;
+    // A studio result entered: the browser's lists rebuilt; with showGroup its sound group shown
+    // ("save" mode: the new sample marked where it stands).
+    void (*ResultEntered)(Program&, int sampleNo, bool showGroup) = nullptr;
 };
 
 }  // namespace nubo

@@ -1,6 +1,7 @@
 #pragma once
 // Studio state: effects, hyper generator, time stretch, recording.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -53,6 +54,26 @@ struct Studios {
     int EffectKey = 12;            // the keyboard key last read
     Sequencer Matrix;              // the hyper generator's patterns
     HyperSounds Hyper;             // and its sounds
+
+    // Time stretch (the panel of scene bit 16).
+    int StretchSample = 0;          // its library number; below 1 = none
+    std::string StretchSampleName;  // Name, one blank, Name2
+    int SourceBPM = 140;            // the tempo the sample has
+    int ZielBPM = 140;              // the tempo it is stretched to (target)
+    bool StretchLoaded = false;     // the sample is the voice's source in stretch mode
+    bool StretchPlaying = false;    // the stretched preview (and metronome) plays
+    bool StretchLoopWanted = true;  // the remembered loop choice
+    bool MetroPrepared = false;     // the metronome click is converted into its temporary file
+    enum ConvertAnswers : int { kNotAsked = 0, kConvert = 1, kDoNotConvert = 2, kStopConverting = 3 };
+    int ConvertAnswer = kNotAsked;  // the conversion question's answer during one import
+    int DetectedBPM = 140;          // tempo detected for the sample being imported
+    uint32_t LastDropTime = 0;      // when the last file dropped from the desktop was entered
+    // Batch conversion (button 314): the marked samples still to convert, in browser order.
+    std::vector<int> BatchQueue;
+    size_t BatchNext = 0;
+    bool BatchRunning = false;
+    int BatchConverted = 0;         // results made so far
+    int BatchLastSample = 0;        // the last result, whose group the browser shows at the end
 };
 
 }  // namespace nubo

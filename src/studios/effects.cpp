@@ -58,8 +58,10 @@ const char* ledParameter(int obj) {
     return nullptr;
 }
 
+}  // namespace
+
 // Which archive holds a sample of the given source; null for a wave file of its own or none.
-const MappedFile* archiveOf(const Program& p, int source) {
+const MappedFile* ArchiveOf(const Program& p, int source) {
     const ArchiveSet& a = p.library.Archives;
     switch (source) {
         case kSourcePartner: return &a.Files[kPartnerArchive];
@@ -72,29 +74,38 @@ const MappedFile* archiveOf(const Program& p, int source) {
     }
 }
 
-}  // namespace
-
 bool EffectPlaying(const Program& p) { return p.studios.EffectPlaying; }
 
 void Effektstop(Program& p, std::string_view mode) {
     bool immer = same(mode, "immer");
+    Studios& fx = p.studios;
+    if (fx.StretchPlaying) {  // the time-stretch preview and its metronome
+        p.engine.REffekt("MetroStop", 0);
+        p.engine.RWaveStop();
+        if (IsSceneVisible(p, kSceneStretch)) {
+            p.screen.SetState(L_TSLOOP, 0);
+            ShowPassive(p, L_TSLOOP);
+        }
+        fx.StretchPlaying = false;
+    }
     if (p.studios.EffectPlaying || immer)
-        if (immer || !StretchLoaded(p)) p.engine.RWaveStop();
+        if (immer || !StretchLoaded(p)) {
+            p.engine.RWaveStop();
+            fx.StretchPlaying = false;
+        }
     p.studios.EffectPlaying = false;
     ClearSequencerLights(p);
 }
 
-void LadeEffekt(Program& p, int sample) {
-    if (sample < 1 || sample >= kSampleSlots) return;
+bool LadeEffekt(Program& p, int sample) {
+    if (sample < 1 || sample >= kSampleSlots) return false;
     const SampleTable& st = p.library.Samples;
     int source = st.Source[size_t(sample)];
-    if (source == kSourceFile) {
-        p.engine.RWaveLaden(st.FilePath[size_t(sample)], 0, nullptr, 0, 0);
-        return;
-    }
-    const MappedFile* archive = archiveOf(p, source);
-    if (!archive) return;  // any other source: nothing is loaded
-    p.engine.RWaveLaden(st.FilePath[size_t(sample)], 0, archive, st.Offset[size_t(sample)], st.ByteLength[size_t(sample)]);
+    if (source == kSourceFile) return p.engine.RWaveLaden(st.FilePath[size_t(sample)], 0, nullptr, 0, 0);
+    const MappedFile* archive = ArchiveOf(p, source);
+    if (!archive) return false;  // any other source: nothing is loaded
+    return p.engine.RWaveLaden(st.FilePath[size_t(sample)], 0, archive, st.Offset[size_t(sample)],
+                               st.ByteLength[size_t(sample)]);
 }
 
 void SetSFXRegler(Program& p) {
@@ -115,6 +126,12 @@ void SetSFXRegler(Program& p) {
 
 void EffektPlay(Program& p, std::string_view mode) {
     Studios& fx = p.studios;
+    if (fx.StretchLoaded) {  // the voice leaves stretch mode before it plays anything else
+        Effektstop(p, "immer");
+        p.engine.REffekt("StretchMode", 0);
+        fx.StretchLoaded = false;
+        mode = "neu";
+    }
     // The hyper generator plays its sequence through the voice, with the scene's own effects.
     if (IsSceneVisible(p, kSceneMatrix)) {
         Effektstop(p, "immer");

@@ -6,6 +6,7 @@
 namespace nubo {
 
 struct Program;
+class MappedFile;
 
 void Effektstop(Program& p, std::string_view mode);  // stop the studio voice
 void RestoreStudioLoopChoices(Program& p);  // remembered loop choices of effects and time stretch
@@ -36,7 +37,8 @@ void DropOnEffects(Program& p, int sample, bool sceneChange);  // takes the samp
 void StretchSliderMoved(Program& p, int obj, int value);  // time-stretch tempo sliders R_SOURCE, R_TARGET
 void LedAktivieren(Program& p, int led);  // switch an effect LED on
 void EffectLedClicked(Program& p, int obj);  // an effect LED or the loop LED toggled
-void LadeEffekt(Program& p, int sample);     // load a library sample into the studio voice
-void SetSFXRegler(Program& p);               // every effect slider and LED of the shown set to the engine
+bool LadeEffekt(Program& p, int sample);     // load a library sample into the studio voice; false: nothing loaded
+void SetSFXRegler(Program& p);
+const MappedFile* ArchiveOf(const Program& p, int source);  // archive of a sample's source; null: a wave file or none               // every effect slider and LED of the shown set to the engine
 
 }  // namespace nubo

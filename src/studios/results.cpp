@@ -99,19 +99,23 @@ int hyperResult(Program& p) {
 }  // namespace
 
 int TimeEffektSave(Program& p, std::string_view mode) {
+    // "effekt": the effects studio's sound; "time" (any word but the others): the stretched one.
     if (same(mode, "hyper")) return hyperResult(p);
-    if (!same(mode, "effekt")) return 0;  // the other studios keep their results themselves
+    if (same(mode, "record")) return 0;  // the recorder keeps its results itself
+    const bool effect = same(mode, "effekt");
     Studios& fx = p.studios;
     const SampleTable& st = p.library.Samples;
-    if (fx.EffectSampleName.empty() || fx.EffectSample < 1 || fx.EffectSample >= kSampleSlots ||
-        st.Source[size_t(fx.EffectSample)] == 0)
+    const int chosen = effect ? fx.EffectSample : fx.StretchSample;
+    if ((effect && fx.EffectSampleName.empty()) || chosen < 1 || chosen >= kSampleSlots ||
+        st.Source[size_t(chosen)] == 0)
         return 0;
     WaitCursor(p);
-    const int source = fx.EffectSample;
-    p.engine.REffekt("StretchMode", 0);
+    const int source = chosen;
+    const char* word = effect ? "effect" : "time";
+    p.engine.REffekt("StretchMode", effect ? 0 : 1);
 
     std::string resultName;
-    const std::string path = newResult(p, "EFFECSAV/", "effect", resultName);
+    const std::string path = newResult(p, effect ? "EFFECSAV/" : "TIMESAV/", word, resultName);
     if (path.empty()) {
         DefaultCursor(p);
         return 0;
@@ -122,7 +126,7 @@ int TimeEffektSave(Program& p, std::string_view mode) {
     const std::string name = st.Name[size_t(source)];
     std::string name2;
     for (int n = 1;; ++n) {
-        name2 = st.Name2[size_t(source)] + "-" + std::to_string(n) + "[effect]";
+        name2 = st.Name2[size_t(source)] + "-" + std::to_string(n) + "[" + word + "]";
         bool taken = false;
         for (int s = 1; s < kSampleSlots && !taken; ++s)
             taken = st.Source[size_t(s)] != 0 && st.SoundGroup[size_t(s)] == group && st.Name[size_t(s)] == name &&

@@ -194,5 +194,58 @@ TEST(RenderSide, TheSequencerAllocatesNothingThroughCutsJumpsNewTablesAndItsLive
 #endif
 }
 
+TEST(RenderSide, TheTimeStretchAndMetronomeAllocateNothing) {
+#if !NUBO_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocations are the sanitizer's here";
+#else
+    const int64_t n = 44100;
+    std::vector<int16_t> sound(size_t(n) * 2), click(400, 0);
+    for (int64_t f = 0; f < n; ++f)
+        sound[size_t(f) * 2] = sound[size_t(f) * 2 + 1] = int16_t(9000 * std::sin(2 * M_PI * 330.0 * double(f) / 44100.0));
+    click[0] = click[1] = 12000;
+    const int blocks[] = {1, 37, 512, 4096, 300};
+    for (auto kind : {StretchStage::Kind::Faster, StretchStage::Kind::Finer})
+        for (int rate : {44100, 48000}) {
+            Mixer m;
+            m.SetOutputRate(rate);
+            m.Voice().SetStretchKind(kind);
+            auto push = [&](Command::Kind k, int param, int value) {
+                Command c;
+                c.kind = k;
+                c.track = int16_t(param);
+                c.value = value;
+                c.data = k == Command::VoiceClick ? click.data() : sound.data();
+                c.frames = k == Command::VoiceClick ? 200 : n;
+                c.start = 1;
+                ASSERT_TRUE(m.Push(c));
+            };
+            push(Command::VoiceClick, 0, 0);
+            push(Command::VoiceParam, kStretchRegler, 14043);
+            push(Command::VoiceParam, kStretchMode, 1);
+            push(Command::VoiceParam, kMetroStart, 140);
+            push(Command::VoiceLoad, 0, 0);
+            std::vector<float> out(4096 * 2);
+            long made = 0;
+            for (int i = 0; i < 120; ++i) {
+                // In mid-play: the target slider swept from end to end, the metronome's tempo
+                // with it, a restart, the loop switched off and on, a stop and a new start.
+                if (i % 4 == 1) push(Command::VoiceParam, kStretchRegler, 5462 + (i * 613) % 27000);
+                if (i % 8 == 2) push(Command::VoiceParam, kMetroStart, 93 + i);
+                if (i == 30) push(Command::VoiceRestart, 0, 0);
+                if (i == 50) push(Command::VoiceParam, kLoopMode, 0);
+                if (i == 60) push(Command::VoiceParam, kLoopMode, 1);
+                if (i == 70) push(Command::VoiceStop, 0, 0);
+                if (i == 80) push(Command::VoiceLoad, 0, 0);
+                counting = true;
+                m.Render(out.data(), blocks[i % 5]);
+                counting = false;
+                made += allocations;
+                allocations = 0;
+            }
+            EXPECT_EQ(made, 0) << (kind == StretchStage::Kind::Finer ? "R3" : "R2") << " at " << rate;
+        }
+#endif
+}
+
 }  // namespace
 }  // namespace nubo::test

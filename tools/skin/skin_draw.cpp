@@ -309,7 +309,7 @@ Style styleOf(const Set& s, int n) {
         {"B_ERASER", {"ERASE", kEraser, kAmber, false, true}}, {"B_TRASH", {"TRASH", kTrash, kRed, false, true}},
         {"B_MIXCLOSE", {"", kClose}}, {"B_TSCLOSE", {"", kClose}}, {"B_FXCLOSE", {"", kClose}},
         {"B_HYPCLOSE", {"", kClose}}, {"B_FXBACK", {"SONG", kBack}}, {"B_HYPBACK", {"SONG", kBack}},
-        {"B_APPLY", {"TAKE"}}, {"B_FXSAVE", {"KEEP", kNone, kGreen}}, {"B_UNMARK", {"CLEAR"}}, {"L_TSLOOP", {"LOOP", kNone, kAmber, true}},
+        {"B_APPLY", {"TO 140"}}, {"B_FXSAVE", {"KEEP", kNone, kGreen}}, {"B_UNMARK", {"CLEAR"}}, {"L_TSLOOP", {"LOOP", kNone, kAmber, true}},
         {"B_METRO", {"METRO", kNone, kAmber, true}}, {"L_FXLOOP", {"LOOP", kNone, kAmber, true}},
         {"B_HPREV", {"", kLeft}}, {"B_HNEXT", {"", kRight}}, {"B_HPLAY", {"PLAY", kPlay, kGreen}},
         {"B_HSTOP", {"STOP", kStop, kWhite}}, {"B_HRECORD", {"REC", kRec, kRed}}, {"B_HSTOP2", {"SILENCE", kStop, kWhite}},

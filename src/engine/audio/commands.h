@@ -38,6 +38,7 @@ struct Command {
         VoicePlayMatrix,  // value: the position the sequence starts from (goes to, while it plays)
         VoiceMatrixMode,  // the voice's source plays as the sequence
         VoiceTake,     // value 1: the voice's output goes to the take writer too, 0: no more; start = serial
+        VoiceClick,    // the metronome's click: data, frames, channels (kept by the engine)
     };
     // Start and Pitch carry the tempo converter for their ratio. The mixer's Push makes it on the UI
     // thread; the render side borrows it and the UI side frees it once the mixer has let go.

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "engine/audio/pcm.h"
+#include "engine/audio/time_stretch.h"
 #include "engine/audio/wave_entry.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
@@ -342,6 +343,7 @@ void Engine::REffekt(const std::string& name, int value) {
         push(c);
         return;
     }
+    if (stretchParam(name, value)) return;
     int param = VoiceParamByName(name);
     if (param < 0) return;  // the parameters of studios this engine does not run yet
     voiceValues_[param] = param == kTaste ? std::clamp(value, 0, 25) : std::clamp(value, 0, 32767);
@@ -385,6 +387,37 @@ void Engine::finishVoiceTake() {
     voiceTake_.Finish();
 }
 
+bool Engine::stretchParam(const std::string& name, int value) {
+    if (strcasecmp(name.c_str(), "KonvertMode") == 0) {
+        konvert_ = value != 0;
+        return true;
+    }
+    int param = StretchParamByName(name.data(), name.size());
+    if (param < 0) return false;
+    if (param == kStretchMode) stretchMode_ = value != 0;
+    if (param == kStretchRegler) stretchRegler_ = std::clamp(value, 1, 4 * 32767);
+    if (param == kMetroStart && metroClick_.empty()) {
+        const CachedWave* w = cache_.File(ToNativePath(AGetString(2)), generation_, mixer_.ClearedGeneration());
+        if (!w || w->frames <= 0) return true;  // no click prepared: nothing to click
+        metroClick_ = w->pcm;
+        Command c;
+        c.kind = Command::VoiceClick;
+        c.data = metroClick_.data();
+        c.frames = w->frames;
+        c.channels = 2;
+        if (!push(c)) {
+            metroClick_.clear();
+            return true;
+        }
+    }
+    Command c;
+    c.kind = Command::VoiceParam;
+    c.track = int16_t(param);
+    c.value = param == kStretchRegler ? stretchRegler_ : value;
+    push(c);
+    return true;
+}
+
 void Engine::freeVoiceSources() {
     int64_t floor = mixer_.Voice().SourceFloor();
     std::erase_if(voiceSources_, [&](const VoiceSource& v) { return v.serial < floor; });
@@ -398,9 +431,17 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
         if (!voiceData_) return false;
         Command c;
         c.kind = Command::VoiceRestart;
+        if (!voiceHoldsSource_) {  // loaded while converting: the voice never got it
+            c.kind = Command::VoiceLoad;
+            c.data = voiceData_;
+            c.frames = voiceFrames_;
+            c.channels = uint8_t(voiceChannels_);
+            c.start = voiceSourceSerial_;
+        }
         c.value = voiceStarts_ + 1;
         if (!push(c)) return false;
         ++voiceStarts_;
+        voiceHoldsSource_ = true;
         return true;
     }
     if (loadVoiceSource(file, archive, offset, length)) return true;
@@ -445,6 +486,8 @@ bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive,
     }
     if (!data) {
         if (!decoded || decoded->frames <= 0) return false;
+        // A conversion keeps nothing of a damaged file: what plays of it is not the loop it was.
+        if (konvert_ && decoded->cutShort) return false;
         // The voice reads a copy of its own: the cache may drop an entry once the mix let go of it.
         // The cache's key names the file's content (its size and time), so a file rewritten under
         // the same name (the hyper generator's prepared sound) is copied afresh.
@@ -458,13 +501,17 @@ bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive,
     }
     Command c;
     c.kind = Command::VoiceLoad;
+    // Converting: the source is only the result's; the voice stays as it is.
+    if (konvert_) c.kind = Command::VoiceStop;
     c.data = data;
     c.frames = frames;
     c.channels = uint8_t(channels);
     c.start = serial;
     c.value = voiceStarts_ + 1;
     if (!push(c)) return false;
-    ++voiceStarts_;
+    if (!konvert_) ++voiceStarts_;
+    voiceHoldsSource_ = !konvert_;
+    voiceSourceSerial_ = serial;
     voiceData_ = data;
     voiceFrames_ = frames;
     voiceChannels_ = channels;
@@ -489,6 +536,11 @@ void Engine::RWaveStop() {
 // as seamlessly as the voice did. Written in place only when complete.
 bool Engine::writeVoiceResult(const std::string& path) {
     if (!voiceData_ || voiceFrames_ <= 0) return false;
+    if (stretchMode_) {
+        ExportWriter out;
+        if (!out.Open(ToNativePath(path))) return false;
+        return writeStretchResult(out) && out.Commit();
+    }
     StudioVoice v;
     for (int p = 0; p < kVoiceParamCount; ++p) v.Set(p, voiceValues_[p]);
     v.Load(voiceData_, voiceFrames_, voiceChannels_, 1);
@@ -509,6 +561,29 @@ bool Engine::writeVoiceResult(const std::string& path) {
             done += n;
         }
     return out.Commit();
+}
+
+// The stretched source at the finer engine, offline: as long as the ratio makes it, and when
+// that is within a sixteenth of a bar of whole 140 BPM bars, exactly those bars. A tempo read
+// from a length is a whole number, so a loop converted to the song's tempo comes out a hair off
+// its bars; exact bars loop in the arrangement without a gap.
+bool Engine::writeStretchResult(ExportWriter& out) {
+    constexpr int64_t kBar = 75600;  // frames
+    const double ratio = double(stretchRegler_) / 16384.0;
+    int64_t want = std::min<int64_t>(std::llround(double(voiceFrames_) * ratio), kMaxWaveFrames);
+    int64_t bars = (want + kBar / 2) / kBar;
+    if (bars >= 1 && std::llabs(want - bars * kBar) <= kBar / 16) want = bars * kBar;
+    if (want <= 0) return false;
+    std::vector<int16_t> stereo;
+    const int16_t* src = voiceData_;
+    if (voiceChannels_ == 1) {
+        stereo.resize(size_t(voiceFrames_) * 2);
+        for (int64_t i = 0; i < voiceFrames_; ++i) stereo[size_t(2 * i)] = stereo[size_t(2 * i + 1)] = voiceData_[i];
+        src = stereo.data();
+    }
+    std::vector<int16_t> pcm = StretchToLength(src, voiceFrames_, want);
+    if (int64_t(pcm.size()) != want * 2) return false;
+    return out.Write(pcm.data(), want);
 }
 
 // The sound of a file or an archive slice, as the voice would read it, into a wave of its own.

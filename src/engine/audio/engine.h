@@ -88,6 +88,8 @@ public:
     bool Exporting() const { return export_.IsOpen(); }
     // Frames of the voice's live take on disk so far (REffekt "RecordAn", then (path, -123)).
     int64_t VoiceTakeFrames() const { return voiceTake_.Frames(); }
+    // The live preview's stretch engine (benchmarks compare them); only while nobody renders.
+    void StretchEngineKind(StretchStage::Kind kind) { mixer_.Voice().SetStretchKind(kind); }
 
     // The build number that selects the capable (mode 201) engine: this engine is that build.
     static constexpr int32_t kBuildNumber = 0x4E55424F;
@@ -105,12 +107,14 @@ private:
     void reacquireOutput();
     void assertUi() const;
     bool writeVoiceResult(const std::string& path);
+    bool writeStretchResult(ExportWriter& out);
     void freeVoiceSources();
     std::string resolve(const std::string& file) const;
     bool loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length);
     void startVoiceTake(const std::string& path);
     void finishVoiceTake();
     bool takeReleased();
+    bool stretchParam(const std::string& name, int value);
 
     std::string tempDir_;
     std::string sampleDir_;
@@ -151,6 +155,16 @@ private:
     TakeWriter voiceTake_;
     bool takeArmed_ = false;
     int32_t takeSerial_ = 0;     // the last VoiceTake command sent
+    // The time stretch as the UI side knows it: a source loaded while converting (KonvertMode)
+    // does not sound; a result in stretch mode is the source stretched offline (finer engine) to
+    // the ratio's length. The metronome's click is read once from the temporary file the
+    // program converted it into (AGetString(2)) and kept for the engine's life.
+    bool stretchMode_ = false;
+    int stretchRegler_ = 16384;
+    bool konvert_ = false;
+    bool voiceHoldsSource_ = false;  // false after a silent load: a restart loads it
+    int64_t voiceSourceSerial_ = 0;
+    std::vector<int16_t> metroClick_;
 
     ExportWriter export_;
     ExportState exportState_ = ExportState::None;

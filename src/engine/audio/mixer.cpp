@@ -282,6 +282,7 @@ void Mixer::apply(const Command& c) {
             taking_ = c.value != 0 && voiceTake_;
             takeSerial_.store(int32_t(c.start), std::memory_order_release);
             return;
+        case Command::VoiceClick: voice_.SetClick(c.data, c.frames, c.channels); return;
     }
 }
 

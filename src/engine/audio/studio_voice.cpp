@@ -141,6 +141,8 @@ void StudioVoice::SetRate(int rate) {
     for (Smooth* s : {&res_, &drive_, &filtVol_, &feedback_, &echoVol_, &robotVol_, &dist_, &volume_}) s->a = aLevel_;
     for (Smooth* s : {&logCut_, &robotHz_, &tone_}) s->a = aCut_;
     for (Smooth& s : led_) s.a = coef(0.005);
+    stretch_.Configure(rate_, stretchKind_);
+    metro_.SetRate(rate_);
     state_ = State::Idle;
     pendingLoad_ = false;
     data_ = nullptr;
@@ -151,12 +153,32 @@ void StudioVoice::SetRate(int rate) {
     sounding_.store(false, std::memory_order_release);
 }
 
+void StudioVoice::SetStretchKind(StretchStage::Kind kind) {
+    stretchKind_ = kind;
+    SetRate(rate_);
+}
+
+void StudioVoice::setStretch(int param, int value) {
+    switch (param) {
+        case kStretchMode:
+            // Switched on while playing: the stretched source starts from its first frame.
+            if ((value != 0) != stretchOn_ && value != 0 && data_) stretch_.Start(data_, frames_, channels_);
+            stretchOn_ = value != 0;
+            break;
+        case kStretchRegler: stretch_.SetRatio(double(std::clamp(value, 1, 32767 * 4)) / 16384.0); break;
+        case kMetroStart: metro_.Start(value); break;
+        case kMetroStop: metro_.Stop(); break;
+        default: break;
+    }
+}
+
 double StudioVoice::stepFor(int key) const {
     return std::exp2((std::clamp(key, 0, 25) - 12) / 12.0) * double(kSourceRate) / double(rate_);
 }
 
 int64_t StudioVoice::PassFrames() const {
     if (frames_ <= 0) return 0;
+    if (stretchOn_) return int64_t(std::llround(double(frames_) * stretch_.Ratio() * rate_ / kSourceRate));
     return int64_t(std::ceil(double(frames_) / stepFor(value_[kTaste]) - 1e-9));
 }
 
@@ -335,6 +357,10 @@ void StudioVoice::noteFrame(Note& n, float& l, float& r) {
 }
 
 void StudioVoice::Set(int param, int value) {
+    if (param >= kStretchMode) {
+        setStretch(param, value);
+        return;
+    }
     if (param < 0 || param >= kVoiceParamCount) return;
     value_[param] = param == kTaste ? std::clamp(value, 0, 25) : std::clamp(value, 0, 32767);
     applyTarget(param);
@@ -355,6 +381,8 @@ void StudioVoice::begin() {
     seqRunning_ = matrix_;
     if (seqRunning_) seq_.Begin();
     state_ = State::Playing;
+    if (stretchOn_) stretch_.Start(data_, frames_, channels_);
+    metro_.Anchor();
     clock_.store(0, std::memory_order_release);
     startSerial_.store(pendStart_, std::memory_order_release);
 }
@@ -461,6 +489,11 @@ void StudioVoice::renderFrame(float& l, float& r) {
         if (seq_.Tick(semitones)) startNote(semitones);
         noteFrame(notes_[0], l, r);
         noteFrame(notes_[1], l, r);
+    } else if (stretchOn_) {
+        stretch_.Next(loop_, l, r);
+        // A single pass ends once its last frame went in and the stretcher's tail has died away.
+        if (!loop_ && stretch_.SourceFed()) sourceDone_ = true;
+        return;
     } else if (!sourceDone_) {
         if (loop_) {
             if (pos_ >= double(frames_)) pos_ = std::fmod(pos_, double(frames_));
@@ -588,7 +621,10 @@ void StudioVoice::renderFrame(float& l, float& r) {
 }
 
 void StudioVoice::Render(float* out, int frames) {
-    if (state_ == State::Idle) return;
+    if (state_ == State::Idle) {
+        if (metro_.Running()) metro_.Render(out, frames);  // the metronome may click alone
+        return;
+    }
     float peak = 0;
     int done = 0;
     for (; done < frames && state_ != State::Idle; ++done) {
@@ -606,6 +642,7 @@ void StudioVoice::Render(float* out, int frames) {
         }
         out[2 * done] += l;
         out[2 * done + 1] += r;
+        metro_.Next(out[2 * done], out[2 * done + 1]);
         float a = std::max(std::fabs(l), std::fabs(r));
         peak = std::max(peak, a);
         ++frameClock_;
@@ -619,6 +656,7 @@ void StudioVoice::Render(float* out, int frames) {
             }
         }
     }
+    if (done < frames && metro_.Running()) metro_.Render(out + 2 * done, frames - done);
     clock_.store(seqRunning_ ? seq_.Clock() : frameClock_, std::memory_order_release);
     int level = int(std::min(peak, 1.0f) * 32767.0f);
     if (level > peak_.load(std::memory_order_relaxed)) peak_.store(level, std::memory_order_relaxed);

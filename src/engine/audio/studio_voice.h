@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "engine/audio/sequencer.h"
+#include "engine/audio/metronome.h"
+#include "engine/audio/stretch_stage.h"
 
 namespace nubo {
 
@@ -52,6 +54,8 @@ public:
     // --- only while nobody renders ----------------------------------------------------------
     void SetRate(int rate);  // allocates the delay lines; the voice falls silent
     int Rate() const { return rate_; }
+    // The time stretch's engine (R2 unless told), made anew at the rate; the voice falls silent.
+    void SetStretchKind(StretchStage::Kind kind);
 
     // --- whoever renders -----------------------------------------------------------------------
     // Plays frames of interleaved 16-bit (1 or 2 channels) at 44.1 kHz from the start. A sounding
@@ -60,12 +64,14 @@ public:
     void Load(const int16_t* data, int64_t frames, int channels, int64_t serial, int32_t start = 0);
     void Restart(int32_t start = 0);  // the loaded source from its start
     void Stop();            // fades out, then silent
-    void Set(int param, int value);
     // The sequencer: its table (StepSequencer::Set), the step it starts from (position 1-64 is step
     // position - 1, 0 the first; a playing sequence goes there at once), and matrix mode on.
     void SetStep(int index, int value) { seq_.Set(index, value); }
     void PlayMatrix(int position);
     void MatrixMode();
+    void Set(int param, int value);  // a VoiceParam, or a StretchParam of the time stretch
+    // The metronome's click (stretch_stage.h's MetroStart clicks it); frames valid while set.
+    void SetClick(const int16_t* data, int64_t frames, int channels) { metro_.SetClick(data, frames, channels); }
     // Adds the voice's output to out (interleaved stereo at the rate).
     void Render(float* out, int frames);
 
@@ -125,6 +131,7 @@ private:
     void startNote(int semitones);
     void cutNotes();
     void noteFrame(Note& n, float& l, float& r);
+    void setStretch(int param, int value);
 
     int rate_ = 44100;
     int value_[kVoiceParamCount];
@@ -194,6 +201,14 @@ private:
     int delay_ = 1, nextDelay_ = 1, wantDelay_ = 1;
     int xfade_ = 0, xfadeLen_ = 1;
     float damp_[2] = {0, 0};
+
+    // Time stretch: in stretch mode the source plays through the stretcher at its own pitch and
+    // skips the effect chain (the time-stretch studio has no effects); the metronome clicks on
+    // the target tempo's beats from each start of the source.
+    StretchStage stretch_;
+    StretchStage::Kind stretchKind_ = StretchStage::Kind::Faster;
+    bool stretchOn_ = false;
+    Metronome metro_;
 
     std::atomic<bool> sounding_{false};
     std::atomic<int64_t> clock_{0};

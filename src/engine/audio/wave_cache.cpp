@@ -112,6 +112,7 @@ bool decode(SNDFILE* f, const SF_INFO& info, CachedWave& w) {
     if (!ok || w.pcm.empty()) return false;
     w.pcm.shrink_to_fit();
     w.frames = int64_t(w.pcm.size() / 2);
+    w.cutShort = done < readable;
     return true;
 }
 

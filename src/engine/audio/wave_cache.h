@@ -18,6 +18,7 @@ struct CachedWave {
     std::vector<int16_t> pcm;  // interleaved stereo, 44.1 kHz
     int64_t frames = 0;
     int64_t lastGeneration = 0;  // the play generation that last used it
+    bool cutShort = false;       // the file ended before the length its header gives (damaged)
 };
 
 class WaveCache {

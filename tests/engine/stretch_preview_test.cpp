@@ -1,0 +1,225 @@
+// The time-stretch studio in the engine: the studio voice plays a loop at another tempo with its
+// pitch kept, the metronome clicks on the target tempo's beats, and a conversion writes exactly
+// whole bars. Checked from the sound: click positions, spectra, lengths of files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "engine/audio/engine.h"
+#include "engine_fixture.h"
+
+namespace nubo::test {
+namespace {
+
+constexpr int64_t kLoop120 = 8 * 22050;   // two bars at 120 BPM
+constexpr int64_t kPass140 = 2 * 75600;   // the same two bars at 140 BPM
+constexpr int kRegler120to140 = 14043;    // <120 x 16384 / 140>
+
+// A 440 Hz tone with a loud click at the loop's start only: each pass is marked once.
+std::vector<int16_t> markedLoop(int rate = 44100) {
+    const int64_t frames = kLoop120 * rate / 44100;
+    std::vector<int16_t> v(size_t(frames) * 2);
+    for (int64_t i = 0; i < frames; ++i) {
+        double s = 0.3 * std::sin(2 * M_PI * 440.0 * double(i) / rate);
+        if (i < 64) s += 0.6 * (1.0 - double(i) / 64.0) * ((i & 1) ? 1 : -1);
+        v[size_t(i) * 2] = v[size_t(i) * 2 + 1] = int16_t(std::lround(s * 32767));
+    }
+    return v;
+}
+
+// The strongest tone between lo and hi Hz: a Hann-windowed spectrum evaluated on a 0.02 Hz grid
+// (Goertzel), the peak refined by a parabola through its neighbours.
+double peakFrequency(const std::vector<int16_t>& v, int64_t from, int64_t n, double lo, double hi, double rate = 44100) {
+    std::vector<double> x(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i)
+        x[size_t(i)] = v[size_t(from + i) * 2] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1)));
+    auto power = [&](double f) {
+        double w = 2 * M_PI * f / rate, c = 2 * std::cos(w), s1 = 0, s2 = 0;
+        for (double s : x) {
+            double s0 = s + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return s1 * s1 + s2 * s2 - c * s1 * s2;
+    };
+    const double step = 0.02;
+    double best = lo, bestP = -1;
+    for (double f = lo; f <= hi; f += 0.5)  // coarse, then fine around the peak
+        if (double p = power(f); p > bestP) bestP = p, best = f;
+    double centre = best;
+    for (double f = centre - 0.6; f <= centre + 0.6; f += step)
+        if (double p = power(f); p > bestP) bestP = p, best = f;
+    double a = power(best - step), b = bestP, c = power(best + step);
+    double d = a - 2 * b + c;
+    return d < 0 ? best + step * 0.5 * (a - c) / d : best;
+}
+
+// Where a click begins in a window: the first jump between neighbouring samples of at least half
+// the window's largest (a stretched click is smeared over a few milliseconds; its loudest jump
+// need not be its first).
+int64_t loudestJump(const std::vector<int16_t>& v, int64_t from, int64_t to) {
+    from = std::max<int64_t>(from, 1);
+    to = std::min<int64_t>(to, int64_t(v.size() / 2));
+    auto jump = [&](int64_t i) { return std::abs(v[size_t(i) * 2] - v[size_t(i - 1) * 2]); };
+    int most = 0;
+    for (int64_t i = from; i < to; ++i) most = std::max(most, jump(i));
+    for (int64_t i = from; i < to; ++i)
+        if (most > 0 && 2 * jump(i) >= most) return i;
+    return -1;
+}
+
+struct StretchEngine {
+    std::string dir = MakeTempDir();
+    Engine e;
+    // At another output rate the engine renders through an offline device of that rate.
+    explicit StretchEngine(int rate = 44100)
+        : e(dir, rate == 44100 ? nullptr : std::make_unique<OfflineDevice>(false, rate)) {
+        if (rate != 44100) e.AInit();
+        Unity(e);
+    }
+    ~StretchEngine() { RemoveTree(dir); }
+    void Play(const std::string& file, int regler, bool loop = true) {
+        e.REffekt("StretchRegler", regler);
+        e.REffekt("StretchMode", 1);
+        e.REffekt("LoopMode", loop ? 1 : 0);
+        ASSERT_TRUE(e.RWaveLaden(file, 0, nullptr, 0, 0));
+    }
+};
+
+TEST(StretchPreview, A120LoopAt140LastsTwoBarsAPassAndKeepsItsPitch) {
+    struct Case { StretchStage::Kind kind; int rate; };
+    const Case cases[] = {{StretchStage::Kind::Faster, 44100}, {StretchStage::Kind::Finer, 44100},
+                          {StretchStage::Kind::Faster, 48000}};
+    for (const Case& c : cases) {
+        StretchEngine s(c.rate);
+        s.e.StretchEngineKind(c.kind);
+        ASSERT_TRUE(WriteWave(s.dir + "loop.wav", markedLoop(), 2, 44100));
+        s.Play(s.dir + "loop.wav", kRegler120to140);
+        // A stretched click may come out one of the stretcher's hops late (R2 with its rate change
+        // at 48 kHz smears it over ~7 ms), so each pass is held to 10 ms of its place: a ratio
+        // off by a hundredth would miss by 34 ms a pass, and a drift would grow pass by pass.
+        const double pass = double(kPass140) * c.rate / 44100.0, tolerance = c.rate * 0.010;
+        std::vector<int16_t> out = RenderPcm(s.e, int64_t(4 * pass) + 4000, 512);
+        std::string name = std::string(c.kind == StretchStage::Kind::Finer ? "R3" : "R2") + " at " + std::to_string(c.rate);
+        // Each pass begins with its click: the first on frame 0, the next every two bars at 140.
+        std::vector<int64_t> marks;
+        for (int k = 0; k < 4; ++k) marks.push_back(loudestJump(out, int64_t(k * pass) - 3000, int64_t(k * pass) + 3000));
+        EXPECT_NEAR(double(marks[0]), 0.0, c.rate * 0.005) << name << ": the stretcher's delay is taken out";
+        for (size_t k = 1; k < marks.size(); ++k)
+            EXPECT_NEAR(double(marks[k]), double(k) * pass, tolerance) << name << ": pass " << k;
+        // Between the clicks the tone stays at 440 Hz within 5 cents.
+        for (int k = 0; k < 3; ++k) {
+            double f = peakFrequency(out, int64_t(k * pass) + 20000, c.rate, 400, 480, c.rate);
+            EXPECT_NEAR(1200.0 * std::log2(f / 440.0), 0.0, 5.0) << name << ": pass " << k << " at " << f << " Hz";
+        }
+    }
+}
+
+TEST(StretchPreview, TheSoundDoesNotDependOnTheBlockSplitAndARatioChangeActsAtOnce) {
+    std::vector<int16_t> reference;
+    for (int block : {4096, 1, 37, 512}) {
+        StretchEngine s;
+        ASSERT_TRUE(WriteWave(s.dir + "loop.wav", markedLoop(), 2, 44100));
+        s.Play(s.dir + "loop.wav", 16384);
+        std::vector<int16_t> out = RenderPcm(s.e, 60000, block);
+        s.e.REffekt("StretchRegler", 24576);  // 1.5 times as long: a slower tempo
+        std::vector<int16_t> later = RenderPcm(s.e, 200000, block);
+        out.insert(out.end(), later.begin(), later.end());
+        if (reference.empty()) {
+            reference = out;
+            // Unchanged, the second pass starts after 176400 frames; 1.5 times slower from frame
+            // 60000 on, it starts 116400 x 1.5 frames later: the new ratio acted at once.
+            int64_t mark = loudestJump(out, 60000 + 174600 - 5000, 260000);
+            EXPECT_NEAR(double(mark), 60000 + 116400 * 1.5, 1500.0);
+            // No click where the ratio changed: no jump near it larger than the tone's own.
+            EXPECT_LT(std::abs(out[60000 * 2] - out[59999 * 2]), 2000);
+            continue;
+        }
+        ASSERT_EQ(out.size(), reference.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], reference[i]) << "block " << block << ", first difference at frame " << i / 2;
+    }
+}
+
+TEST(Metronome, ClicksOnTheTargetTempoBeatsToTheFrame) {
+    struct Case { int bpm; bool preview; };
+    const Case cases[] = {{140, false}, {133, false}, {120, true}, {97, true}};
+    for (const Case& c : cases) {
+        StretchEngine s;
+        // The click: one sample, so its first frame is exact.
+        std::vector<int16_t> click(200 * 2, 0);
+        click[0] = click[1] = 16384;
+        ASSERT_TRUE(WriteWave(s.e.AGetString(2), click, 2, 44100));
+        if (c.preview) {  // a silent loop previewed: the beats count from its first frame
+            ASSERT_TRUE(WriteWave(s.dir + "quiet.wav", std::vector<int16_t>(kLoop120 * 2, 0), 2, 44100));
+            s.Play(s.dir + "quiet.wav", 120 * 16384 / c.bpm);
+        }
+        s.e.REffekt("MetroStart", c.bpm);
+        std::vector<int16_t> out = RenderPcm(s.e, 9 * 44100 * 60 / c.bpm, 300);
+        std::vector<int64_t> onsets;
+        for (int64_t i = 0; i < int64_t(out.size() / 2); ++i)
+            if (std::abs(out[size_t(i) * 2]) > 3000 && (i == 0 || std::abs(out[size_t(i - 1) * 2]) <= 3000)) onsets.push_back(i);
+        ASSERT_EQ(onsets.size(), 9u) << c.bpm;
+        for (int64_t k = 0; k < 9; ++k)
+            EXPECT_EQ(onsets[size_t(k)], std::llround(k * 2646000.0 / c.bpm)) << c.bpm << " BPM, beat " << k;
+        EXPECT_GT(std::abs(out[0]), std::abs(out[size_t(onsets[1]) * 2])) << "the bar's first beat is accented";
+        s.e.REffekt("MetroStop", 0);
+        std::vector<int16_t> after = RenderPcm(s.e, 2 * 44100 * 60 / c.bpm, 300);
+        for (int16_t v : after) ASSERT_LT(std::abs(v), 3000) << "stopped";
+    }
+}
+
+TEST(StretchResult, AConversionWritesExactBarsAndMakesNoSound) {
+    struct Case { int channels, rate; };
+    for (Case c : {Case{2, 44100}, Case{1, 48000}}) {
+        StretchEngine s;
+        std::vector<int16_t> loop = markedLoop(c.rate);
+        if (c.channels == 1)
+            for (size_t i = 0; i < loop.size() / 2; ++i) loop[i] = loop[2 * i];
+        loop.resize(loop.size() / 2 * size_t(c.channels));
+        ASSERT_TRUE(WriteWave(s.dir + "in.wav", loop, c.channels, c.rate));
+        s.e.REffekt("KonvertMode", 3);
+        s.Play(s.dir + "in.wav", kRegler120to140);
+        s.e.REffekt("KonvertMode", 0);
+        RenderPcm(s.e, 4096, 512);
+        EXPECT_FALSE(s.e.VoiceSounding()) << "converting makes no sound";
+        s.e.REffekt(s.dir + "out.wav", -123);
+        int rate = 0;
+        std::vector<int16_t> out = ReadWave(s.dir + "out.wav", &rate);
+        EXPECT_EQ(rate, 44100);
+        ASSERT_EQ(int64_t(out.size()), kPass140 * 2) << c.channels << " channels at " << c.rate;
+        double f = peakFrequency(out, 40000, 44100, 400, 480);
+        EXPECT_NEAR(1200.0 * std::log2(f / 440.0), 0.0, 5.0) << f << " Hz";
+        // Played afterwards (a slider moved in the panel), the silently loaded source sounds.
+        ASSERT_TRUE(s.e.RWaveLaden("", 123, nullptr, 0, 0));
+        RenderPcm(s.e, 4096, 512);
+        EXPECT_TRUE(s.e.VoiceSounding());
+    }
+}
+
+TEST(StretchResult, ADamagedFileIsNotConvertedButStillPlaysWhatItHas) {
+    StretchEngine s;
+    std::vector<int16_t> loop = markedLoop();
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    const std::string flac = s.dir + "cut.flac";
+    SNDFILE* f = sf_open(flac.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    sf_writef_short(f, loop.data(), kLoop120);
+    sf_close(f);
+    std::filesystem::resize_file(flac, std::filesystem::file_size(flac) / 2);  // cut short in transit
+    EXPECT_EQ(s.e.AWaveDauer(flac), kLoop120 * 4) << "the header still claims the whole loop";
+    s.e.REffekt("KonvertMode", 3);
+    EXPECT_FALSE(s.e.RWaveLaden(flac, 0, nullptr, 0, 0)) << "a conversion refuses it";
+    s.e.REffekt(s.dir + "out.wav", -123);
+    EXPECT_FALSE(std::filesystem::exists(s.dir + "out.wav")) << "and writes nothing";
+    s.e.REffekt("KonvertMode", 0);
+    EXPECT_TRUE(s.e.RWaveLaden(flac, 0, nullptr, 0, 0)) << "a preview plays the part that is there";
+}
+
+}  // namespace
+}  // namespace nubo::test
