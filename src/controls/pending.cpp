@@ -3,8 +3,5 @@
 
 namespace nubo {
 
-int MatrixMouseDown(Program&, int, int, int, int) { return -1; }
-int MatrixMouseMove(Program&, int, int, int, int) { return -1; }
-void SetupLedMatrix(Program&) {}
 
 }  // namespace nubo

@@ -31,7 +31,10 @@
 #include "screen/status_text.h"
 #include "screen/window.h"
 #include "studios/effects.h"
+#include "studios/hyper_recording.h"
+#include "studios/hyper_sounds.h"
 #include "studios/results.h"
+#include "studios/sequencer.h"
 #include "studios/time_stretch.h"
 
 namespace nubo {
@@ -59,7 +62,7 @@ void closeStudio(Program& p, int onr) {
         p.engine.ADSoff();
         SzeneAktivieren(p, "Hauptbild", 0);
     } else {
-        FinishHyperRecording(p);
+        EndHyperTake(p, true);
     }
     for (int obj : {B_HYPER, B_PADS, B_EFFECTS}) off(p, obj);
 }
@@ -127,6 +130,29 @@ bool dropAccepted(Program& p, int sample) {
 }
 
 }  // namespace
+
+void StartHyperTake(Program& p) {
+    AllStop(p, "Taste");
+    p.engine.ADSoff();
+    StartHyperRecording(p);
+}
+
+void EndHyperTake(Program& p, bool stopFirst) {
+    if (stopFirst) {
+        p.engine.REffekt("RecordAus", 0);
+        AllStop(p, "Taste");
+        p.engine.ADSoff();
+    }
+    if (FinishHyperRecording(p) > 0) {
+        SetPixelWidths(p);
+        RebuildImportOrder(p);
+        sorting(p, false);
+    }
+    // The browser shows the takes' sound group 11, which the second row's first button holds: the
+    // ninth button of the first row shows group 9 and would hide the new sample.
+    AktiviereGruppe(p, G_GROUP11, true, "");
+    SzeneAktivieren(p, "Hauptbild", 2);
+}
 
 void LeaveEraseMode(Program& p) {
     Screen& s = p.screen;
@@ -269,7 +295,7 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
             if (HyperRecordingPhase(p) > 0) p.engine.REffekt("RecordAus", 0);
             AllStop(p, "Taste");
             p.engine.ADSoff();
-            if (HyperRecordingPhase(p) > 0) FinishHyperRecording(p);
+            if (HyperRecordingPhase(p) > 0) EndHyperTake(p, false);
             return;
         case B_START: {
             Transport& t = p.transport;
@@ -355,9 +381,51 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
                 EraseCursor(p);
             }
             return;
+        // The hyper generator's scene.
+        case B_HPREV: HyperRunter(p); return;
+        case B_HNEXT: HyperRauf(p); return;
+        case T_HYPSOUND:
+            // The field is a button: its lit look would cover the name, so it goes back at once.
+            BlendFertig(p);
+            ShowHyperMenu(p);
+            off(p, T_HYPSOUND);
+            ShowPassive(p, T_HYPSOUND);
+            ShowHyperSound(p);
+            return;
+        case B_HPLAY:
+            if (on(p, B_HPLAY)) {
+                MatrixPlay(p, "neu", 0);
+            } else {
+                AllStop(p, "Taste");
+                p.engine.ADSoff();
+            }
+            return;
+        case B_HSTOP2:
+            WaitCursor(p);
+            AllStop(p, "Taste");
+            p.engine.ADSoff();
+            ClearMarksAndRedraw(p);
+            BlendFertig(p);
+            off(p, B_HSTOP2);
+            FadeOut(p, B_HSTOP2);
+            DefaultCursor(p);
+            return;
+        case B_HRECORD:
+            if (HyperRecordingPhase(p) == 0) StartHyperTake(p);
+            else EndHyperTake(p, true);
+            return;
+        case B_PAT1: case B_PAT2: case B_PAT3: case B_PAT4:
+            PatternSelected(p, onr);
+            s.PressedObject = onr;
+            return;
+        case B_CHAIN1: case B_CHAIN2: case B_CHAIN3: case B_CHAIN4:
+            if (!PatternChainToggled(p, onr)) s.PressedObject = onr;
+            return;
+        case B_RESET: MatrixReset(p); return;
+        case L_LEGATO: MatrixPlay(p, "neu", 0); return;
         default: break;
     }
-    if (onr >= G_GROUP1 && onr <= G_GROUP10) {
+    if ((onr >= G_GROUP1 && onr <= G_GROUP10) || (onr >= G_GROUP11 && onr <= G_GROUP18)) {
         ClearMarksAndRedraw(p);
         s.LastGroupButton = onr;
         AktiviereGruppe(p, onr, true, "");

@@ -361,7 +361,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
     Screen& s = p.screen;
     Startup& st = p.start;
     if (HyperRecordingPhase(p) >= 1 && key != vk::Left && key != vk::Right) {
-        FinishHyperRecording(p);
+        EndHyperTake(p, true);
         return;
     }
     SofortAus(p, "quickregler");

@@ -263,8 +263,8 @@ void AktiviereGruppe(Program& p, int onr, bool umschalt, std::string_view mode) 
     ++s.DrawDepth;
     s.GroupBlinkBase = p.platform.GetClock().Now();
     bool fades = IsSceneVisible(p, kSceneSound) || IsSceneVisible(p, kSceneStretch);
-    for (int b = G_GROUP1; b <= G_GROUP10; ++b) {
-        if (b == onr) continue;
+    for (int b = G_GROUP1; b <= G_GROUP18; ++b) {
+        if (b == onr || (b > G_GROUP10 && b < G_GROUP11)) continue;  // both rows of group buttons
         if (s.State(b) == 1 && fades) FadeOut(p, b);
         s.SetState(b, 0);
     }

@@ -215,8 +215,8 @@ void SoundGroupBlink(Program& p) {
     if (!due || !(groups || IsSceneVisible(p, kSceneDrum))) return;
     int target = 0;
     if (groups)
-        for (int obj = G_GROUP1; obj <= G_GROUP10; ++obj)
-            if (p.screen.Objects[size_t(obj)].State > 0) target = obj;
+        for (int obj = G_GROUP1; obj <= G_GROUP18; ++obj)
+            if ((obj <= G_GROUP10 || obj >= G_GROUP11) && p.screen.Objects[size_t(obj)].State > 0) target = obj;
     if (dragOver) target = G_GROUP1 + a.DragOverGroup;
     if (target < 1) {
         ReselectLastGroup(p);

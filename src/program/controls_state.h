@@ -1,6 +1,7 @@
 #pragma once
 // The control class: sliders, LED matrix, keyboard, sample editor.
 #include <array>
+#include <cstdint>
 
 #include "engine/ui/grafik_fx.h"
 #include "platform/image.h"
@@ -19,6 +20,26 @@ struct TastaturStruct {
 };
 constexpr int kKeyCount = 26;
 
+// One LED of the hyper generator's step matrix, in window pixels. Looks: 0 out, 1 lit, 2 alternate.
+struct MatrixStruct {
+    int AktuellerWert = 0;
+    int CutSlot = -1;                            // picture slot holding the looks (the scene's)
+    int XAusschnitt = 0, YAusschnitt = 0;        // source of the lit look
+    int ZeichnenBreite = 0, ZeichnenHoehe = 0;   // size drawn
+    int KlickBreite = 0, KlickHoehe = 0, KlickX = 0, KlickY = 0;  // the press rectangle
+    int XAusschnitt2 = 0, YAusschnitt2 = 0;      // source of the alternate look
+    int DeltaX = 0, DeltaY = 0;                  // added to every source position
+    int SourceX = 0, SourceY = 0;                // source of the unlit look
+    int YPos = 0, XPos = 0;                      // row 0-17, column 0-15
+    int DrawX = 0, DrawY = 0;
+    int KlickOffsetX = 0, KlickOffsetY = 0;      // margins widening the press rectangle on each side
+};
+constexpr int kMatrixRows = 18, kMatrixColumns = 16;
+constexpr int kMatrixLeds = kMatrixRows * kMatrixColumns;  // LED number = column + 16 x row
+constexpr int kMatrixTable = 323;  // the entries past the matrix are never set up
+// A pattern as the matrix exchanges it: one word per row, bit k = column k, column 15 in the sign bit.
+using MatrixWords = std::array<int16_t, kMatrixRows>;
+
 struct Controls {
     Grafik_FX Fx;
     std::array<int, kSliderSlots> SliderObjects{};  // handle -> object number
@@ -30,6 +51,9 @@ struct Controls {
     std::array<TastaturStruct, kKeyCount> Tasten{};
     bool KeyboardReady = false;   // laid out on the shown effects scene
     int KeyboardSlot = 0;         // picture slot holding the keyboard's looks
+    std::array<MatrixStruct, kMatrixTable> Leds{};
+    int MatrixPaint = 1;          // the look a drag paints: that of its press
+    bool MatrixReady = false;     // laid out on the shown hyper-generator scene
 };
 
 }  // namespace nubo

@@ -11,6 +11,7 @@
 #include "screen/page_reader.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
+#include "studios/sequencer.h"
 
 namespace nubo {
 
@@ -93,6 +94,7 @@ void Effektstop(Program& p, std::string_view mode) {
             fx.StretchPlaying = false;
         }
     p.studios.EffectPlaying = false;
+    ClearSequencerLights(p);
 }
 
 bool LadeEffekt(Program& p, int sample) {
@@ -130,8 +132,16 @@ void EffektPlay(Program& p, std::string_view mode) {
         fx.StretchLoaded = false;
         mode = "neu";
     }
-    // The hyper generator plays its own sequence through the voice.
-    if (IsSceneVisible(p, kSceneMatrix)) return;
+    // The hyper generator plays its sequence through the voice, with the scene's own effects.
+    if (IsSceneVisible(p, kSceneMatrix)) {
+        Effektstop(p, "immer");
+        p.engine.REffekt("Taste", 12);
+        SetSFXRegler(p);
+        p.engine.REffekt("MatrixMode", 0);
+        p.engine.RWaveLaden("", 123, nullptr, 0, 0);
+        fx.EffectPlaying = true;
+        return;
+    }
     int key = TastaturGetWert(p);
     fx.EffectKey = key >= 0 ? key : 12;  // no keyboard laid out yet: the sample's own pitch
     if (fx.EffectSample < 1) return;

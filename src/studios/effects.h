@@ -26,7 +26,7 @@ void StretchPanelShown(Program& p);                 // tempo texts and the two s
 void StretchPanelLeft(Program& p);                  // the panel hidden while its preview runs
 void StretchQuestion(Program& p);                   // the pending conversion question
 int HyperRecordingPhase(Program& p);
-void FinishHyperRecording(Program& p);
+int FinishHyperRecording(Program& p);  // enters the take: its sample number, else 0 or -1
 void HyperRauf(Program& p);
 void HyperRunter(Program& p);
 int DrumTextKlick(Program& p, int button, int shift, int x, int y);  // 0: not taken

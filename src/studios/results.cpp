@@ -36,6 +36,8 @@ std::string ResultPrefix(const std::string& mixName, const std::string& word) {
 
 namespace {
 
+constexpr int kHyperGroup = 11;  // the sound group of hyper-generator takes
+
 // The first free result file of the folder: prefix + 001 ... 1200 + ".wav"; "" when all are taken.
 // The folder is made by the first result that needs it.
 std::string freeResultFile(Program& p, const char* folderName, const char* word, std::string& name) {
@@ -75,12 +77,45 @@ int prepareRecordResult(Program& p) {
     return 0;
 }
 
+// A hyper-generator take: the first phase names the file and has the engine write the voice into
+// it; the second enters what was written.
+int hyperResult(Program& p) {
+    HyperSounds& h = p.studios.Hyper;
+    WaitCursor(p);
+    if (h.RecordingPhase != 2) {
+        h.PendingPath = freeResultFile(p, "HYPERSAV/", "hyper", h.PendingName);
+        if (!h.PendingPath.empty()) p.engine.REffekt(h.PendingPath, -123);
+        DefaultCursor(p);
+        return 0;
+    }
+    const std::string path = h.PendingPath, name = h.PendingName;
+    h.PendingPath.clear();
+    h.PendingName.clear();
+    if (path.empty()) {
+        DefaultCursor(p);
+        return 0;
+    }
+    const std::string name2 = numberedName2(p.library.Samples, kHyperGroup, name, path, "hyper");
+    // A take the engine could not write (full disk, no folder) enters nothing.
+    int sample = FileExists(path) ? RegisterUserSample(p, path, name, name2, 0, kHyperGroup) : 0;
+    DefaultCursor(p);
+    if (sample <= 0) {
+        // A take too short to be a sound was reported while entering it; it is not kept either.
+        if (FileExists(path)) RemoveFile(path);
+        else p.dialogs.MsgBox(p.Text(280) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        return -1;
+    }
+    p.library.Browser.CurrentSample = sample;
+    p.library.Browser.ShowCurrentMarked = true;
+    return sample;
+}
+
 }  // namespace
 
 int TimeEffektSave(Program& p, std::string_view mode) {
     // "effekt": the effects studio's sound; "time" (any word but the others): the stretched one.
     if (same(mode, "record")) return prepareRecordResult(p);
-    if (same(mode, "hyper")) return 0;  // the hyper generator keeps its results itself
+    if (same(mode, "hyper")) return hyperResult(p);
     const bool effect = same(mode, "effekt");
     Studios& fx = p.studios;
     const SampleTable& st = p.library.Samples;

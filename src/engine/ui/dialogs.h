@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ui/form.h"
+#include "engine/ui/menu.h"
 
 namespace nubo {
 
@@ -54,19 +55,29 @@ public:
     // A pop-up menu at a picture point; returns the chosen item's index, or -1. The item
     // `checked` (if any) carries a check mark.
     int PopupMenu(const std::vector<std::string>& items, int x, int y, int checked = -1) {
-        menuChecked_ = checked;
-        MenusShown.push_back({items, checked});
+        MenuPath path = PopupMenuTree(FlatMenu(items, checked), x, y);
+        return path.Chosen() ? path.Indexes.front() : -1;
+    }
+    // A menu with submenus, greyed items and check marks; the path chosen, empty for none.
+    MenuPath PopupMenuTree(const std::vector<MenuItem>& tree, int x, int y) {
+        ShownMenu shown{{}, -1, tree};
+        for (size_t i = 0; i < tree.size(); ++i) {
+            shown.items.push_back(tree[i].Caption);
+            if (tree[i].Checked && shown.checked < 0) shown.checked = int(i);
+        }
+        MenusShown.push_back(std::move(shown));
         if (!ScriptedMenu.empty()) {
-            int a = ScriptedMenu.front();
+            MenuPath a = ScriptedMenu.front();
             ScriptedMenu.pop_front();
             return a;
         }
-        return ShowPopupMenu(items, x, y);
+        return ShowPopupMenu(tree, x, y);
     }
-    std::deque<int> ScriptedMenu;
+    std::deque<MenuPath> ScriptedMenu;  // test answers: an index, or a path into submenus
     struct ShownMenu {
-        std::vector<std::string> items;
-        int checked = -1;
+        std::vector<std::string> items;  // the top level's captions
+        int checked = -1;                // its first checked item
+        std::vector<MenuItem> tree;
     };
     std::vector<ShownMenu> MenusShown;
 
@@ -110,7 +121,7 @@ protected:
     virtual int ShowMsgBox(const std::string& text, const std::string& title, MsgButtons buttons,
                            MsgIcon icon) = 0;
     virtual std::string ShowFileDialog(FileDialogKind kind) = 0;
-    virtual int ShowPopupMenu(const std::vector<std::string>& items, int x, int y) = 0;
+    virtual MenuPath ShowPopupMenu(const std::vector<MenuItem>& tree, int x, int y) = 0;
     // Without a window a form is cancelled.
     virtual int ShowForm(Form& form) { return form.CancelButton(); }
     std::string KeyText(const std::string& key, const std::string& fallback) const {
@@ -121,7 +132,6 @@ protected:
     std::string result_, song_, composer_;
     bool savePlus_ = false;
     bool locate_ = false;
-    int menuChecked_ = -1;
     int exportSize_ = 0;
     std::map<std::string, std::string> keys_;
     std::function<void(const std::string&)> preListen_;
@@ -136,7 +146,7 @@ class ScriptedDialogs : public Dialogs {
 protected:
     int ShowMsgBox(const std::string&, const std::string&, MsgButtons buttons, MsgIcon) override;
     std::string ShowFileDialog(FileDialogKind) override { return ""; }
-    int ShowPopupMenu(const std::vector<std::string>&, int, int) override { return -1; }
+    MenuPath ShowPopupMenu(const std::vector<MenuItem>&, int, int) override { return {}; }
 };
 
 }  // namespace nubo

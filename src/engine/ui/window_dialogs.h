@@ -14,7 +14,7 @@ protected:
     int ShowMsgBox(const std::string& text, const std::string& title, MsgButtons buttons,
                    MsgIcon icon) override;
     std::string ShowFileDialog(FileDialogKind kind) override;  // file_dialog.cpp
-    int ShowPopupMenu(const std::vector<std::string>& items, int x, int y) override;
+    MenuPath ShowPopupMenu(const std::vector<MenuItem>& tree, int x, int y) override;  // menu_window.cpp
     int ShowForm(Form& form) override;  // form_window.cpp
 
 private:

@@ -1,0 +1,34 @@
+// Recording the hyper generator: the studio voice's output written into a result file while the
+// sequence plays, entered as a user sample when the recording ends.
+#include "studios/hyper_recording.h"
+
+#include "program/objects.h"
+#include "program/program.h"
+#include "screen/cursors.h"
+#include "studios/effects.h"
+#include "studios/results.h"
+
+namespace nubo {
+
+int HyperRecordingPhase(Program& p) { return p.studios.Hyper.RecordingPhase; }
+
+void StartHyperRecording(Program& p) {
+    HyperSounds& h = p.studios.Hyper;
+    p.engine.REffekt("RecordAn", 4);
+    h.RecordingPhase = 1;
+    TimeEffektSave(p, "hyper");
+    MatrixPlay(p, "neu", 0);
+    DefaultCursor(p);
+}
+
+int FinishHyperRecording(Program& p) {
+    HyperSounds& h = p.studios.Hyper;
+    if (h.RecordingPhase == 0) return 0;
+    h.RecordingPhase = 2;
+    int sample = TimeEffektSave(p, "hyper");
+    h.RecordingPhase = 0;
+    p.screen.SetState(B_HRECORD, 0);
+    return sample;
+}
+
+}  // namespace nubo
