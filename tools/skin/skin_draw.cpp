@@ -313,7 +313,7 @@ Style styleOf(const Set& s, int n) {
         {"B_METRO", {"METRO", kNone, kAmber, true}}, {"L_FXLOOP", {"LOOP", kNone, kAmber, true}},
         {"B_HPREV", {"", kLeft}}, {"B_HNEXT", {"", kRight}}, {"B_HPLAY", {"PLAY", kPlay, kGreen}},
         {"B_HSTOP", {"STOP", kStop, kWhite}}, {"B_HRECORD", {"REC", kRec, kRed}}, {"B_HSTOP2", {"SILENCE", kStop, kWhite}},
-        {"B_RESET", {"RESET", kNone, kAmber}}, {"L_LEGATO", {"LEGATO", kNone, kAccent, true}},
+        {"B_RESET", {"RESET", kNone, kAmber}}, {"L_LEGATO", {"SEMITONES", kNone, kAccent, true}},
         {"L_DFILTER", {"FILTER", kNone, kAccent, true}}, {"L_DECHO", {"ECHO", kNone, kAccent, true}},
         {"L_DDIST", {"DIST", kNone, kAccent, true}}, {"R_MASTER2", {"", kVolume}},
     };
@@ -836,7 +836,9 @@ void DrawSceneBackground(cairo_t* cr, const Set& s, int bit) {
     if (bit == nubo::kSceneMatrix) {
         Box m = b(316);
         panelRect(cr, m.x - 44 * f, m.y - 10 * f, m.w + 56 * f, m.h + 38 * f, f, Hex(0x1C2129), Hex(0x15181E));
-        static const char* const kNotes[18] = {"C3", "B", "A#", "A", "G#", "G", "F#", "F", "E", "D#", "D", "C#", "C2", "B", "A#", "A", "G#", "G"};
+        // The rows step through A natural minor, with the hyper sound's own pitch (an A) on the
+        // default row 12; the switch beside the patterns makes them semitones instead.
+        static const char* const kNotes[18] = {"F", "E", "D", "C", "B", "A'", "G", "F", "E", "D", "C", "B", "A", "G", "F", "E", "D", "C"};
         for (int i = 0; i < 18; ++i) {
             Box r = b(742 + i);
             CentredText(cr, kNotes[i], m.x - 42 * f, r.y, 36 * f, r.h, std::max(8.0, 11 * f), true, kDim);
