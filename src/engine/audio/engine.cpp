@@ -476,32 +476,14 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
 bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length) {
     voiceData_ = nullptr;
     voiceFrames_ = 0;
-    const int16_t* data = nullptr;
-    int64_t frames = 0;
-    int channels = 2;
-    const CachedWave* decoded = nullptr;
-    std::string key;
     const int64_t serial = ++voiceSerial_;
-    if (archive) {
-        if (!archive->Data() || offset < 0 || length <= 0 || uint64_t(offset) > archive->Size() ||
-            uint64_t(length) > archive->Size() - uint64_t(offset))
-            return false;
-        WaveData w = FindWaveData(archive->Data(), archive->Size(), offset, length);
-        if (!w.valid()) return false;
-        bool aligned = (reinterpret_cast<uintptr_t>(w.pcm) & 1) == 0;
-        if (w.sampleRate == 44100 && w.bitsPerSample == 16 && (w.channels == 1 || w.channels == 2) && aligned) {
-            data = reinterpret_cast<const int16_t*>(w.pcm);
-            channels = w.channels;
-            frames = w.bytes / (2 * w.channels);
-            prefault(w.pcm, w.pcm + frames * channels * 2);
-        } else {
-            key = archive->Path() + "@" + std::to_string(reinterpret_cast<uintptr_t>(archive->Data())) + ":" +
-                  std::to_string(offset);
-            decoded = cache_.Memory(key, archive->Data() + offset, size_t(length), generation_, mixer_.ClearedGeneration());
-        }
-    } else {
-        decoded = cache_.File(resolve(file), generation_, mixer_.ClearedGeneration());
-    }
+    SoundFrames sound;
+    if (!findSound(file, archive, offset, length, sound)) return false;
+    const int16_t* data = sound.data;
+    int64_t frames = sound.frames;
+    int channels = sound.channels;
+    const CachedWave* decoded = sound.decoded;
+    std::string key;
     if (!data) {
         if (!decoded || decoded->frames <= 0) return false;
         // A conversion keeps nothing of a damaged file: what plays of it is not the loop it was.
@@ -534,6 +516,34 @@ bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive,
     voiceFrames_ = frames;
     voiceChannels_ = channels;
     return true;
+}
+
+// The frames of a wave file or an archive slice: straight from the archive when they are 44.1 kHz
+// 16-bit (prefaulted, so the audio thread never waits for the disk), else decoded by the cache.
+bool Engine::findSound(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length,
+                       SoundFrames& s) {
+    s = SoundFrames{};
+    if (!archive) {
+        s.decoded = cache_.File(resolve(file), generation_, mixer_.ClearedGeneration());
+        return s.decoded && s.decoded->frames > 0;
+    }
+    if (!archive->Data() || offset < 0 || length <= 0 || uint64_t(offset) > archive->Size() ||
+        uint64_t(length) > archive->Size() - uint64_t(offset))
+        return false;
+    WaveData w = FindWaveData(archive->Data(), archive->Size(), offset, length);
+    if (!w.valid()) return false;
+    bool aligned = (reinterpret_cast<uintptr_t>(w.pcm) & 1) == 0;
+    if (w.sampleRate == 44100 && w.bitsPerSample == 16 && (w.channels == 1 || w.channels == 2) && aligned) {
+        s.data = reinterpret_cast<const int16_t*>(w.pcm);
+        s.channels = w.channels;
+        s.frames = w.bytes / (2 * w.channels);
+        prefault(w.pcm, w.pcm + s.frames * s.channels * 2);
+        return s.frames > 0;
+    }
+    const std::string key = archive->Path() + "@" + std::to_string(reinterpret_cast<uintptr_t>(archive->Data())) + ":" +
+                            std::to_string(offset);
+    s.decoded = cache_.Memory(key, archive->Data() + offset, size_t(length), generation_, mixer_.ClearedGeneration());
+    return s.decoded && s.decoded->frames > 0;
 }
 
 std::string Engine::resolve(const std::string& file) const {
@@ -612,35 +622,12 @@ bool Engine::RWavToTemp(const std::string& source, const std::string& temp, int,
     if (target.empty()) return false;
     RemoveFile(target);  // an old conversion never stands in for a failed one
     cache_.Forget(target);  // nor does its decoding, whatever the new file's size and time
-    const int16_t* data = nullptr;
-    int64_t frames = 0;
-    int channels = 2;
-    if (archive) {
-        if (!archive->Data() || offset < 0 || length <= 0 || uint64_t(offset) > archive->Size() ||
-            uint64_t(length) > archive->Size() - uint64_t(offset))
-            return false;
-        WaveData w = FindWaveData(archive->Data(), archive->Size(), offset, length);
-        if (!w.valid()) return false;
-        bool aligned = (reinterpret_cast<uintptr_t>(w.pcm) & 1) == 0;
-        if (w.sampleRate == 44100 && w.bitsPerSample == 16 && (w.channels == 1 || w.channels == 2) && aligned) {
-            data = reinterpret_cast<const int16_t*>(w.pcm);
-            channels = w.channels;
-            frames = w.bytes / (2 * w.channels);
-        } else {
-            const std::string key = archive->Path() + "@" + std::to_string(reinterpret_cast<uintptr_t>(archive->Data())) +
-                                    ":" + std::to_string(offset);
-            const CachedWave* c =
-                cache_.Memory(key, archive->Data() + offset, size_t(length), generation_, mixer_.ClearedGeneration());
-            if (c) data = c->pcm.data(), frames = c->frames;
-        }
-    } else {
-        std::string path = ToNativePath(source);
-        if (!path.empty() && path[0] != '/' && !FileExists(path) && !sampleDir_.empty()) path = ToNativePath(sampleDir_) + path;
-        if (!FileExists(path)) return false;
-        const CachedWave* c = cache_.File(path, generation_, mixer_.ClearedGeneration());
-        if (c) data = c->pcm.data(), frames = c->frames;
-    }
-    if (!data || frames <= 0) return false;
+    if (!archive && !FileExists(resolve(source))) return false;
+    SoundFrames sound;
+    if (!findSound(source, archive, offset, length, sound)) return false;
+    const int16_t* data = sound.decoded ? sound.decoded->pcm.data() : sound.data;
+    const int64_t frames = sound.decoded ? sound.decoded->frames : sound.frames;
+    const int channels = sound.decoded ? 2 : sound.channels;
     ExportWriter out;
     if (!out.Open(target)) return false;
     std::vector<int16_t> stereo(size_t(kExportChunk) * 2);

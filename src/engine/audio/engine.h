@@ -136,6 +136,13 @@ private:
     bool writeStretchResult(ExportWriter& out);
     void freeVoiceSources();
     std::string resolve(const std::string& file) const;
+    struct SoundFrames {
+        const int16_t* data = nullptr;  // in place (an archive slice), or null when decoded
+        int64_t frames = 0;
+        int channels = 2;
+        const CachedWave* decoded = nullptr;
+    };
+    bool findSound(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length, SoundFrames& s);
     bool loadVoiceSource(const std::string& file, const MappedFile* archive, int64_t offset, int64_t length);
     void startVoiceTake(const std::string& path);
     void finishVoiceTake();
