@@ -3,6 +3,9 @@
 // mapped, pieces that refer to it, and offline renders in blocks of a chosen size.
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,5 +125,43 @@ inline bool WriteWave(const std::string& path, const std::vector<int16_t>& pcm, 
 }
 
 const int kBlocks[] = {1, 37, 512, 4096};
+
+// The largest jump between neighbouring samples: a click shows as one.
+inline double MaxStep(const std::vector<float>& x) {
+    double m = 0;
+    for (size_t i = 1; i < x.size(); ++i) m = std::max(m, double(std::fabs(x[i] - x[i - 1])));
+    return m;
+}
+
+inline // Frequency of the strongest peak: Hann window, FFT, parabola through the log magnitudes.
+double PeakHz(const std::vector<float>& x, int rate) {
+    size_t n = 1;
+    while (n * 2 <= x.size()) n *= 2;
+    std::vector<std::complex<double>> a(n);
+    for (size_t i = 0; i < n; ++i) a[i] = double(x[i]) * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n)));
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1;
+            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+                auto u = a[i + k], t = a[i + k + len / 2] * wk;
+                a[i + k] = u + t;
+                a[i + k + len / 2] = u - t;
+            }
+        }
+    }
+    size_t best = 1;
+    for (size_t k = 1; k < n / 2; ++k)
+        if (std::abs(a[k]) > std::abs(a[best])) best = k;
+    double l = std::log(std::abs(a[best - 1])), c = std::log(std::abs(a[best])), r = std::log(std::abs(a[best + 1]));
+    double d = 0.5 * (l - r) / (l - 2 * c + r);
+    return (double(best) + d) * rate / double(n);
+}
 
 }  // namespace nubo::test

@@ -27,43 +27,6 @@ std::vector<int16_t> Sine(double hz, int64_t frames, double amp = 0.25, int chan
     return v;
 }
 
-double MaxStep(const std::vector<float>& x) {
-    double m = 0;
-    for (size_t i = 1; i < x.size(); ++i) m = std::max(m, double(std::fabs(x[i] - x[i - 1])));
-    return m;
-}
-
-// Frequency of the strongest peak: Hann window, FFT, parabola through the log magnitudes.
-double PeakHz(const std::vector<float>& x, int rate) {
-    size_t n = 1;
-    while (n * 2 <= x.size()) n *= 2;
-    std::vector<std::complex<double>> a(n);
-    for (size_t i = 0; i < n; ++i) a[i] = double(x[i]) * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n)));
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1;
-            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-                auto u = a[i + k], t = a[i + k + len / 2] * wk;
-                a[i + k] = u + t;
-                a[i + k + len / 2] = u - t;
-            }
-        }
-    }
-    size_t best = 1;
-    for (size_t k = 1; k < n / 2; ++k)
-        if (std::abs(a[k]) > std::abs(a[best])) best = k;
-    double l = std::log(std::abs(a[best - 1])), c = std::log(std::abs(a[best])), r = std::log(std::abs(a[best + 1]));
-    double d = 0.5 * (l - r) / (l - 2 * c + r);
-    return (double(best) + d) * rate / double(n);
-}
-
 // A cut-off slider value for 300 Hz (its range runs 30 Hz to 18 kHz, 0 at the top).
 int ValueFor300Hz() { return int(std::lround(32767 * (1 - std::log(300.0 / 30) / std::log(18000.0 / 30)))); }
 
