@@ -18,20 +18,14 @@
 #include "engine/audio/mixer.h"
 #include "engine/audio/studio_voice.h"
 #include "engine/audio/take_writer.h"
+#include "voice_bench.h"
 
 using namespace nubo;
+using bench::kBlock;
 
 namespace {
 
-constexpr int kBlock = 512;
 constexpr int64_t kSoundFrames = 35280;       // 0.8 s, as the hyper sounds last
-constexpr int64_t kLoopFrames = 302400 * 2 / 4;  // two bars
-
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // A plucked A: harmonics dying away, as a hyper sound.
 std::vector<int16_t> makeSound() {
@@ -40,18 +34,6 @@ std::vector<int16_t> makeSound() {
         double t = double(i) / 44100.0, s = 0;
         for (int h = 1; h <= 6; ++h) s += std::sin(2 * M_PI * 220.0 * h * t) / h;
         v[size_t(i) * 2] = v[size_t(i) * 2 + 1] = int16_t(0.3 * 32767 * s / 2.5 * std::exp(-4 * t));
-    }
-    return v;
-}
-
-std::vector<int16_t> makeLoop(int n) {
-    std::vector<int16_t> v(size_t(kLoopFrames) * 2);
-    uint32_t x = uint32_t(n + 1) * 2654435761u;
-    double f = 110.0 * std::pow(2.0, n / 12.0);
-    for (int64_t i = 0; i < kLoopFrames; ++i) {
-        x = x * 1664525u + 1013904223u;
-        double s = 0.2 * std::sin(2 * M_PI * f * double(i) / 44100.0) + 0.03 * ((int32_t(x >> 8) % 4096) / 4096.0);
-        v[size_t(i) * 2] = v[size_t(i) * 2 + 1] = int16_t(s * 32767);
     }
     return v;
 }
@@ -91,41 +73,15 @@ double runSequence(int rate, bool busy, bool effects, bool record, const std::ve
     if (record) push(Command::VoiceTake, 0, 1);
     std::vector<float> out(size_t(kBlock) * 2);
     const int64_t frames = int64_t(secondsOfSound * rate);
-    double t0 = cpuSeconds();
+    double t0 = bench::CpuSeconds();
     for (int64_t done = 0; done < frames; done += kBlock) m.Render(out.data(), kBlock);
-    double took = cpuSeconds() - t0;
+    double took = bench::CpuSeconds() - t0;
     if (record) {
         push(Command::VoiceTake, 0, 0);
         m.Render(out.data(), 1);
         take.Finish();
         ::unlink(path.c_str());
     }
-    return secondsOfSound / took;
-}
-
-double runMix(const std::vector<std::vector<int16_t>>& loops, double secondsOfSound) {
-    Mixer m;
-    m.SetOutputRate(44100);
-    const int64_t frames = int64_t(secondsOfSound * 44100);
-    for (int t = 0; t < 16; ++t)
-        for (int64_t at = 0; at < frames * 2; at += kLoopFrames) {
-            Command c;
-            c.data = loops[size_t(t)].data();
-            c.frames = kLoopFrames;
-            c.track = int16_t(t);
-            c.start = at;
-            c.end = at + kLoopFrames;
-            while (!m.Push(c)) m.ApplyPending();
-        }
-    Command s;
-    s.kind = Command::Start;
-    s.start = frames * 2;
-    s.value = 1;
-    m.Push(s);
-    std::vector<float> out(size_t(kBlock) * 2);
-    double t0 = cpuSeconds();
-    for (int64_t done = 0; done < frames; done += kBlock) m.Render(out.data(), kBlock);
-    double took = cpuSeconds() - t0;
     return secondsOfSound / took;
 }
 
@@ -149,8 +105,8 @@ int main(int argc, char** argv) {
         std::printf("  %s  %8.0fx  (%.2f %%)\n", r.what, x, 100.0 / x);
     }
     std::vector<std::vector<int16_t>> loops;
-    for (int t = 0; t < 16; ++t) loops.push_back(makeLoop(t));
-    double x = runMix(loops, seconds);
+    for (int t = 0; t < 16; ++t) loops.push_back(bench::MixLoop(t));
+    double x = bench::RunMix(loops, seconds);
     std::printf("  mixer, 16 tracks, tempo 140                  %8.0fx  (%.2f %%)\n", x, 100.0 / x);
     return 0;
 }

@@ -15,19 +15,14 @@
 #include <vector>
 
 #include "engine/audio/studio_voice.h"
+#include "voice_bench.h"
 
 using namespace nubo;
 
 namespace {
 
-constexpr int kBlock = 512;
+using bench::kBlock;
 constexpr int64_t kLoopFrames = 8 * 22050;  // two bars at 120 BPM
-
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // Chords and a beat: something for the stretcher's transient and tonal paths alike.
 std::vector<int16_t> makeLoop() {
@@ -60,12 +55,12 @@ Result run(bool stretch, StretchStage::Kind kind, int regler, const std::vector<
     v.Load(src.data(), kLoopFrames, 2, 1);
     std::vector<float> out(size_t(kBlock) * 2);
     const int64_t frames = int64_t(seconds * 44100);
-    double t0 = cpuSeconds();
+    double t0 = bench::CpuSeconds();
     for (int64_t done = 0; done < frames; done += kBlock) {
         std::fill(out.begin(), out.end(), 0.0f);
         v.Render(out.data(), kBlock);
     }
-    double took = cpuSeconds() - t0;
+    double took = bench::CpuSeconds() - t0;
     return {seconds / took, 100.0 * took / seconds};
 }
 
