@@ -81,7 +81,7 @@ void StartRecording(Program& p) {
         s.Spur = kSpecialTrack;
         s.TrackButton = B_TRACKREC - B_TRACK1 + 1;
     }
-    // The click is made ready here; clicking along the mix during the take is the metronome's.
+    // The click is made ready here, for the metronome switched on below.
     PrepareMetronome(p);
     if (!matrix) {
         s.SetState(B_PLAY, 1);
@@ -117,6 +117,9 @@ void StartRecording(Program& p) {
     t.RecordMode = true;
     rec.Track = s.Spur;
     PlayInit(p, "RecMode");
+    // With the metronome switched on, it clicks the song's beats from the red bar while the take runs.
+    rec.Clicking = s.State(B_METRO) != 0;
+    if (rec.Clicking) p.engine.REffekt("MetroSong", p.mix.Settings.Tempo);
     rec.StartBar = t.RedBar;
     RecZeichne(p, -(rec.StartBar - p.arrangement.FirstVisibleBar) * p.arrangement.View.PixelsPerBar, rec.Track);
 }
@@ -144,6 +147,8 @@ void EndRecording(Program& p, std::string_view mode) {
     if (rec.Track >= 0 && rec.Track < kTrackCount) p.arrangement.TrackDirty[size_t(rec.Track)] = true;
     ZSpuren(p);
     p.engine.REffekt("RecMode", 0);
+    if (rec.Clicking) p.engine.REffekt("MetroStop", 0);
+    rec.Clicking = false;
     StopTransport(p, mode);
     Effektstop(p, "immer");
     DefaultCursor(p);

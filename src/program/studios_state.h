@@ -20,6 +20,7 @@ struct RecordingState {
     int Track = 0;                  // the track it goes to (Spur when it began)
     int RecordedLength = 0;         // pixels of the recording bar drawn so far
     bool DuplexNoticeShown = false; // the half-duplex notice was shown in this run
+    bool Clicking = false;          // the metronome clicks the song's beats during this take
     Image Hatch;                    // the recording bar's picture ("RecSelect"), one track high
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio/engine.h"
+#include "engine/audio/mixer.h"
 #include "engine_fixture.h"
 
 namespace nubo::test {
@@ -168,6 +169,55 @@ TEST(Metronome, ClicksOnTheTargetTempoBeatsToTheFrame) {
         s.e.REffekt("MetroStop", 0);
         std::vector<int16_t> after = RenderPcm(s.e, 2 * 44100 * 60 / c.bpm, 300);
         for (int16_t v : after) ASSERT_LT(std::abs(v), 3000) << "stopped";
+    }
+}
+
+// While a take records, the metronome clicks the song's beats: beat 0 is the song's first frame,
+// whether the clicks were asked for before the song started or while it runs.
+TEST(Metronome, FollowsTheSongsBeatsFromItsFirstFrame) {
+    std::vector<int16_t> click(200 * 2, 0);
+    click[0] = click[1] = 16384;
+    struct Case { int bpm; int64_t askedAt; };  // askedAt: song frames before the clicks are asked for; -1 before Start
+    for (Case c : {Case{140, -1}, Case{150, -1}, Case{140, 10000}, Case{133, 50000}}) {
+        Mixer m;
+        m.SetOutputRate(44100);
+        auto push = [&](Command::Kind kind, int value) {
+            Command cmd;
+            cmd.kind = kind;
+            cmd.value = value;
+            cmd.data = click.data();
+            cmd.frames = 200;
+            cmd.channels = 2;
+            cmd.start = int64_t(1) << 40;
+            ASSERT_TRUE(m.Push(cmd));
+        };
+        push(Command::VoiceClick, 0);
+        if (c.askedAt < 0) push(Command::VoiceMetroSong, c.bpm);
+        push(Command::Start, 1);
+        const int64_t total = 9 * 44100 * 60 / c.bpm;
+        std::vector<float> out(size_t(total) * 2, 0.0f);
+        int64_t done = 0;
+        auto render = [&](int64_t upTo) {
+            while (done < upTo) {
+                int n = int(std::min<int64_t>(300, upTo - done));
+                m.Render(out.data() + done * 2, n);
+                done += n;
+            }
+        };
+        if (c.askedAt >= 0) {
+            render(c.askedAt);
+            push(Command::VoiceMetroSong, c.bpm);
+        }
+        render(total);
+        std::vector<int64_t> onsets;
+        for (int64_t i = 0; i < total; ++i)
+            if (std::fabs(out[size_t(i) * 2]) > 0.1f && (i == 0 || std::fabs(out[size_t(i - 1) * 2]) <= 0.1f)) onsets.push_back(i);
+        ASSERT_FALSE(onsets.empty()) << c.bpm;
+        const int64_t first = c.askedAt < 0 ? 0 : (c.askedAt * c.bpm + 2646000 - 1) / 2646000;
+        for (size_t k = 0; k < onsets.size(); ++k)
+            EXPECT_EQ(onsets[k], std::llround(double(first + int64_t(k)) * 2646000.0 / c.bpm))
+                << c.bpm << " BPM asked at " << c.askedAt << ", click " << k;
+        EXPECT_EQ(int64_t(onsets.size()), 9 - first) << c.bpm;
     }
 }
 

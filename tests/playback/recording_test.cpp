@@ -97,6 +97,28 @@ TEST(Recording, ATakeBecomesAUserSamplePlacedOnItsTrackWhereItBegan) {
     EXPECT_EQ(r->arrangement.Tracks[4].Count, 1);
 }
 
+TEST(Recording, TheMetronomeSwitchedOnClicksTheSongsBeatsDuringTheTake) {
+    for (bool metro : {false, true}) {
+        Rec r;
+        r->mix.Settings.Tempo = 150;
+        r->screen.SetState(B_METRO, metro ? 1 : 0);
+        r.record(2);
+        EXPECT_EQ(r.engine.Called("REffekt(MetroSong,150)"), metro);
+        if (metro) {
+            EXPECT_LT(r.engine.IndexOf("REffekt(RecMode,1)"), r.engine.IndexOf("REffekt(MetroSong"));
+        }
+        r.engine.calls.clear();
+        r.stop();
+        EXPECT_EQ(r.engine.Called("REffekt(MetroStop,0)"), metro);
+        // The next take without the switch does not click.
+        r->screen.SetState(B_METRO, 0);
+        r.engine.calls.clear();
+        r.record(3);
+        r.stop();
+        EXPECT_FALSE(r.engine.Called("REffekt(MetroSong"));
+    }
+}
+
 TEST(Recording, TheMixNameNamesTheTakes) {
     Rec r;
     r->mix.MixName = "SUMMERNIGHTS1";

@@ -39,6 +39,7 @@ struct Command {
         VoiceMatrixMode,  // the voice's source plays as the sequence
         VoiceTake,     // value 1: the voice's output goes to the take writer too, 0: no more; start = serial
         VoiceClick,    // the metronome's click: data, frames, channels (kept by the engine)
+        VoiceMetroSong,  // the metronome clicks the song's beats at tempo value, from its start
     };
     // Start and Pitch carry the tempo converter for their ratio. The mixer's Push makes it on the UI
     // thread; the render side borrows it and the UI side frees it once the mixer has let go.

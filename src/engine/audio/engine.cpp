@@ -410,7 +410,8 @@ bool Engine::stretchParam(const std::string& name, int value) {
         konvert_ = value != 0;
         return true;
     }
-    int param = StretchParamByName(name.data(), name.size());
+    const bool song = strcasecmp(name.c_str(), "MetroSong") == 0;
+    int param = song ? kMetroStart : StretchParamByName(name.data(), name.size());
     if (param < 0) return false;
     if (param == kStretchMode) stretchMode_ = value != 0;
     if (param == kStretchRegler) stretchRegler_ = std::clamp(value, 1, 4 * 32767);
@@ -429,7 +430,7 @@ bool Engine::stretchParam(const std::string& name, int value) {
         }
     }
     Command c;
-    c.kind = Command::VoiceParam;
+    c.kind = song ? Command::VoiceMetroSong : Command::VoiceParam;
     c.track = int16_t(param);
     c.value = param == kStretchRegler ? stretchRegler_ : value;
     push(c);

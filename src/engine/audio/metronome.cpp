@@ -57,6 +57,12 @@ void Metronome::Start(int bpm) {
 
 void Metronome::Stop() { on_ = false; }
 
+void Metronome::Follow(int bpm, int64_t framesAgo) {
+    anchor_ = t_ - std::max<int64_t>(0, framesAgo);
+    on_ = false;
+    Start(bpm);
+}
+
 void Metronome::Anchor() {
     anchor_ = next_ = t_;
     beat_ = 0;

@@ -21,6 +21,9 @@ public:
     void Start(int bpm);   // clicks from the next beat of the running grid
     void Stop();
     void Anchor();         // beat 0 of a new grid is the next frame
+    // Clicks at bpm on a grid whose beat 0 was framesAgo output frames back: the song's beats
+    // while a take records along with it.
+    void Follow(int bpm, int64_t framesAgo);
     bool Running() const { return on_; }
     // Adds one frame (the click when it sounds) and moves on.
     void Next(float& l, float& r);

@@ -217,6 +217,8 @@ void Mixer::apply(const Command& c) {
             pos_ = 0;
             outPos_ = 0;
             heard_.store(0, std::memory_order_relaxed);
+            if (metroSongBpm_ > 0) voice_.MetroFollow(metroSongBpm_, 0);
+            metroSongBpm_ = 0;
             limit_ = std::max(limit_, c.start);
             lastSerial_ = std::max(lastSerial_, TempoStage::SerialOf(c.converter));
             tempo_.Reset(c.converter, 1.0);
@@ -283,6 +285,12 @@ void Mixer::apply(const Command& c) {
             takeSerial_.store(int32_t(c.start), std::memory_order_release);
             return;
         case Command::VoiceClick: voice_.SetClick(c.data, c.frames, c.channels); return;
+        case Command::VoiceMetroSong:
+            // Beat 0 is the song's first frame: the one the next Start begins with, or the one
+            // the running song began with.
+            if (running_) voice_.MetroFollow(c.value, outPos_);
+            else metroSongBpm_ = c.value;
+            return;
     }
 }
 

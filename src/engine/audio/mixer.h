@@ -134,6 +134,7 @@ private:
     int64_t pos_ = 0;        // timeline frame
     int64_t limit_ = 0;      // timeline frame the output may not pass
     int64_t outPos_ = 0;     // output frames since Start
+    int metroSongBpm_ = 0;   // the metronome waits for the next Start to click the song's beats
     int stopFade_ = 0;       // frames left of a stop's fade-out
     int64_t stopGeneration_ = 0;
     int pitch_ = 6300;

@@ -72,6 +72,7 @@ public:
     void Set(int param, int value);  // a VoiceParam, or a StretchParam of the time stretch
     // The metronome's click (stretch_stage.h's MetroStart clicks it); frames valid while set.
     void SetClick(const int16_t* data, int64_t frames, int channels) { metro_.SetClick(data, frames, channels); }
+    void MetroFollow(int bpm, int64_t framesAgo) { metro_.Follow(bpm, framesAgo); }
     // Adds the voice's output to out (interleaved stereo at the rate).
     void Render(float* out, int frames);
 
