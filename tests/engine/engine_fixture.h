@@ -12,6 +12,7 @@
 
 #include "engine/audio/engine.h"
 #include "engine/audio/pcm.h"
+#include "engine/audio/studio_voice.h"
 #include "engine/audio/wave_entry.h"
 #include "platform/mapped_file.h"
 #include "support/fakes.h"
@@ -125,6 +126,26 @@ inline bool WriteWave(const std::string& path, const std::vector<int16_t>& pcm, 
 }
 
 const int kBlocks[] = {1, 37, 512, 4096};
+
+// The voice rendered on its own in blocks of the given size, interleaved stereo.
+inline std::vector<float> Render(StudioVoice& v, int64_t frames, int block) {
+    std::vector<float> out(size_t(frames) * 2, 0.0f);
+    for (int64_t done = 0; done < frames;) {
+        int n = int(std::min<int64_t>(block, frames - done));
+        v.Render(out.data() + done * 2, n);
+        done += n;
+    }
+    return out;
+}
+
+// The left channel of interleaved stereo, frames from..to (to -1: the end).
+inline std::vector<float> Left(const std::vector<float>& lr, int64_t from = 0, int64_t to = -1) {
+    int64_t n = int64_t(lr.size() / 2);
+    if (to < 0 || to > n) to = n;
+    std::vector<float> v;
+    for (int64_t i = from; i < to; ++i) v.push_back(lr[size_t(2 * i)]);
+    return v;
+}
 
 // The largest jump between neighbouring samples: a click shows as one.
 inline double MaxStep(const std::vector<float>& x) {

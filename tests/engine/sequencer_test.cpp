@@ -118,24 +118,6 @@ TEST(PreparedSound, TheSameTempRewrittenLoadsTheNewSoundEvenAtTheSameLength) {
 
 // ---- The sequencer in the voice -------------------------------------------------------------
 
-std::vector<float> Render(StudioVoice& v, int64_t frames, int block) {
-    std::vector<float> out(size_t(frames) * 2, 0.0f);
-    for (int64_t done = 0; done < frames;) {
-        int n = int(std::min<int64_t>(block, frames - done));
-        v.Render(out.data() + done * 2, n);
-        done += n;
-    }
-    return out;
-}
-
-std::vector<float> Left(const std::vector<float>& lr, int64_t from = 0, int64_t to = -1) {
-    int64_t n = int64_t(lr.size() / 2);
-    if (to < 0 || to > n) to = n;
-    std::vector<float> v;
-    for (int64_t i = from; i < to; ++i) v.push_back(lr[size_t(2 * i)]);
-    return v;
-}
-
 // Where step n must begin: n x 2362.5 frames at 44.1 kHz, at the rate, halves to the even frame.
 int64_t Expected(int64_t n, int rate) { return int64_t(std::nearbyint(double(n) * 2362.5 * rate / 44100.0)); }
 

@@ -26,24 +26,6 @@ std::vector<int16_t> Sine(double hz, int64_t frames, double amp = 0.25, int chan
     return v;
 }
 
-std::vector<float> Render(StudioVoice& v, int64_t frames, int block) {
-    std::vector<float> out(size_t(frames) * 2, 0.0f);
-    for (int64_t done = 0; done < frames;) {
-        int n = int(std::min<int64_t>(block, frames - done));
-        v.Render(out.data() + done * 2, n);
-        done += n;
-    }
-    return out;
-}
-
-std::vector<float> Left(const std::vector<float>& lr, int64_t from = 0, int64_t to = -1) {
-    int64_t n = int64_t(lr.size() / 2);
-    if (to < 0 || to > n) to = n;
-    std::vector<float> v;
-    for (int64_t i = from; i < to; ++i) v.push_back(lr[size_t(2 * i)]);
-    return v;
-}
-
 double Rms(const std::vector<float>& x) {
     double s = 0;
     for (float f : x) s += double(f) * f;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/audio/sdl/sdl_device.h"
+
 namespace nubo {
 
 bool SdlCaptureDevice::Open(CaptureSink& sink) {
@@ -14,13 +16,7 @@ bool SdlCaptureDevice::Open(CaptureSink& sink) {
     if (current && std::strcmp(current, "dummy") == 0) return false;
     subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!subsystem_) return false;
-    SDL_AudioSpec want{};
-    want.freq = 44100;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = Uint16(bufferFrames_);
-    want.callback = &SdlCaptureDevice::callback;
-    want.userdata = this;
+    SDL_AudioSpec want = FloatStereoSpec(bufferFrames_, &SdlCaptureDevice::callback, this);
     sink_ = &sink;
     dev_ = SDL_OpenAudioDevice(nullptr, 1, &want, &have_, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (dev_ == 0 || have_.channels < 1) {

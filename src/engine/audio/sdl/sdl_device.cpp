@@ -9,13 +9,7 @@
 namespace nubo {
 
 bool SdlDevice::openDevice() {
-    SDL_AudioSpec want{};
-    want.freq = 44100;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = Uint16(bufferFrames_);
-    want.callback = &SdlDevice::callback;
-    want.userdata = this;
+    SDL_AudioSpec want = FloatStereoSpec(bufferFrames_, &SdlDevice::callback, this);
     int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
     dev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have_, allowed);
     bool known = have_.format == AUDIO_F32SYS || have_.format == AUDIO_S16SYS || have_.format == AUDIO_S32SYS;

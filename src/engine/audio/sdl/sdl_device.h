@@ -12,6 +12,22 @@
 
 namespace nubo {
 
+// What both directions ask SDL for: float stereo at 44.1 kHz in blocks of the given size.
+inline SDL_AudioSpec FloatStereoSpec(int bufferFrames, SDL_AudioCallback callback, void* userdata) {
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = Uint16(bufferFrames);
+    want.callback = callback;
+    want.userdata = userdata;
+    return want;
+}
+
+}  // namespace nubo
+
+namespace nubo {
+
 class SdlDevice : public AudioDevice {
 public:
     explicit SdlDevice(int bufferFrames = 512) : bufferFrames_(bufferFrames) {}
