@@ -276,7 +276,10 @@ void Mixer::apply(const Command& c) {
         case Command::VoiceLoad: voice_.Load(c.data, c.frames, c.channels, c.start, c.value); return;
         case Command::VoiceRestart: voice_.Restart(c.value); return;
         case Command::VoiceStop: voice_.Stop(); return;
-        case Command::VoiceParam: voice_.Set(c.track, c.value); return;
+        case Command::VoiceParam:
+            if (c.track == kMetroStop) metroSongBpm_ = 0;  // a stop also cancels clicks waiting for the song
+            voice_.Set(c.track, c.value);
+            return;
         case Command::VoiceStep: voice_.SetStep(c.track, c.value); return;
         case Command::VoicePlayMatrix: voice_.PlayMatrix(c.value); return;
         case Command::VoiceMatrixMode: voice_.MatrixMode(); return;
