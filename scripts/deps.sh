@@ -7,7 +7,7 @@ packages=(
   libsndfile1-dev libsoxr-dev librubberband-dev
   libcairo2-dev libfluidsynth-dev fluid-soundfont-gm
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool sox desktop-file-utils
+  xvfb xauth xdotool sox flac desktop-file-utils
 )
 # `deps.sh fuzz`: also the compiler and runtime of the fuzz targets (libFuzzer).
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)

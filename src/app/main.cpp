@@ -28,24 +28,7 @@
 using namespace nubo;
 
 // --render: no window and no sound card, the mix goes straight into a wave file.
-static int render(const CommandLine& cmd) {
-    HeadlessPlatform platform;
-    Engine engine(PrivateRuntimeDir());
-    SoftGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p(platform, engine, gfx, dialogs);
-    InstallHooks(p);
-    SetUpFoldersForTools(p, ExecutableDir());
-    LoadLibraryForTools(p);
-    std::string error;
-    if (!RenderMix(p, cmd.RenderIn, cmd.RenderOut, error)) {
-        for (char& c : error)
-            if (c == '\r' || c == '\n') c = ' ';
-        std::fprintf(stderr, "nubo: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
-}
+static int render(const CommandLine& cmd) { return RenderFromCommandLine(ExecutableDir(), cmd.RenderIn, cmd.RenderOut); }
 
 // --setup=KIND and --uninstall: the program's folders without a window.
 struct ToolProgram {

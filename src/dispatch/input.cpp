@@ -84,7 +84,12 @@ void redrawAfterPaging(Program& p, int before) {
 
 void DropFromDesktop(Program& p, const std::string& path) {
     if (!p.start.ActivationComplete || p.start.ShuttingDown || p.screen.StudioBusy) return;
-    if (!IsSceneVisible(p, kSceneHaupt) || path.empty() || DirExists(path)) return;  // a folder: skipped
+    if (!IsSceneVisible(p, kSceneHaupt) || path.empty()) return;
+    // A folder, a FIFO or a device is no sound and no mix: said so, never opened.
+    if (std::string kind = SpecialFileKind(path); !kind.empty()) {
+        p.dialogs.MsgBox(p.Text(312) + "\r\n" + path + " (" + kind + ")", p.Text(313), MsgButtons::Ok, MsgIcon::Warning);
+        return;
+    }
     AllStop(p, "Normal");
     std::string lower = path;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -147,16 +147,15 @@ int64_t ReadSampleBytes(Program& p, int n, uint8_t* buffer, int64_t count, int64
     bool wantData = count >= 1 && buffer != nullptr;
     if (source == kSourceFile && !t.FilePath[i].empty()) {
         if (t.OpenFile[i] <= 0) {
-            // Non-blocking, so that a FIFO or a device named as a sample cannot hang the open; only
-            // a regular file is read.
-            int fd = ::open(ToNativePath(t.FilePath[i]).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            // Only a regular file is read: a FIFO or a device named as a sample cannot hang the open.
+            struct stat st{};
+            int fd = OpenRegularFile(ToNativePath(t.FilePath[i]), false, &st);
             if (fd == 0) {  // 0 means "closed" in the table: keep the file under another number
                 int other = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
                 ::close(fd);
                 fd = other;
             }
-            struct stat st{};
-            if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (fd < 0) {
                 if (fd >= 0) ::close(fd);
                 t.OpenFile[i] = 0;
                 t.ByteLength[i] = 0;

@@ -147,8 +147,11 @@ void ShowMixName(Program& p) {
 void RemoveStaleTemporaryFiles(const Program& p) {
     const Startup& st = p.start;
     const MixState& m = p.mix;
-    std::set<std::string> folders = {st.WindowsDir, st.TempDir, st.SampleDir, st.SampleDir + "MIXWAVES/",
-                                     m.LastLoadDir, m.LastSaveDir, m.LastExportDir, folderOf(st.MixPath)};
+    std::set<std::string> folders = {st.WindowsDir, st.TempDir, st.SampleDir, m.LastLoadDir, m.LastSaveDir,
+                                     m.LastExportDir, folderOf(st.MixPath)};
+    if (!st.SampleDir.empty())
+        for (const char* results : {"MIXWAVES/", "RECSAV/", "EFFECSAV/", "TIMESAV/", "HYPERSAV/"})
+            folders.insert(WithSlash(st.SampleDir) + results);
     const SampleTable& t = p.library.Samples;
     for (size_t n = 0; n < t.Source.size(); ++n)
         if (t.Source[n] == kSourceFile && !t.FilePath[n].empty()) folders.insert(folderOf(ToNativePath(t.FilePath[n])));
@@ -265,19 +268,23 @@ void SaveMixCommand(Program& p) {
     m.Settings.SongName = trimmed(p.dialogs.GetMixSongName());
     m.Settings.Composer = trimmed(p.dialogs.GetMixComposerName());
     WaitCursor(p);
-    if (fileNameOf(path).find('.') == std::string::npos) path += ".mix";
+    // A FIFO or a device chosen as it stands is written to under its own name.
+    if (fileNameOf(path).find('.') == std::string::npos && !IsStreamTarget(path)) path += ".mix";
     if (!confirmReplace(p, path)) {
         DefaultCursor(p);
         return;
     }
-    // Ask the folder before anything is written: an unwritable place is reported, nothing lost.
-    std::string probe = folderOf(path) + ".nubo-write-test";
-    if (!WriteFileAtomically(probe, "\x57\x04", 2)) {
+    // Ask the folder before anything is written: an unwritable place (or a folder chosen as the
+    // file) is reported, nothing lost. The probe is the save's own temporary, which a kill leaves
+    // for the next start's sweep; a stream is not opened twice.
+    AtomicFile probe;
+    bool writable = IsStreamTarget(path) || probe.Open(path);
+    probe.Discard();
+    if (!writable) {
         DefaultCursor(p);
         p.dialogs.MsgBox(p.Text(55) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
-    RemoveFile(probe);
     if (!SaveMixFile(p, path)) {
         DefaultCursor(p);
         p.dialogs.MsgBox(p.Text(55) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
@@ -323,7 +330,7 @@ void ExportWaveCommand(Program& p) {
     }
     m.LastExportDir = folderOf(path);
     WriteDialogFolders(m, dialogFoldersFile(p));
-    if (fileNameOf(path).find('.') == std::string::npos) path += ".wav";
+    if (fileNameOf(path).find('.') == std::string::npos && !IsStreamTarget(path)) path += ".wav";
     if (!confirmReplace(p, path)) {
         DefaultCursor(p);
         return;

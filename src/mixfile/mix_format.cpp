@@ -1,6 +1,7 @@
 #include "mixfile/mix_format.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -425,7 +426,14 @@ ParseResult parseMix(const uint8_t* data, size_t size, const std::array<MixExtra
 
 }  // namespace
 
-bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::string& waveFolderBase, MixReadScope scope) {
+// The message about a file that is no mix this program can read names it first.
+static void reportUnreadable(Program& p, const std::string& shownName) {
+    p.dialogs.MsgBox(shownName.empty() ? p.Text(7) : shownName + "\r\n" + p.Text(7), p.Text(2), MsgButtons::Ok,
+                     MsgIcon::Warning);
+}
+
+bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::string& waveFolderBase, MixReadScope scope,
+                  const std::string& shownName) {
     // Read and check the whole file first: a damaged file changes nothing of the open mix.
     auto parsed = std::make_unique<ParsedMix>();
     ParseResult result = parseMix(data, size, p.mix.MixExtraTable, *parsed);
@@ -435,7 +443,7 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
         return false;
     }
     if (result != ParseResult::Ok) {
-        p.dialogs.MsgBox(p.Text(7), p.Text(2), MsgButtons::Ok, MsgIcon::Warning);
+        reportUnreadable(p, shownName);
         return false;
     }
     ParsedMix& m = *parsed;
@@ -508,7 +516,10 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
                          MsgIcon::Warning);
     if (!unusable.empty()) {
         std::string names;
-        for (size_t i = 0; i < unusable.size() && i < 5; ++i) names += "\r\n" + unusable[i];
+        for (size_t i = 0; i < unusable.size() && i < 5; ++i) {
+            const std::string kind = SpecialFileKind(ToNativePath(unusable[i]));
+            names += "\r\n" + unusable[i] + (kind.empty() ? "" : " (" + kind + ")");
+        }
         if (unusable.size() > 5) names += "\r\n...";
         p.dialogs.MsgBox(p.Text(293) + names, p.Text(294), MsgButtons::Ok, MsgIcon::Warning);
     }
@@ -517,13 +528,19 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
 
 bool ReadMix(Program& p, const std::string& path, const std::string& waveFolderBase, MixReadScope scope) {
     std::string native = ToNativePath(path);
-    if (!FileExists(native)) return false;
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(native, bytes, kMaxMixBytes)) {
-        p.dialogs.MsgBox(p.Text(7), p.Text(2), MsgButtons::Ok, MsgIcon::Warning);
+    // A missing file is no mix (the start goes on with an empty one); a folder, a FIFO or a
+    // device named as one is said to be what it is.
+    if (!FileExists(native)) {
+        struct stat there{};
+        if (::lstat(native.c_str(), &there) == 0) reportUnreadable(p, native + " (" + SpecialFileKind(native) + ")");
         return false;
     }
-    return ReadMixBytes(p, bytes.data(), bytes.size(), waveFolderBase, scope);
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(native, bytes, kMaxMixBytes)) {
+        reportUnreadable(p, native);
+        return false;
+    }
+    return ReadMixBytes(p, bytes.data(), bytes.size(), waveFolderBase, scope, native);
 }
 
 }  // namespace nubo

@@ -27,9 +27,10 @@ bool ReadMix(Program& p, const std::string& path, const std::string& waveFolderB
              MixReadScope scope = MixReadScope::Whole);
 
 // The bytes WriteMix writes; ReadMixBytes parses bytes (as ReadMix, for tests and fuzzing).
+// shownName is the file the bytes came from, for the message about a damaged one.
 std::vector<uint8_t> EncodeMix(Program& p, bool plus);
 bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::string& waveFolderBase,
-                  MixReadScope scope = MixReadScope::Whole);
+                  MixReadScope scope = MixReadScope::Whole, const std::string& shownName = "");
 
 int32_t MixLengthValue(const Program& p);
 std::string ReadOldMixTitle(const uint8_t* data, size_t size);

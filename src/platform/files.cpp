@@ -1,12 +1,16 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,18 +19,70 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <random>
 
 namespace fs = std::filesystem;
 
 namespace nubo {
 
+int OpenRegularFile(const std::string& path, bool writable, struct stat* st) {
+    struct stat before{};
+    if (path.empty() || ::stat(path.c_str(), &before) != 0) return -1;
+    if (!S_ISREG(before.st_mode)) {
+        errno = S_ISDIR(before.st_mode) ? EISDIR : ENODEV;
+        return -1;
+    }
+    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat now{};
+    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(now.st_mode) ? EISDIR : ENODEV;
+        return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (st) *st = now;
+    return fd;
+}
+
+std::string SpecialFileKind(const std::string& path) {
+    struct stat st{};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        int error = path.empty() ? ENOENT : errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            struct stat link{};
+            if (!path.empty() && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+                return "a link to nothing";
+            return "no such file";
+        }
+        return std::strerror(error);
+    }
+    if (S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO (named pipe)";
+    if (S_ISCHR(st.st_mode)) return "a character device";
+    if (S_ISBLK(st.st_mode)) return "a block device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
+bool IsStreamTarget(const std::string& path) {
+    if (path == "-") return true;
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > maxBytes) {
+    int fd = OpenRegularFile(path, false, &st);
+    if (fd < 0) return false;
+    if (size_t(st.st_size) > maxBytes) {
         ::close(fd);
         return false;
     }
@@ -56,6 +112,7 @@ namespace {
 std::mutex g_failMutex;
 std::string g_failStep;
 int g_failErrno = 0;
+std::atomic<int> g_readerWaitMs{0};
 
 bool failing(const char* step) {
     std::lock_guard<std::mutex> hold(g_failMutex);
@@ -99,11 +156,38 @@ void AtomicFile::FailStepForTest(const std::string& step, int error) {
     g_failErrno = error;
 }
 
+void AtomicFile::SetReaderWait(int ms) { g_readerWaitMs.store(ms); }
+
+namespace {
+
+// One write with SIGPIPE held back on this thread: a reader that closed its end makes the write
+// fail with EPIPE; the signal it raised is taken back unless one was pending already.
+ssize_t writeQuietly(int fd, const void* p, size_t n) {
+    sigset_t pipeOnly, old;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeOnly, &old);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    ssize_t w = ::write(fd, p, n);
+    const int error = errno;
+    if (w < 0 && error == EPIPE && !wasPending) {
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipeOnly, nullptr, &none) < 0 && errno == EINTR) {}
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
+    return w;
+}
+
+}  // namespace
+
 bool AtomicFile::WriteAll(int fd, const void* data, size_t n) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     while (n > 0) {
         if (failing("write")) return false;
-        ssize_t w = ::write(fd, p, n);
+        ssize_t w = writeQuietly(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
         p += w;
@@ -112,9 +196,58 @@ bool AtomicFile::WriteAll(int fd, const void* data, size_t n) {
     return true;
 }
 
+// A FIFO opens for writing only once a reader has it open: until then the open fails with ENXIO
+// and is tried again while the wait allows.
+bool AtomicFile::openStream(const std::string& target) {
+    if (target == "-") {
+        fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    } else {
+        const int waitMs = g_readerWaitMs.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+        for (;;) {
+            fd_ = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd_ >= 0 || errno != ENXIO) break;
+            if (waitMs >= 0 && std::chrono::steady_clock::now() >= deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        struct stat st{};
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))) {
+            ::close(fd_);  // it changed kind in between: nothing is written
+            fd_ = -1;
+            errno = ENODEV;
+        }
+        int flags = fd_ >= 0 ? ::fcntl(fd_, F_GETFL) : -1;
+        if (fd_ >= 0 && (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    if (fd_ < 0) return false;
+    streaming_ = true;
+    target_ = target;
+    return true;
+}
+
 bool AtomicFile::Open(const std::string& target, FileAccess access) {
     Discard();
-    fs::path t(target);
+    if (IsStreamTarget(target)) return openStream(target);
+    std::string real = target;
+    struct stat there{};
+    if (::stat(target.c_str(), &there) == 0) {
+        if (!S_ISREG(there.st_mode)) {
+            errno = S_ISDIR(there.st_mode) ? EISDIR : ENODEV;
+            return false;
+        }
+        // A link to a file stays a link: the file behind it is the one replaced.
+        struct stat link{};
+        if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            if (char* resolved = ::realpath(target.c_str(), nullptr)) {
+                real = resolved;
+                std::free(resolved);
+            }
+        }
+    }
+    fs::path t(real);
     if (t.filename().empty()) return false;
     fs::path dir = t.parent_path().empty() ? fs::path(".") : t.parent_path();
     std::random_device rd;
@@ -137,15 +270,21 @@ bool AtomicFile::Open(const std::string& target, FileAccess access) {
         return false;
     }
     // A file replaced keeps its permissions: a private 0600 file does not become readable to all.
-    struct stat old{};
     if (access == FileAccess::Private) ::fchmod(fd_, 0600);
-    else if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd_, old.st_mode & 07777);
-    target_ = target;
+    else if (S_ISREG(there.st_mode)) ::fchmod(fd_, there.st_mode & 07777);
+    target_ = real;
     return true;
 }
 
 bool AtomicFile::Commit() {
     if (fd_ < 0) return false;
+    if (streaming_) {
+        // What was written has gone out already; a device or a pipe has nothing to flush.
+        bool ok = ::close(fd_) == 0;
+        fd_ = -1;
+        streaming_ = false;
+        return ok;
+    }
     bool ok = !failing("fsync") && ::fsync(fd_) == 0;
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
@@ -167,6 +306,7 @@ bool AtomicFile::Commit() {
 void AtomicFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    streaming_ = false;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
 }

@@ -1,12 +1,30 @@
 #pragma once
 // Files and folders. Directory values keep their trailing "/"; a "\" inside names read from
 // stored files means the directory separator.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace nubo {
+
+// The one way this program opens a file to read it (or, writable, to map it): only a regular file
+// is opened at all, never a FIFO, a device or a folder, whose open could block or act; the open
+// itself does not block (the path may change kind in between), and the descriptor is blocking
+// again when it is returned. -1 otherwise (errno EISDIR for a folder, ENODEV for any other
+// special file). st, when given, receives the file's status.
+int OpenRegularFile(const std::string& path, bool writable = false, struct stat* st = nullptr);
+
+// What stands at path when it is not a regular file (or a link to one), in words for messages:
+// "a folder", "a FIFO (named pipe)", "a character device", "a block device", "a socket", "no such
+// file", or why it cannot be looked at. "" for a regular file.
+std::string SpecialFileKind(const std::string& path);
+
+// A target written straight through rather than replaced: "-" (standard output), a FIFO or a
+// character device (also behind a link).
+bool IsStreamTarget(const std::string& path);
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes = size_t(1) << 31);
 bool ReadTextFile(const std::string& path, std::string& out);
@@ -21,6 +39,11 @@ enum class FileAccess { Shared, Private };
 // it, renames it over the target and flushes the folder. A failure at any step, Discard or
 // destruction leaves the previous file byte-identical and no temporary behind. Every writer of
 // user data goes through it.
+// Only a regular file (or none yet) is replaced so; a link to one keeps its link, the file behind
+// it is replaced. A stream target (IsStreamTarget: "-", a FIFO, a character device) is written
+// straight through: Streaming() is true, nothing can be taken back, Commit only closes it. Any
+// other target (a folder, a block device, a socket) is refused: Open fails with errno EISDIR or
+// ENODEV and touches nothing.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -30,18 +53,28 @@ public:
 
     bool Open(const std::string& target, FileAccess access = FileAccess::Shared);
     int Fd() const { return fd_; }
+    bool Streaming() const { return streaming_; }
     bool Commit();
     void Discard();
+
+    // How long Open waits for a program to open a FIFO for reading, in milliseconds; -1 waits as
+    // long as it takes (the command line, like any tool writing into a FIFO). The window does not
+    // wait: a FIFO nobody reads is a target that cannot be written.
+    static void SetReaderWait(int ms);
 
     // Tests make a step fail as a full disk or a broken device would: the named step ("write",
     // "fsync", "rename") reports errno `error` from then on; "" ends it.
     static void FailStepForTest(const std::string& step, int error);
     static bool InjectedFailure(const char* step);  // sets errno when it is
-    // The write step as this class does it (through the hook above): every byte or false.
+    // The write step as this class does it (through the hook above): every byte or false. A
+    // reader that went away (a closed pipe) is a failed write, never a signal that ends the program.
     static bool WriteAll(int fd, const void* data, size_t size);
 
 private:
+    bool openStream(const std::string& target);
+
     int fd_ = -1;
+    bool streaming_ = false;
     std::string target_, temp_;
 };
 

@@ -131,11 +131,11 @@ Image DecodeBmp(const uint8_t* data, size_t size) {
 // Reads the rows through a small buffer rather than the whole file: a picture set's BMP is up to
 // 11 MB, and a buffer that size is fresh memory to fault in on every first read.
 Image ReadBmp(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block
+    struct stat st{};
+    int fd = OpenRegularFile(path, false, &st);
     if (fd < 0) return {};
-    struct stat st;
-    FILE* f = nullptr;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(f = fdopen(fd, "rb"))) {
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
         close(fd);
         return {};
     }

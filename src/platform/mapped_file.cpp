@@ -1,11 +1,12 @@
 #include "platform/mapped_file.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
+
+#include "platform/files.h"
 
 namespace nubo {
 
@@ -23,13 +24,9 @@ MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
 
 bool MappedFile::Open(const std::string& path, bool writable) {
     Close();
-    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) return false;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
+    int fd = OpenRegularFile(path, writable, &st);
+    if (fd < 0) return false;
     size_ = size_t(st.st_size);
     if (size_ > 0) {
         void* m = ::mmap(nullptr, size_, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);

@@ -1,14 +1,24 @@
 #include "startup/render.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "arrangement/tracks.h"
+#include "dispatch/hooks.h"
+#include "engine/audio/engine.h"
+#include "engine/gfx/soft_graphics.h"
+#include "engine/ui/dialogs.h"
 #include "library/archives.h"
 #include "library/library_file.h"
 #include "library/sorting.h"
+#include "mixfile/mix_commands.h"
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
+#include "platform/headless_platform.h"
 #include "playback/transport.h"
 #include "program/program.h"
 #include "program/texts.h"
@@ -41,14 +51,56 @@ void LoadLibraryForTools(Program& p) {
     SetNumberRanges(p);
 }
 
-bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePath, std::string& error) {
-    if (!FileExists(mixPath)) {
-        error = "cannot read " + mixPath + ": no such file";
+namespace {
+
+std::string folderOfPath(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+// Why a wave could not be opened for writing, from what stands there and errno.
+std::string whyNotWritable(const std::string& wavePath, int error) {
+    if (error == EISDIR || error == ENODEV) return "it is " + SpecialFileKind(wavePath);
+    if (error == ENXIO) return "no program reads from it";
+    return std::strerror(error);
+}
+
+// A message box's text on one line (its own lines indented below the first).
+std::string terminalText(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') continue;
+        out += text[i] == '\n' ? std::string("\n      ") : std::string(1, text[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePath, std::string& error,
+               std::vector<std::string>* leftOut) {
+    const size_t shown = p.dialogs.Shown.size();
+    size_t until = SIZE_MAX;  // the export's own end message is not something left out
+    // Every warning the render met, in the order it came, and the sounds the engine could not play.
+    auto collect = [&] {
+        if (!leftOut) return;
+        for (size_t i = shown; i < std::min(until, p.dialogs.Shown.size()); ++i) {
+            const ShownBox& b = p.dialogs.Shown[i];
+            if (b.icon != MsgIcon::Warning) continue;
+            std::string line = terminalText(b.text);
+            if (b.buttons != MsgButtons::Ok && b.buttons != MsgButtons::OkCancel)
+                line += b.answer == IdYes ? " [Yes]" : b.answer == IdCancel ? " [Cancel]" : " [No]";
+            leftOut->push_back(line);
+        }
+        for (const std::string& name : p.engine.AExportLeftOut())
+            leftOut->push_back(name + " could not be played: the wave is silent where it was placed");
+    };
+    if (std::string kind = SpecialFileKind(mixPath); !kind.empty()) {
+        error = "cannot read " + mixPath + ": " + (kind.rfind("a ", 0) == 0 ? "it is " + kind + ", not a mix file" : kind);
         return false;
     }
-    size_t shown = p.dialogs.Shown.size();
     if (!ReadMix(p, mixPath, p.start.SampleDir)) {
-        error = p.dialogs.Shown.size() > shown ? p.dialogs.Shown.back().text : "cannot read " + mixPath;
+        error = p.dialogs.Shown.size() > shown ? terminalText(p.dialogs.Shown.back().text) : "cannot read " + mixPath;
         if (error.empty()) error = mixPath + " is not a mix file this program can read";
         return false;
     }
@@ -61,8 +113,13 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
         bool libraryEmpty = std::all_of(source.begin(), source.end(), [](int16_t s) { return s == 0; });
         std::string user = p.start.WindowsDir + "l_demo20.inf";
         std::string library = FileExists(user) ? user : p.start.RootDir + "zeb/l_demo20.inf";
+        // Samples left out on reading are named in the messages before this line.
+        bool droppedSome = std::any_of(p.dialogs.Shown.begin() + long(shown), p.dialogs.Shown.end(),
+                                       [](const ShownBox& b) { return b.icon == MsgIcon::Warning; });
         error = libraryEmpty ? "the sound library " + library + " holds no samples: it is missing or damaged"
-                             : mixPath + " holds no samples to render";
+                : droppedSome ? "nothing of " + mixPath + " can be rendered: every sample it places was left out (named above)"
+                              : mixPath + " holds no samples to render";
+        collect();
         return false;
     }
     int bars = int(std::lround(end / 128.0));
@@ -71,8 +128,10 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     t.ExportFinished = false;
     t.ExportPath = wavePath;
     if (!p.engine.AExport(wavePath, int64_t(bars) * kBytesPerBarInt)) {
+        const int why = errno;
         t.ExportRunning = false;
-        error = "cannot write " + wavePath;
+        error = "cannot write " + wavePath + ": " + whyNotWritable(wavePath, why);
+        collect();
         return false;
     }
     t.RedBar = 0;
@@ -80,13 +139,71 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     p.start.EngineReady = 1;
     PlayInit(p, "Normal");
     // Playback ends the export at the song's end; the engine renders as fast as pieces come.
-    while (t.Playing) PlayUpdate(p, 0);
-    if (t.ExportRunning) AllStop(p, "Normal");
+    while (t.Playing) {
+        const size_t before = p.dialogs.Shown.size();
+        PlayUpdate(p, 0);
+        if (!t.ExportRunning && until == SIZE_MAX) until = before;
+    }
+    if (t.ExportRunning) {
+        until = p.dialogs.Shown.size();
+        AllStop(p, "Normal");
+    }
+    collect();
     if (!t.ExportFinished || !t.ExportSucceeded) {
-        error = "could not write " + wavePath + " (the disk may be full or the folder read-only)";
+        error = IsStreamTarget(wavePath)
+                    ? "could not write all of " + wavePath + " (the program reading it may have stopped)"
+                    : "could not write " + wavePath + " (the disk may be full or the folder read-only)";
         return false;
     }
     return true;
+}
+
+void RemoveRenderLeftovers(const Program& p, const std::string& wavePath) {
+    RemoveStaleTemporaryFiles(p);
+    if (wavePath != "-") RemoveStaleTemporaries(folderOfPath(ToNativePath(wavePath)));
+}
+
+namespace {
+
+// The terminal answers no question: a missing file is left out, nothing is looked for.
+class TerminalDialogs : public Dialogs {
+protected:
+    int ShowMsgBox(const std::string&, const std::string&, MsgButtons buttons, MsgIcon) override {
+        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? IdNo : IdOk;
+    }
+    std::string ShowFileDialog(FileDialogKind) override { return ""; }
+    MenuPath ShowPopupMenu(const std::vector<MenuItem>&, int, int) override { return {}; }
+};
+
+}  // namespace
+
+int RenderFromCommandLine(const std::string& programDir, const std::string& mixPath, const std::string& wavePath) {
+    HeadlessPlatform platform;
+    Engine engine(PrivateRuntimeDir());
+    SoftGraphics gfx;
+    TerminalDialogs dialogs;
+    Program p(platform, engine, gfx, dialogs);
+    InstallHooks(p);
+    SetUpFoldersForTools(p, programDir);
+    LoadLibraryForTools(p);
+    RemoveRenderLeftovers(p, wavePath);
+    // Like any tool writing into a FIFO, the render waits for the program that reads it.
+    AtomicFile::SetReaderWait(-1);
+    std::string error;
+    std::vector<std::string> leftOut;
+    const bool written = RenderMix(p, mixPath, wavePath, error, &leftOut);
+    AtomicFile::SetReaderWait(0);
+    for (const std::string& line : leftOut) std::fprintf(stderr, "nubo: %s\n", line.c_str());
+    if (!written) {
+        std::fprintf(stderr, "nubo: %s\n", terminalText(error).c_str());
+        return kRenderFailed;
+    }
+    if (!leftOut.empty()) {
+        std::fprintf(stderr, "nubo: %s was written without what is named above (exit status %d)\n",
+                     wavePath == "-" ? "the wave" : wavePath.c_str(), int(kRenderPartial));
+        return kRenderPartial;
+    }
+    return kRenderComplete;
 }
 
 }  // namespace nubo

@@ -1,10 +1,12 @@
 // Writers of user data killed with SIGKILL at random moments, or failing at a step: the target
 // holds the old content or a complete new one, and the next start leaves no temporary behind.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "arrangement/tracks.h"
@@ -13,6 +15,8 @@
 #include "engine/gfx/soft_graphics.h"
 #include "library/library_file.h"
 #include "mixfile/mix_commands.h"
+#include "studios/effects.h"
+#include "studios/results.h"
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
@@ -35,6 +39,26 @@ long WriteMicros(const std::function<void()>& write) {
                                          std::chrono::steady_clock::now() - start).count()));
     }
     return longest;
+}
+
+struct Headless {
+    HeadlessPlatform platform;
+    Engine engine{""};
+    SoftGraphics gfx;
+    ScriptedDialogs dialogs;
+    Program p{platform, engine, gfx, dialogs};
+    Headless() {
+        InstallHooks(p);
+        SetUpFoldersForTools(p, std::string(NUBO_TREE_DIR) + "/nubo/nubo/");
+        LoadLibraryForTools(p);
+    }
+};
+
+// A loop of the library one bar long.
+int OneBarSample(const Program& p) {
+    for (int n = 1; n < kSampleSlots; ++n)
+        if (p.library.Samples.Source[size_t(n)] != 0 && p.library.Samples.Bars[size_t(n)] == 1) return n;
+    return 0;
 }
 
 // After the kills: the start's sweep of the folders this program writes to removes every temporary.
@@ -107,19 +131,6 @@ TEST(Kill, TheLibraryFileIsTheOldOrTheNewOne) {
     ExpectTheNextStartLeavesNoTemporary(p, t.dir);
 }
 
-struct Headless {
-    HeadlessPlatform platform;
-    Engine engine{""};
-    SoftGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p{platform, engine, gfx, dialogs};
-    Headless() {
-        InstallHooks(p);
-        SetUpFoldersForTools(p, std::string(NUBO_TREE_DIR) + "/nubo/nubo/");
-        LoadLibraryForTools(p);
-    }
-};
-
 TEST(Kill, AnExportOverAnEarlierOneLeavesTheOldOrTheCompleteNewFile) {
     std::string dir = test::MakeTempDir();
     std::string mix = dir + "four bars.mix", path = dir + "song.wav";
@@ -164,7 +175,114 @@ TEST(Kill, AnExportOverAnEarlierOneLeavesTheOldOrTheCompleteNewFile) {
                                               sawNew += now == reference;
                                           }));
     EXPECT_GT(sawNew, 0);
-    ExpectTheNextStartLeavesNoTemporary(loaded.p, dir);
+    // The next --render sweeps the folder it writes into, remembered or not.
+    RemoveRenderLeftovers(loaded.p, path);
+    EXPECT_TRUE(test::Temporaries(dir).empty()) << test::Temporaries(dir).front();
+    test::RemoveTree(dir);
+}
+
+// Ctrl+S in the window, killed anywhere: the folder holds the old mix or the complete new one, and
+// the next start leaves nothing of the save behind (its temporaries, the folder's probe, the
+// remembered folders' file).
+TEST(Kill, AMixSavedFromTheWindowIsTheOldOrTheNewFile) {
+    test::TestProgram t;
+    Program& p = *t;
+    p.library.Samples.Source[1] = kSourceMain;
+    p.library.Samples.Bars[1] = 1;
+    p.start.WindowsDir = t.dir + "config/";
+    p.start.SampleDir = t.dir + "samples/";
+    p.start.TempDir = t.dir + "tmp/";
+    for (const char* d : {"config", "samples", "tmp", "songs"}) std::filesystem::create_directories(t.dir + d);
+    const std::string path = t.dir + "songs/night.mix";
+    PlaceSample(p, 0, 0, 1);
+    ASSERT_TRUE(WriteMix(p, path, false));
+    const std::string before = test::Contents(path);
+    for (int track = 0; track < 16; ++track)
+        for (int bar = 0; bar < 900; ++bar) PlaceSample(p, track, bar * 128, 1);
+    std::vector<uint8_t> encoded = EncodeMix(p, false);
+    const std::string after(encoded.begin(), encoded.end());
+    auto save = [&] {
+        p.dialogs.ScriptedFiles.push_back({path, "Night", "Ann", false});
+        p.dialogs.ScriptedAnswers.push_back(IdYes);  // replace it
+        SaveMixCommand(p);
+        p.dialogs.Shown.clear();
+    };
+    const long us = WriteMicros(save);
+    test::WriteFile(path, before);
+    int sawNew = 0;
+    ASSERT_TRUE(test::KillAtRandomMoments(kRounds, 0, 2 * us, 14, [&](const std::function<void()>& wrote) {
+                                              for (;;) {
+                                                  save();
+                                                  wrote();
+                                              }
+                                          },
+                                          [&](int round) {
+                                              std::string now = test::Contents(path);
+                                              EXPECT_TRUE(now == before || now == after) << "round " << round;
+                                              sawNew += now == after;
+                                          }));
+    EXPECT_GT(sawNew, 0);
+    // The next start: the remembered folders come from the config folder, then the sweep.
+    test::TestProgram next;
+    next->start.WindowsDir = p.start.WindowsDir;
+    next->start.SampleDir = p.start.SampleDir;
+    next->start.TempDir = p.start.TempDir;
+    StartMix(*next);
+    for (const char* d : {"config", "songs"}) {
+        EXPECT_TRUE(test::Temporaries(t.dir + d).empty()) << d << ": " << test::Temporaries(t.dir + d).front();
+        for (const auto& e : std::filesystem::directory_iterator(t.dir + d))
+            EXPECT_TRUE(e.path().filename() == "night.mix" || e.path().filename() == "folders") << e.path();
+    }
+}
+
+// KEEP in the effects studio, killed anywhere: each result file is absent or complete, and the
+// next start removes what the killed writers left in the result folder, although no sample of
+// the library lives there.
+TEST(Kill, AStudioResultIsCompleteOrAbsent) {
+    std::string dir = test::MakeTempDir();
+    Headless h;
+    Program& p = h.p;
+    p.start.SampleDir = dir;
+    p.mix.MixName = "night.mix";
+    const int sample = OneBarSample(p);
+    ASSERT_GT(sample, 0);
+    ASSERT_TRUE(LadeEffekt(p, sample));
+    p.studios.EffectSample = sample;
+    p.studios.EffectSampleName = "a loop";
+    const std::string results = dir + "EFFECSAV/";
+    std::string reference;
+    const long us = WriteMicros([&] {
+        int made = TimeEffektSave(p, "effekt");
+        ASSERT_GT(made, 0);
+        reference = test::Contents(p.library.Samples.FilePath[size_t(made)]);
+        // Forgotten again: the folder is swept whether a sample of the library lives there or not.
+        RemoveFile(p.library.Samples.FilePath[size_t(made)]);
+        p.library.Samples.Source[size_t(made)] = 0;
+        p.library.Samples.FilePath[size_t(made)].clear();
+    });
+    ASSERT_GT(reference.size(), 302400u);
+    int sawNew = 0;
+    ASSERT_TRUE(test::KillAtRandomMoments(kRounds, 0, 3 * us, 15,
+                                          [&](const std::function<void()>& wrote) {
+                                              for (;;) {
+                                                  TimeEffektSave(p, "effekt");
+                                                  wrote();
+                                              }
+                                          },
+                                          [&](int round) {
+                                              std::error_code ec;
+                                              for (const auto& e : std::filesystem::directory_iterator(results, ec)) {
+                                                  const std::string name = e.path().filename();
+                                                  if (name[0] == '.') continue;  // a killed writer's temporary
+                                                  EXPECT_TRUE(test::Contents(e.path()) == reference)
+                                                      << "round " << round << ": " << name;
+                                                  ++sawNew;
+                                                  RemoveFile(e.path());
+                                              }
+                                          }));
+    EXPECT_GT(sawNew, 0);
+    RemoveStaleTemporaryFiles(p);
+    EXPECT_TRUE(test::Temporaries(results).empty()) << test::Temporaries(results).front();
     test::RemoveTree(dir);
 }
 
@@ -197,6 +315,73 @@ TEST(Fault, EveryWriterReportsAFailingStepAndKeepsThePreviousFile) {
             EXPECT_TRUE(test::Temporaries(dir).empty()) << w.what << " " << step;
         }
     test::RemoveTree(dir);
+}
+
+// A real full disk: a small tmpfs mounted over a fresh folder, where this user may mount one (the
+// injected failures above cover the rest). Empty when it cannot be had.
+std::string SmallDisk(const char* size) {
+    std::string dir = test::MakeTempDir();
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0) return dir;
+    test::RemoveTree(dir);
+    return "";
+}
+
+void Unmount(const std::string& dir) {
+    ::umount(dir.c_str());
+    test::RemoveTree(dir);
+}
+
+// Ctrl+S onto a full disk: the save is reported, the old mix stays as it was and nothing is left
+// beside it.
+TEST(FullDisk, AMixSavedFromTheWindowKeepsTheOldFile) {
+    const std::string disk = SmallDisk("64k");
+    if (disk.empty()) GTEST_SKIP() << "no tmpfs may be mounted here; the injected ENOSPC covers it";
+    test::TestProgram t;
+    Program& p = *t;
+    p.start.Texts[56] = "Saving failed";
+    p.start.WindowsDir = t.dir;
+    p.library.Samples.Source[1] = kSourceMain;
+    p.library.Samples.Bars[1] = 1;
+    PlaceSample(p, 0, 0, 1);
+    const std::string path = disk + "night.mix";
+    ASSERT_TRUE(WriteMix(p, path, false));
+    const std::string before = test::Contents(path);
+    for (int track = 0; track < 16; ++track)
+        for (int bar = 0; bar < 200; ++bar) PlaceSample(p, track, bar * 128, 1);
+    ASSERT_GT(EncodeMix(p, false).size(), 64u * 1024u);
+    p.dialogs.ScriptedFiles.push_back({path, "", "", false});
+    p.dialogs.ScriptedAnswers.push_back(IdYes);
+    SaveMixCommand(p);
+    ASSERT_EQ(p.dialogs.Shown.size(), 2u);  // replace it?, then why it failed
+    EXPECT_EQ(p.dialogs.Shown[1].title, "Saving failed");
+    EXPECT_NE(p.dialogs.Shown[1].text.find(path), std::string::npos);
+    EXPECT_TRUE(p.arrangement.Modified);
+    EXPECT_EQ(test::Contents(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), {}), 1);
+    Unmount(disk);
+}
+
+// KEEP onto a full disk: the message names the file, and neither a file, a temporary nor a new
+// sample is left.
+TEST(FullDisk, AStudioResultLeavesNothing) {
+    const std::string disk = SmallDisk("128k");
+    if (disk.empty()) GTEST_SKIP() << "no tmpfs may be mounted here; the injected ENOSPC covers it";
+    Headless h;
+    Program& p = h.p;
+    p.start.SampleDir = disk;
+    p.start.Texts[280] = "The wave file";
+    const int sample = OneBarSample(p);
+    ASSERT_GT(sample, 0);
+    ASSERT_TRUE(LadeEffekt(p, sample));
+    p.studios.EffectSample = sample;
+    p.studios.EffectSampleName = "a loop";
+    std::vector<int16_t> sourcesBefore = p.library.Samples.Source;
+    EXPECT_EQ(TimeEffektSave(p, "effekt"), -1);
+    ASSERT_EQ(h.dialogs.Shown.size(), 1u);
+    EXPECT_NE(h.dialogs.Shown[0].text.find(disk + "EFFECSAV/effect001.wav"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(disk + "EFFECSAV"));
+    EXPECT_TRUE(p.library.Samples.Source == sourcesBefore);
+    Unmount(disk);
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST(SaveAndExport, ProposeTheMixsFolderAndNameAndAskBeforeReplacing) {
 TEST(StartMix, SweepsStaleTemporariesFromTheFoldersItWritesTo) {
     Fixture f;
     f->start.WindowsDir = f.dir + "config/";
-    for (const char* d : {"config", "songs", "exports", "takes", "MIXWAVES", "tmp"})
+    for (const char* d : {"config", "songs", "exports", "takes", "MIXWAVES", "tmp", "RECSAV", "EFFECSAV", "TIMESAV", "HYPERSAV"})
         std::filesystem::create_directories(f.dir + d);
     MixState remembered;
     remembered.LastLoadDir = remembered.LastSaveDir = f.dir + "songs/";
@@ -238,7 +238,9 @@ TEST(StartMix, SweepsStaleTemporariesFromTheFoldersItWritesTo) {
     ::waitpid(child, nullptr, 0);
     const std::string stale = ".x.tmp" + std::to_string(child) + "-1";
     const std::string live = ".y.tmp" + std::to_string(::getppid()) + "-1";
-    const char* folders[] = {"config/", "songs/", "exports/", "takes/", "MIXWAVES/", "tmp/"};
+    // The result folders are swept whether or not a sample of the library lives there.
+    const char* folders[] = {"config/", "songs/", "exports/", "takes/", "MIXWAVES/", "tmp/",
+                             "RECSAV/", "EFFECSAV/", "TIMESAV/", "HYPERSAV/"};
     for (const char* d : folders) {
         test::WriteFile(f.dir + d + stale, "half");
         test::WriteFile(f.dir + d + live, "being written");

@@ -1,7 +1,10 @@
 // Rendering from a terminal gives the same wave file as the export command of the running
 // program, for the demo song the build made from the fixture library.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -22,6 +25,8 @@
 #include "startup/render.h"
 #include "studios/user_samples.h"
 #include "support/fakes.h"
+#include "support/kill_harness.h"
+#include "support/special_files.h"
 
 namespace nubo {
 namespace {
@@ -215,6 +220,184 @@ TEST(Render, AWaveAtOneHertzIsNamedAndLeftOut) {
         named = named || (b.text.find("unusable:") != std::string::npos && b.text.find("slow.wav") != std::string::npos);
     EXPECT_TRUE(named);
     EXPECT_LT(std::filesystem::file_size(dir + "out.wav"), uintmax_t(4 * 302400));
+    test::RemoveTree(dir);
+}
+
+}  // namespace
+}  // namespace nubo
+
+namespace nubo {
+namespace {
+
+// ---- From the terminal: streams, special files, what was left out ---------------------------
+
+const std::string kProgramDir = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
+
+int OneBarSample(const Program& p) {
+    for (int n = 1; n < kSampleSlots; ++n)
+        if (p.library.Samples.Source[size_t(n)] != 0 && p.library.Samples.Bars[size_t(n)] == 1) return n;
+    return 0;
+}
+
+// A mix of a library loop on bars 1 and 3 and, when given, user samples of these files on the
+// tracks below.
+std::string MakeMix(const std::string& path, const std::vector<std::string>& userFiles, bool library = true) {
+    Headless h;
+    int sample = OneBarSample(h.p);
+    if (library) {
+        PlaceSample(h.p, 0, 0, sample);
+        PlaceSample(h.p, 0, 256, sample);
+    }
+    for (size_t i = 0; i < userFiles.size(); ++i) {
+        const int n = 10200 + int(i);
+        h.p.library.Samples.Source[size_t(n)] = kSourceFile;
+        h.p.library.Samples.FilePath[size_t(n)] = userFiles[i];
+        h.p.library.Samples.Name[size_t(n)] = "mine";
+        h.p.library.Samples.Bars[size_t(n)] = 1;
+        PlaceSample(h.p, 1 + int(i), 128, n);
+    }
+    EXPECT_TRUE(WriteMix(h.p, path, false));
+    return path;
+}
+
+struct Run {
+    int status;
+    std::string said;  // standard error
+};
+
+Run RenderFromTheTerminal(const std::string& mix, const std::string& wave) {
+    testing::internal::CaptureStderr();
+    int status = RenderFromCommandLine(kProgramDir, mix, wave);
+    return {status, testing::internal::GetCapturedStderr()};
+}
+
+// The wave streamed into a FIFO, a device node and standard output is the file a render writes,
+// byte for byte; the nodes stay nodes. A folder is refused and said to be one.
+TEST(RenderFromCommandLine, StreamsIntoAFifoADeviceAndStandardOutput) {
+    std::string dir = test::MakeTempDir();
+    const std::string mix = MakeMix(dir + "song.mix", {});
+    ASSERT_EQ(RenderFromTheTerminal(mix, dir + "song.wav").status, kRenderComplete);
+    const std::string reference = test::Contents(dir + "song.wav");
+    ASSERT_GT(reference.size(), 3u * 302400u);
+    {
+        ASSERT_TRUE(test::MakeFifo(dir + "pipe"));
+        test::FifoReader reader(dir + "pipe");
+        Run r = RenderFromTheTerminal(mix, dir + "pipe");
+        EXPECT_EQ(r.status, kRenderComplete) << r.said;
+        EXPECT_TRUE(reader.Wait() == reference);
+        EXPECT_EQ(test::KindOf(dir + "pipe"), mode_t(S_IFIFO));
+    }
+    if (test::MakeNullDevice(dir + "null")) {
+        Run r = RenderFromTheTerminal(mix, dir + "null");
+        EXPECT_EQ(r.status, kRenderComplete) << r.said;
+        EXPECT_EQ(test::KindOf(dir + "null"), mode_t(S_IFCHR));
+    } else {
+        std::printf("(no device node may be made here; the character device is not checked)\n");
+    }
+    {
+        std::fflush(stdout);
+        int saved = ::dup(STDOUT_FILENO);
+        int out = ::open((dir + "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        Run r = RenderFromTheTerminal(mix, "-");
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        ::close(out);
+        EXPECT_EQ(r.status, kRenderComplete) << r.said;
+        EXPECT_TRUE(test::Contents(dir + "stdout") == reference);
+        EXPECT_FALSE(std::filesystem::exists("-"));
+    }
+    {
+        std::filesystem::create_directories(dir + "waves");
+        Run r = RenderFromTheTerminal(mix, dir + "waves");
+        EXPECT_EQ(r.status, kRenderFailed);
+        EXPECT_NE(r.said.find("cannot write " + dir + "waves: it is a folder"), std::string::npos) << r.said;
+        EXPECT_TRUE(std::filesystem::is_empty(dir + "waves"));
+    }
+    EXPECT_TRUE(test::Temporaries(dir).empty());
+    test::RemoveTree(dir);
+}
+
+// A FIFO, a folder or a device given as the mix is said to be what it is, and nothing waits.
+TEST(RenderFromCommandLine, SaysWhatTheMixIsWhenItIsNoFile) {
+    std::string dir = test::MakeTempDir();
+    ASSERT_TRUE(test::MakeFifo(dir + "pipe.mix"));
+    std::filesystem::create_directories(dir + "folder.mix");
+    struct Case { std::string name, says; };
+    std::vector<Case> cases = {{"pipe.mix", "it is a FIFO (named pipe), not a mix file"},
+                               {"folder.mix", "it is a folder, not a mix file"},
+                               {"missing.mix", "no such file"}};
+    if (test::MakeNullDevice(dir + "null.mix")) cases.push_back({"null.mix", "it is a character device, not a mix file"});
+    for (const Case& c : cases) {
+        std::string problem = test::RunsToItsEnd(60, [&] {
+            Run r = RenderFromTheTerminal(dir + c.name, dir + "out.wav");
+            return r.status == kRenderFailed && r.said.find("cannot read " + dir + c.name + ": " + c.says) != std::string::npos;
+        });
+        EXPECT_EQ(problem, "") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir + "out.wav")) << c.name;
+    }
+    test::RemoveTree(dir);
+}
+
+// What a render leaves out is named on standard error, and the run ends with a status of its
+// own: user samples that are a FIFO or a folder, a wave the decoder cannot read. With nothing left
+// to render, the line says so after naming them.
+TEST(RenderFromCommandLine, NamesWhatItLeavesOutAndEndsWithItsOwnStatus) {
+    std::string dir = test::MakeTempDir();
+    ASSERT_TRUE(test::MakeFifo(dir + "pipe.wav"));
+    std::filesystem::create_directories(dir + "takes.wav");
+    // A RIFF wave of a format no decoder knows: its length reads, its sound does not.
+    std::vector<uint8_t> odd = WaveHeader(302400);
+    odd[20] = 0x34;
+    odd[21] = 0x12;
+    odd.resize(odd.size() + 302400, 1);
+    test::WriteFile(dir + "odd.wav", std::string(odd.begin(), odd.end()));
+    struct Case { const char* what; std::vector<std::string> files; bool library; int status; std::vector<std::string> named; };
+    const Case cases[] = {
+        {"a FIFO and a folder beside a loop", {dir + "pipe.wav", dir + "takes.wav"}, true, kRenderPartial,
+         {dir + "pipe.wav (a FIFO (named pipe))", dir + "takes.wav (a folder)", "was written without"}},
+        {"an undecodable wave beside a loop", {dir + "odd.wav"}, true, kRenderPartial,
+         {dir + "odd.wav could not be played", "was written without"}},
+        {"only a FIFO", {dir + "pipe.wav"}, false, kRenderFailed,
+         {dir + "pipe.wav (a FIFO (named pipe))", "nothing of " + dir + "song.mix can be rendered"}},
+    };
+    for (const Case& c : cases) {
+        MakeMix(dir + "song.mix", c.files, c.library);
+        Run r = RenderFromTheTerminal(dir + "song.mix", dir + "song.wav");
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.said;
+        for (const std::string& n : c.named) EXPECT_NE(r.said.find(n), std::string::npos) << c.what << ": " << n << "\n" << r.said;
+        EXPECT_EQ(FileExists(dir + "song.wav"), c.status == kRenderPartial) << c.what;
+        RemoveFile(dir + "song.wav");
+    }
+    test::RemoveTree(dir);
+}
+
+// The run's start sweeps what killed writers left in every folder it writes into: the wave's
+// folder, the result folders, the config folder, whether remembered or not.
+TEST(RenderFromCommandLine, TheStartSweepsEveryFolderItWritesInto) {
+    std::string dir = test::MakeTempDir();
+    Headless h;
+    h.p.start.SampleDir = dir + "samples/";
+    h.p.start.WindowsDir = dir + "config/";
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string stale = ".x.wav.tmp" + std::to_string(child) + "-1";
+    const std::string live = ".y.wav.tmp" + std::to_string(::getpid()) + "-1";
+    const char* folders[] = {"samples/RECSAV/", "samples/EFFECSAV/", "samples/TIMESAV/", "samples/HYPERSAV/",
+                             "samples/MIXWAVES/", "config/", "exports/"};
+    for (const char* d : folders) {
+        std::filesystem::create_directories(dir + d);
+        test::WriteFile(dir + d + stale, "half");
+        test::WriteFile(dir + d + live, "being written");
+        test::WriteFile(dir + d + "keep.wav", "mine");
+    }
+    RemoveRenderLeftovers(h.p, dir + "exports/song.wav");
+    for (const char* d : folders) {
+        EXPECT_FALSE(FileExists(dir + d + stale)) << d;
+        EXPECT_TRUE(FileExists(dir + d + live)) << d;
+        EXPECT_TRUE(FileExists(dir + d + "keep.wav")) << d;
+    }
     test::RemoveTree(dir);
 }
 

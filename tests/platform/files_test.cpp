@@ -1,20 +1,34 @@
 // Files: the one atomic writer (the old file or the complete new one, with the old file's
-// permissions) and the private folder for temporary files.
+// permissions; streams written straight through), the one way to open a file for reading, and
+// the private folder for temporary files.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/mount.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <utime.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/files.h"
+#include "platform/image.h"
+#include "platform/mapped_file.h"
 #include "support/fakes.h"
+#include "support/kill_harness.h"
+#include "support/special_files.h"
 
 namespace nubo {
 namespace {
@@ -159,6 +173,143 @@ TEST(AtomicFile, AFullDiskKeepsThePreviousFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
     ::umount(dir.c_str());
     test::RemoveTree(dir);
+}
+
+}  // namespace
+}  // namespace nubo
+
+// ---- Special files: FIFOs, devices, folders, sockets ----------------------------------------
+
+namespace nubo {
+namespace {
+
+
+// No reader of this program opens a FIFO, a device, a folder or a socket: each says no at once,
+// where a FIFO without a writer used to block the open for ever.
+TEST(SpecialFiles, NoReaderOpensOrWaitsOnThem) {
+    std::string dir = test::MakeTempDir();
+    struct Kind { const char* what; std::string path; bool made; int error; };
+    std::vector<Kind> kinds = {
+        {"a FIFO", dir + "fifo", test::MakeFifo(dir + "fifo"), ENODEV},
+        {"a folder", dir + "folder", ::mkdir((dir + "folder").c_str(), 0700) == 0, EISDIR},
+        {"a socket", dir + "socket", test::MakeSocket(dir + "socket"), ENODEV},
+        {"a character device", dir + "null", test::MakeNullDevice(dir + "null"), ENODEV},
+    };
+    for (const Kind& k : kinds) {
+        if (!k.made) {
+            std::printf("(%s cannot be made here; not checked)\n", k.what);
+            continue;
+        }
+        std::string problem = test::RunsToItsEnd(20, [&] {
+            std::vector<uint8_t> bytes;
+            std::string text;
+            MappedFile ro, rw;
+            errno = 0;
+            int fd = OpenRegularFile(k.path);
+            const int error = errno;
+            return fd < 0 && error == k.error && !ReadWholeFile(k.path, bytes) && !ReadTextFile(k.path, text) &&
+                   !ro.Open(k.path) && !rw.Open(k.path, true) && !ReadBmp(k.path).valid();
+        });
+        EXPECT_EQ(problem, "") << k.what;
+        EXPECT_FALSE(SpecialFileKind(k.path).empty()) << k.what;
+    }
+    EXPECT_EQ(SpecialFileKind(dir + "fifo"), "a FIFO (named pipe)");
+    EXPECT_EQ(SpecialFileKind(dir + "folder"), "a folder");
+    EXPECT_EQ(SpecialFileKind(dir + "missing"), "no such file");
+    // A regular file opens, and its descriptor blocks again as usual.
+    test::WriteFile(dir + "plain", "plain");
+    struct stat st{};
+    int fd = OpenRegularFile(dir + "plain", false, &st);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(st.st_size, 5);
+    ::close(fd);
+    EXPECT_EQ(SpecialFileKind(dir + "plain"), "");
+    test::RemoveTree(dir);
+}
+
+// Streams are written straight through and stay what they are: a FIFO (read by another program),
+// a character device, and "-" (standard output).
+TEST(AtomicFile, StreamsAreWrittenStraightThroughAndStayWhatTheyAre) {
+    std::string dir = test::MakeTempDir();
+    const std::string content(300000, 'w');
+    AtomicFile::SetReaderWait(20000);
+    {  // a FIFO
+        ASSERT_TRUE(test::MakeFifo(dir + "fifo"));
+        test::FifoReader reader(dir + "fifo");
+        EXPECT_TRUE(WriteFileAtomically(dir + "fifo", content));
+        EXPECT_EQ(reader.Wait(), content);
+        EXPECT_EQ(test::KindOf(dir + "fifo"), mode_t(S_IFIFO));
+    }
+    if (test::MakeNullDevice(dir + "null")) {  // a character device
+        EXPECT_TRUE(WriteFileAtomically(dir + "null", content));
+        EXPECT_EQ(test::KindOf(dir + "null"), mode_t(S_IFCHR));
+    } else {
+        std::printf("(no device node may be made here; the character device is not checked)\n");
+    }
+    {  // "-": standard output, here a file; nothing named "-" appears in the working folder
+        std::string cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        std::fflush(stdout);
+        int saved = ::dup(STDOUT_FILENO);
+        int out = ::open((dir + "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        bool wrote = WriteFileAtomically("-", content);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        ::close(out);
+        std::filesystem::current_path(cwd);
+        EXPECT_TRUE(wrote);
+        EXPECT_EQ(test::Contents(dir + "stdout"), content);
+        EXPECT_FALSE(std::filesystem::exists(dir + "-"));
+    }
+    AtomicFile::SetReaderWait(0);
+    EXPECT_TRUE(test::Temporaries(dir).empty());
+    test::RemoveTree(dir);
+}
+
+// A folder or a socket is never replaced; a FIFO nobody reads cannot be written (the window does
+// not wait for a reader) and stays a FIFO; a link to a file stays a link.
+TEST(AtomicFile, RefusesWhatIsNoFileAndKeepsLinks) {
+    std::string dir = test::MakeTempDir();
+    ASSERT_EQ(::mkdir((dir + "folder").c_str(), 0700), 0);
+    ASSERT_TRUE(test::MakeSocket(dir + "socket"));
+    ASSERT_TRUE(test::MakeFifo(dir + "fifo"));
+    struct Case { const char* name; mode_t kind; int error; };
+    const Case cases[] = {{"folder", S_IFDIR, EISDIR}, {"socket", S_IFSOCK, ENODEV}, {"fifo", S_IFIFO, ENXIO}};
+    for (const Case& c : cases) {
+        std::string problem = test::RunsToItsEnd(20, [&] {
+            AtomicFile f;
+            return !f.Open(dir + c.name) && errno == c.error;
+        });
+        EXPECT_EQ(problem, "") << c.name;
+        EXPECT_FALSE(WriteFileAtomically(dir + c.name, std::string("x"))) << c.name;
+        EXPECT_EQ(test::KindOf(dir + c.name), c.kind) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "folder"));
+    test::WriteFile(dir + "real.mix", "old");
+    std::filesystem::create_symlink(dir + "real.mix", dir + "link.mix");
+    EXPECT_TRUE(WriteFileAtomically(dir + "link.mix", std::string("new")));
+    EXPECT_EQ(test::KindOf(dir + "link.mix"), mode_t(S_IFLNK));
+    EXPECT_EQ(test::Contents(dir + "real.mix"), "new");
+    EXPECT_TRUE(test::Temporaries(dir).empty());
+    test::RemoveTree(dir);
+}
+
+// A reader that closes its end (a player stopped, `| head`) makes the write fail; the program
+// goes on.
+TEST(AtomicFile, AClosedPipeIsAFailedWriteNotTheEnd) {
+    std::string problem = test::RunsToItsEnd(20, [] {
+        int fds[2];
+        if (::pipe(fds) != 0) return false;
+        ::close(fds[0]);
+        std::string data(100000, 'p');
+        bool wrote = AtomicFile::WriteAll(fds[1], data.data(), data.size());
+        const int error = errno;
+        ::close(fds[1]);
+        return !wrote && error == EPIPE;
+    });
+    EXPECT_EQ(problem, "");
 }
 
 }  // namespace

@@ -175,9 +175,11 @@ TEST(DesktopDrop, ASoundBecomesASampleAMixLoadsAFolderIsSkipped) {
     wave(t.dir + "pad.ogg", 302400);
     DispatchEvent(p, script[0]);
     EXPECT_EQ(users(), 1);
-    DropFromDesktop(p, t.dir);  // a folder
+    DropFromDesktop(p, t.dir);  // a folder: named in a message, nothing else
     EXPECT_EQ(users(), 1);
-    EXPECT_TRUE(p.dialogs.Shown.empty());
+    ASSERT_EQ(p.dialogs.Shown.size(), 1u);
+    EXPECT_NE(p.dialogs.Shown[0].text.find(t.dir), std::string::npos);
+    p.dialogs.Shown.clear();
 
     // A mix: the unsaved-changes question first; No keeps the open mix.
     std::string mix = t.dir + "song.MIX";

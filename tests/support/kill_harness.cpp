@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -46,6 +47,24 @@ bool KillAtRandomMoments(int rounds, long minDelayUs, long maxDelayUs, unsigned 
         check(round);
     }
     return true;
+}
+
+std::string RunsToItsEnd(int seconds, const std::function<bool()>& work) {
+    pid_t child = ::fork();
+    if (child < 0) return "no child process";
+    if (child == 0) ::_exit(work() ? 0 : 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return "hung (still running after " + std::to_string(seconds) + " s)";
+        }
+        ::poll(nullptr, 0, 10);
+    }
+    if (WIFSIGNALED(status)) return "died of signal " + std::to_string(WTERMSIG(status));
+    return WEXITSTATUS(status) == 0 ? "" : "returned false";
 }
 
 std::vector<std::string> Temporaries(const std::string& dir) {

@@ -17,6 +17,11 @@ bool KillAtRandomMoments(int rounds, long minDelayUs, long maxDelayUs, unsigned 
                          const std::function<void(const std::function<void()>& wrote)>& writeForever,
                          const std::function<void(int round)>& check);
 
+// Runs `work` in a child process and waits for it at most `seconds`: "" when it returned true,
+// else what went wrong ("hung", "returned false", "died of signal N"). A reader that blocks on a
+// FIFO, or a writer killed by SIGPIPE, fails the test instead of stopping it.
+std::string RunsToItsEnd(int seconds, const std::function<bool()>& work);
+
 // The names in dir that look like AtomicFile's temporaries (".<name>.tmp...").
 std::vector<std::string> Temporaries(const std::string& dir);
 

@@ -123,6 +123,8 @@ public:
 
     // Files.
     virtual bool AExport(const std::string& file, int64_t bytes) = 0;  // ("", 0) closes
+    // What the last export left out: the sounds of pieces that could not play while it ran.
+    virtual std::vector<std::string> AExportLeftOut() { return {}; }
     virtual int64_t AWaveDauer(const std::string& file) = 0;           // bytes of a wave file
     virtual int64_t BWaveDauer(const MappedFile* archive, int64_t offset) = 0;
     virtual int64_t AGetFree(const std::string& path) = 0;             // free MB

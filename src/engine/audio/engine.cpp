@@ -142,6 +142,20 @@ void Engine::pump() {
 
 bool Engine::APlay(const PlayRequest& r) {
     assertUi();
+    if (playPiece(r)) return true;
+    // An export that cannot play a piece is missing a sound: the command line names it.
+    if (exportState_ == ExportState::Armed || exportState_ == ExportState::Running) {
+        std::string name = !r.FileName.empty() ? r.FileName
+                           : r.Archive || r.SourceArchive
+                               ? (r.Archive ? r.Archive : r.SourceArchive)->Path() + " (the entry at byte " + std::to_string(r.Offset) + ")"
+                               : "sample " + std::to_string(r.SampleNo);
+        if (std::find(exportLeftOut_.begin(), exportLeftOut_.end(), name) == exportLeftOut_.end() && exportLeftOut_.size() < 100)
+            exportLeftOut_.push_back(name);
+    }
+    return false;
+}
+
+bool Engine::playPiece(const PlayRequest& r) {
     reacquireOutput();
     if (r.Track < 0 || r.Track >= Mixer::kTracks || r.Dauer < 0 || r.sprung < 0) return false;
     if (pushedPieces_ - mixer_.RetiredPieces() >= Mixer::kMaxPieces) return false;
@@ -565,17 +579,13 @@ void Engine::RWaveStop() {
 // as seamlessly as the voice did. Written in place only when complete.
 bool Engine::writeVoiceResult(const std::string& path) {
     if (!voiceData_ || voiceFrames_ <= 0) return false;
-    if (stretchMode_) {
-        ExportWriter out;
-        if (!out.Open(ToNativePath(path))) return false;
-        return writeStretchResult(out) && out.Commit();
-    }
+    if (stretchMode_) return writeStretchResult(ToNativePath(path));
     StudioVoice v;
     for (int p = 0; p < kVoiceParamCount; ++p) v.Set(p, voiceValues_[p]);
     v.Load(voiceData_, voiceFrames_, voiceChannels_, 1);
     const int64_t pass = std::min<int64_t>(v.PassFrames(), kMaxWaveFrames);
     ExportWriter out;
-    if (pass <= 0 || !out.Open(ToNativePath(path))) return false;
+    if (pass <= 0 || !out.Open(ToNativePath(path), pass)) return false;
     std::vector<float> buf(size_t(kExportChunk) * 2);
     std::vector<int16_t> pcm(buf.size());
     for (int round = voiceValues_[kLoopMode] ? 0 : 1; round < 2; ++round)
@@ -596,7 +606,7 @@ bool Engine::writeVoiceResult(const std::string& path) {
 // that is within a sixteenth of a bar of whole 140 BPM bars, exactly those bars. A tempo read
 // from a length is a whole number, so a loop converted to the song's tempo comes out a hair off
 // its bars; exact bars loop in the arrangement without a gap.
-bool Engine::writeStretchResult(ExportWriter& out) {
+bool Engine::writeStretchResult(const std::string& path) {
     constexpr int64_t kBar = 75600;  // frames
     const double ratio = double(stretchRegler_) / 16384.0;
     int64_t want = std::min<int64_t>(std::llround(double(voiceFrames_) * ratio), kMaxWaveFrames);
@@ -612,7 +622,8 @@ bool Engine::writeStretchResult(ExportWriter& out) {
     }
     std::vector<int16_t> pcm = StretchToLength(src, voiceFrames_, want);
     if (int64_t(pcm.size()) != want * 2) return false;
-    return out.Write(pcm.data(), want);
+    ExportWriter out;
+    return out.Open(path, want) && out.Write(pcm.data(), want) && out.Commit();
 }
 
 // The sound of a file or an archive slice, as the voice would read it, into a wave of its own.
@@ -629,8 +640,9 @@ bool Engine::RWavToTemp(const std::string& source, const std::string& temp, int,
     const int16_t* data = sound.decoded ? sound.decoded->pcm.data() : sound.data;
     const int64_t frames = sound.decoded ? sound.decoded->frames : sound.frames;
     const int channels = sound.decoded ? 2 : sound.channels;
+    // The engine's working files are the user's alone, like the rest of the private folder.
     ExportWriter out;
-    if (!out.Open(target)) return false;
+    if (!out.Open(target, frames, FileAccess::Private)) return false;
     std::vector<int16_t> stereo(size_t(kExportChunk) * 2);
     for (int64_t done = 0; done < frames;) {
         const int n = int(std::min<int64_t>(kExportChunk, frames - done));
@@ -784,7 +796,8 @@ bool Engine::AExport(const std::string& file, int64_t bytes) {
         return ok;
     }
     if (exportState_ != ExportState::None) AExport("", 0);
-    if (bytes <= 0 || !export_.Open(ToNativePath(file))) return false;
+    exportLeftOut_.clear();
+    if (bytes <= 0 || !export_.Open(ToNativePath(file), exportFrames(framesOf(bytes)))) return false;
     if (deviceOpen_) device_->Pause();
     devicePaused_ = true;
     mixer_.Reset();
@@ -817,14 +830,19 @@ void Engine::exportRender(bool toTheEnd) {
 // At another tempo the converter still holds the last milliseconds: let them out, so the file
 // lasts exactly the export's length at that tempo.
 void Engine::exportFinishTail() {
-    double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
-    int64_t want = int64_t(std::llround(double(exportEnd_) * 140.0 / tempo));
+    const int64_t want = exportFrames(exportEnd_);
     while (export_.Written() < want && !export_.Failed()) {
         int n = int(std::min<int64_t>(kExportChunk, want - export_.Written()));
         if (mixer_.RenderTail(exportBuf_.data(), n) == 0) break;
         ToPcm16(exportBuf_.data(), exportPcm_.data(), size_t(n) * 2);
         export_.Write(exportPcm_.data(), n);
     }
+}
+
+// The frames an export of `timeline` frames writes at the tempo set now.
+int64_t Engine::exportFrames(int64_t timeline) const {
+    const double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
+    return int64_t(std::llround(double(timeline) * 140.0 / tempo));
 }
 
 int64_t Engine::AGetFree(const std::string& path) { return FreeMegabytes(path); }

@@ -80,6 +80,7 @@ public:
     using AudioEngine::ARecPegel;
 
     bool AExport(const std::string& file, int64_t bytes) override;
+    std::vector<std::string> AExportLeftOut() override { return exportLeftOut_; }
     bool RWavToTemp(const std::string& source, const std::string& temp, int mode, const MappedFile* archive,
                     int64_t offset, int64_t length, int flags) override;
     int64_t AWaveDauer(const std::string& file) override;
@@ -133,7 +134,9 @@ private:
     void reacquireOutput();
     void assertUi() const;
     bool writeVoiceResult(const std::string& path);
-    bool writeStretchResult(ExportWriter& out);
+    bool writeStretchResult(const std::string& path);
+    int64_t exportFrames(int64_t timeline) const;
+    bool playPiece(const PlayRequest& r);
     void freeVoiceSources();
     std::string resolve(const std::string& file) const;
     struct SoundFrames {
@@ -203,6 +206,7 @@ private:
     ExportState exportState_ = ExportState::None;
     int64_t exportEnd_ = 0;      // timeline frames the export covers
     int64_t exportOut_ = 0;      // output frames the export should hold
+    std::vector<std::string> exportLeftOut_;  // each sound once
     std::vector<float> exportBuf_;
     std::vector<int16_t> exportPcm_;
 

@@ -2,11 +2,27 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+
+#include "engine/audio/wave_entry.h"
+
 namespace nubo {
 
-bool ExportWriter::Open(const std::string& target) {
+bool ExportWriter::Open(const std::string& target, int64_t frames, FileAccess access) {
     Discard();
-    if (!out_.Open(target)) return false;
+    if (!out_.Open(target, access)) return false;
+    written_ = 0;
+    failed_ = false;
+    if (out_.Streaming()) {
+        // A RIFF size field holds 32 bits: a longer stream could not say its length.
+        announced_ = std::clamp<int64_t>(frames, 0, (int64_t(UINT32_MAX) - 36) / 4);
+        std::vector<uint8_t> header = WaveHeader(announced_ * 4);
+        if (!AtomicFile::WriteAll(out_.Fd(), header.data(), header.size())) {
+            out_.Discard();
+            return false;
+        }
+        return true;
+    }
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 2;
@@ -18,14 +34,30 @@ bool ExportWriter::Open(const std::string& target) {
         return false;
     }
     file_ = f;
-    written_ = 0;
-    failed_ = false;
+    return true;
+}
+
+bool ExportWriter::writeStream(const int16_t* frames, int64_t count) {
+    count = std::min(count, announced_ - written_);
+    if (count <= 0) return true;
+    bytes_.resize(size_t(count) * 4);
+    for (size_t i = 0; i < size_t(count) * 2; ++i) {
+        const uint16_t v = uint16_t(frames ? frames[i] : 0);
+        bytes_[2 * i] = uint8_t(v & 0xff);
+        bytes_[2 * i + 1] = uint8_t(v >> 8);
+    }
+    if (!AtomicFile::WriteAll(out_.Fd(), bytes_.data(), bytes_.size())) return false;
+    written_ += count;
     return true;
 }
 
 bool ExportWriter::Write(const int16_t* frames, int64_t count) {
-    if (!file_ || failed_) return false;
+    if (!IsOpen() || failed_) return false;
     if (count <= 0) return true;
+    if (out_.Streaming()) {
+        if (!writeStream(frames, count)) failed_ = true;
+        return !failed_;
+    }
     if (AtomicFile::InjectedFailure("write")) {
         failed_ = true;
         return false;
@@ -37,6 +69,13 @@ bool ExportWriter::Write(const int16_t* frames, int64_t count) {
 }
 
 bool ExportWriter::Commit() {
+    if (out_.Streaming()) {
+        // The header promised this many frames: a shorter render ends in silence.
+        while (!failed_ && written_ < announced_)
+            if (!writeStream(nullptr, std::min<int64_t>(announced_ - written_, 4096))) failed_ = true;
+        bool ok = !failed_;
+        return out_.Commit() && ok;
+    }
     if (!file_) return false;
     bool ok = !failed_;
     ok = sf_close(file_) == 0 && ok;  // writes the final header

@@ -23,6 +23,10 @@ bool TakeWriter::Start(const std::string& target, int rate, int channels) {
     Abandon();
     if (rate < 4000 || rate > 768000 || (channels != 1 && channels != 2)) return false;
     if (!file_.Open(target)) return false;
+    if (file_.Streaming()) {  // the header is completed in place at the end: a stream cannot take that
+        file_.Discard();
+        return false;
+    }
     std::vector<uint8_t> header = WaveHeader(0);
     if (!AtomicFile::WriteAll(file_.Fd(), header.data(), header.size())) {
         file_.Discard();

@@ -12,6 +12,7 @@
 
 #include "engine/audio/pcm.h"
 #include "engine/audio/wave_entry.h"
+#include "platform/files.h"
 
 namespace nubo {
 
@@ -40,6 +41,22 @@ sf_count_t memRead(void* ptr, sf_count_t count, void* u) {
 }
 sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t memTell(void* u) { return static_cast<MemoryReader*>(u)->pos; }
+
+// What a key names for a person: the file ("file:<path>:<size>:<time>"), or the archive and the
+// entry's offset ("mem:<archive>@<address>:<offset>").
+std::string shownName(const std::string& key) {
+    if (key.rfind("file:", 0) == 0) {
+        size_t time = key.rfind(':'), size = time == std::string::npos || time < 5 ? std::string::npos : key.rfind(':', time - 1);
+        return size == std::string::npos || size < 5 ? key.substr(5) : key.substr(5, size - 5);
+    }
+    if (key.rfind("mem:", 0) == 0) {
+        size_t at = key.rfind('@'), colon = key.rfind(':');
+        if (at != std::string::npos && colon != std::string::npos && at < colon && at > 4)
+            return key.substr(4, at - 4) + " (the entry at byte " + key.substr(colon + 1) + ")";
+        return key.substr(4);
+    }
+    return key;
+}
 
 // The frames a sound of `frames` at `rate` makes at 44.1 kHz, bounded by the last bar.
 int64_t CdFrames(int64_t frames, int rate) {
@@ -162,8 +179,10 @@ const CachedWave* WaveCache::File(const std::string& path, int64_t generation, i
     std::string key = "file:" + path + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
                       std::to_string(st.st_mtim.tv_nsec);
     if (CachedWave* w = find(key, generation)) return w;
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return nullptr;
     SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* f = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!f) return nullptr;
     return decodeAndKeep(f, info, key, generation, clearedGeneration);
 }
@@ -194,7 +213,7 @@ const CachedWave* WaveCache::decodeAndKeep(SNDFILE* f, const SF_INFO& info, cons
         if (total_ + need > limit_) dropUnused(limit_ > need ? limit_ - need : 0, clearedGeneration);
         if (total_ + need > limit_) {
             std::fprintf(stderr, "nubo: %s is not played: the sounds in use already fill %zu MB\n",
-                         key.c_str(), total_ >> 20);
+                         shownName(key).c_str(), total_ >> 20);
             sf_close(f);
             return nullptr;
         }

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <istream>
 
 #include <sndfile.h>
 
@@ -27,9 +28,10 @@ int64_t AtCdRate(int64_t frames, int sampleRate) {
 
 // What libsndfile decodes beside RIFF WAVE (AIFF, FLAC, Ogg Vorbis, Opus, MP3): its frame count.
 int64_t decodedLength(const std::string& path) {
-    if (!FileExists(path)) return 0;  // a FIFO or a device would block the open
+    int fd = OpenRegularFile(path);  // a FIFO or a device would block the open
+    if (fd < 0) return 0;
     SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* f = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (!f) return 0;
     sf_close(f);
     return info.channels > 0 ? AtCdRate(int64_t(info.frames), info.samplerate) : 0;
@@ -40,10 +42,14 @@ int64_t decodedLength(const std::string& path) {
 // Any RIFF WAVE counts, whatever its sample format: the import converts it later. Other sound
 // files count when libsndfile reads them.
 int64_t Engine::AWaveDauer(const std::string& file) {
-    std::ifstream in(ToNativePath(file), std::ios::binary);
+    const std::string path = ToNativePath(file);
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return 0;
+    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in | std::ios::binary);  // closes fd
+    std::istream in(&buffer);
     unsigned char h[12];
     if (!in.read(reinterpret_cast<char*>(h), 12)) return 0;
-    if (std::memcmp(h, "RIFF", 4) || std::memcmp(h + 8, "WAVE", 4)) return decodedLength(ToNativePath(file));
+    if (std::memcmp(h, "RIFF", 4) || std::memcmp(h + 8, "WAVE", 4)) return decodedLength(path);
     int channels = 0, rate = 0, blockAlign = 0;
     for (int guard = 0; guard < 4096; ++guard) {
         unsigned char c[8];
