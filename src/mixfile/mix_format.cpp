@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "arrangement/tracks.h"
 #include "platform/files.h"
@@ -179,6 +182,7 @@ std::vector<uint8_t> EncodeMix(Program& p, bool plus) {
     size_t field14 = w.out.size();
     w.i32(0);
     std::vector<std::string> waves;
+    std::unordered_set<std::string> listed;
     for (int track = 0; track < kTrackCount; ++track) {
         Track& t = p.arrangement.Tracks[size_t(track)];
         w.u8(uint8_t(track + 1));
@@ -206,9 +210,8 @@ std::vector<uint8_t> EncodeMix(Program& p, bool plus) {
                 w.i16(st.SoundGroup[n]);
                 w.i32(st.Bars[n]);
                 w.i16(st.SortKey[n]);
-                std::string key = lower(st.FilePath[n]);
-                if (std::none_of(waves.begin(), waves.end(), [&](const std::string& x) { return lower(x) == key; }))
-                    waves.push_back(st.FilePath[n]);
+                // Each file once; paths differing only in case are two files here.
+                if (listed.insert(st.FilePath[n]).second) waves.push_back(st.FilePath[n]);
             } else if (cls == 2) {
                 // The reader expects a block and two strings after a class-2 entry; writing
                 // them keeps such files readable.
@@ -265,7 +268,6 @@ std::string ReadOldMixTitle(const uint8_t* data, size_t size) {
 
 namespace {
 
-// Unpacks the wave file section into folder; returns stored file name (lower case) -> path.
 // A stored name no file system takes (over 255 bytes; the unpacked file also needs room for a
 // number and the temporary's prefix and suffix) is cut in its stem, never inside a UTF-8 character.
 std::string FitNameLength(const std::string& name) {
@@ -278,53 +280,220 @@ std::string FitNameLength(const std::string& name) {
     return name.substr(0, keep) + ext;
 }
 
-std::map<std::string, std::string> unpackWaves(Program& p, Reader& r, const std::string& folder) {
-    std::map<std::string, std::string> names;
+// One wave of the wave section: the path it was saved from and the file it became (empty when it
+// was not unpacked).
+struct UnpackedWave {
+    std::string stored;
+    std::string path;
+};
+
+// What the wave folder holds, read once per load, so that each stored wave costs the same however
+// many share its name. Names are compared without regard to case: samples are told apart that way
+// (two files differing only in case would play one sound), and so are names on some file systems.
+class WaveFolderIndex {
+public:
+    explicit WaveFolderIndex(std::string folder) : folder_(std::move(folder)) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            taken_.insert(lower(name));
+            std::error_code kind;
+            if (it->is_regular_file(kind)) {
+                uintmax_t size = it->file_size(kind);
+                if (!kind) unhashed_[size].push_back(name);
+            }
+        }
+    }
+
+    struct Place {
+        std::string name;
+        bool found = false;  // a file with these bytes; else a free name
+        int planned = -1;    // found among the files this load writes: its place among them
+    };
+    // The file of this name (or of its numbered names: rec.wav, rec0.wav, rec1.wav, ...) that
+    // holds exactly these bytes; else the first of those names that is free.
+    Place Find(const std::string& name, const uint8_t* bytes, size_t size, size_t hash) {
+        Chain chain = chainOf(name);
+        hashFilesOfSize(size);
+        auto found = byContent_.find(Key{size, hash});
+        const Entry* best = nullptr;
+        int bestIndex = 0;
+        if (found != byContent_.end())
+            for (const Entry& e : found->second) {
+                int index = 0;
+                if (!chain.Holds(lower(e.name), index) || index >= chain.free) continue;
+                if (best && index >= bestIndex) continue;
+                if (!sameBytes(e, bytes, size)) continue;
+                best = &e;
+                bestIndex = index;
+            }
+        if (best) return Place{best->name, true, best->planned};
+        return Place{chain.Candidate(chain.free)};
+    }
+
+    // A name chosen for a new file: taken from now on, and found by its bytes by later waves.
+    void Planned(const std::string& name, const uint8_t* bytes, size_t size, size_t hash, int planned) {
+        taken_.insert(lower(name));
+        byContent_[Key{size, hash}].push_back(Entry{name, planned, bytes});
+    }
+    // A name that something else took meanwhile (seen just before writing).
+    void Taken(const std::string& name) { taken_.insert(lower(name)); }
+
+private:
+    struct Key {
+        size_t size, hash;
+        bool operator==(const Key& o) const { return size == o.size && hash == o.hash; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return k.hash ^ (k.size * 0x9E3779B97F4A7C15ull); }
+    };
+    struct Entry {
+        std::string name;
+        int planned = -1;                // a file this load writes: its place among the writes
+        const uint8_t* bytes = nullptr;  // its bytes, for a file this load writes
+    };
+    // A stored name's numbered names, lower case; `free` is the first number not taken (-1 is
+    // the name itself).
+    struct Chain {
+        std::string stem, ext;  // as stored
+        std::string lowStem, lowExt;
+        int free = -1;
+        std::string Candidate(int i) const { return i < 0 ? stem + ext : stem + std::to_string(i) + ext; }
+        bool Holds(const std::string& low, int& index) const {
+            if (low.size() < lowStem.size() + lowExt.size() || low.compare(0, lowStem.size(), lowStem) != 0 ||
+                low.compare(low.size() - lowExt.size(), lowExt.size(), lowExt) != 0)
+                return false;
+            std::string digits = low.substr(lowStem.size(), low.size() - lowStem.size() - lowExt.size());
+            if (digits.empty()) {
+                index = -1;
+                return true;
+            }
+            if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos ||
+                (digits.size() > 1 && digits[0] == '0'))
+                return false;
+            index = std::stoi(digits);
+            return true;
+        }
+    };
+
+    Chain chainOf(const std::string& name) {
+        Chain c;
+        size_t dot = name.rfind('.');
+        c.stem = dot == std::string::npos ? name : name.substr(0, dot);
+        c.ext = dot == std::string::npos ? "" : name.substr(dot);
+        c.lowStem = lower(c.stem);
+        c.lowExt = lower(c.ext);
+        // Only ever taken, never freed, during a load: the first free number only grows.
+        int& free = freeFrom_.try_emplace(lower(name), -1).first->second;
+        while (taken_.count(lower(c.Candidate(free)))) ++free;
+        c.free = free;
+        return c;
+    }
+
+    // Files already in the folder are read when a wave of their size comes, each at most once.
+    void hashFilesOfSize(size_t size) {
+        auto it = unhashed_.find(size);
+        if (it == unhashed_.end()) return;
+        std::vector<uint8_t> data;
+        for (const std::string& name : it->second)
+            if (ReadWholeFile(folder_ + name, data, size) && data.size() == size)
+                byContent_[Key{size, std::hash<std::string_view>{}(view(data.data(), size))}].push_back(Entry{name});
+        unhashed_.erase(it);
+    }
+
+    bool sameBytes(const Entry& e, const uint8_t* bytes, size_t size) const {
+        if (e.bytes) return std::memcmp(e.bytes, bytes, size) == 0;
+        std::vector<uint8_t> onDisk;
+        return ReadWholeFile(folder_ + e.name, onDisk, size) && onDisk.size() == size &&
+               std::equal(onDisk.begin(), onDisk.end(), bytes);
+    }
+
+    static std::string_view view(const uint8_t* p, size_t n) { return {reinterpret_cast<const char*>(p), n}; }
+
+    std::string folder_;
+    std::unordered_set<std::string> taken_;
+    std::unordered_map<std::string, int> freeFrom_;
+    std::unordered_map<uintmax_t, std::vector<std::string>> unhashed_;
+    std::unordered_map<Key, std::vector<Entry>, KeyHash> byContent_;
+};
+
+// Unpacks the wave file section into folder. A file there is the same wave only when its bytes
+// are (another mix's rec.wav of equal size is another recording); otherwise the wave goes to the
+// next free name: rec.wav, rec0.wav, rec1.wav, ...
+std::vector<UnpackedWave> unpackWaves(Program& p, Reader& r, const std::string& folder) {
     namespace fs = std::filesystem;
+    std::vector<UnpackedWave> waves;
     std::error_code ec;
     fs::create_directories(folder, ec);
     int64_t freeMb = FreeMegabytes(folder);
     int64_t freeBytes = freeMb < 0 ? -1 : freeMb * 1024 * 1024;
+    WaveFolderIndex index(folder);
+    std::vector<FileContent> writes;
+    std::vector<int> writeOf;  // per wave: its place among the writes, or -1 (a file already there)
     int32_t k = r.i32();
     for (int32_t f = 0; f < k && !r.overrun; ++f) {
-        std::string name = SafeFileName(r.str());
+        std::string stored = r.str();
         int32_t m = r.i32();
         if (m < 0 || r.overrun || size_t(m) > r.size() - r.pos) break;
+        const uint8_t* bytes = r.at(r.pos);
+        r.skip(size_t(m));
         if (freeBytes < m) {
             p.dialogs.MsgBox(p.Text(217), p.Text(218), MsgButtons::Ok, MsgIcon::Warning);
             break;
         }
-        std::string key = lower(name);  // as the track entries name it
-        name = FitNameLength(name);
-        std::string target = folder + name;
-        const uint8_t* bytes = r.at(r.pos);
-        r.skip(size_t(m));
-        // A file on disk is the same only when its bytes are: another mix's rec.wav of equal size is
-        // another recording. Otherwise the next free name: rec.wav, rec0.wav, rec1.wav, ...
-        auto same = [&](const std::string& path) {
-            std::vector<uint8_t> onDisk;
-            return fs::file_size(path, ec) == uintmax_t(m) && ReadWholeFile(path, onDisk) &&
-                   onDisk.size() == size_t(m) && std::equal(onDisk.begin(), onDisk.end(), bytes);
-        };
-        size_t dot = name.rfind('.');
-        std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-        std::string ext = dot == std::string::npos ? "" : name.substr(dot);
-        bool found = false;
-        for (int i = 0; fs::exists(target, ec) && !found; ++i) {
-            if (FileExists(target) && same(target)) found = true;
-            else target = folder + stem + std::to_string(i) + ext;
+        std::string name = FitNameLength(SafeFileName(stored));
+        size_t hash = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes), size_t(m)));
+        WaveFolderIndex::Place place = index.Find(name, bytes, size_t(m), hash);
+        // A free name that is no longer free (another program, a name the listing did not show).
+        while (!place.found && fs::symlink_status(folder + place.name, ec).type() != fs::file_type::not_found) {
+            index.Taken(place.name);
+            place = index.Find(name, bytes, size_t(m), hash);
         }
-        if (found) {
-            names[key] = target;
-            continue;
-        }
-        if (WriteFileAtomically(target, bytes, size_t(m))) {
-            names[key] = target;
+        int write = place.planned;
+        if (!place.found) {
+            write = int(writes.size());
+            index.Planned(place.name, bytes, size_t(m), hash, write);
+            writes.push_back({folder + place.name, bytes, size_t(m)});
             freeBytes -= m;
         }
+        waves.push_back({stored, folder + place.name});
+        writeOf.push_back(write);
     }
-    return names;
+    std::vector<bool> placed = WriteFilesAtomically(writes);
+    for (size_t i = 0; i < waves.size(); ++i)
+        if (writeOf[i] >= 0 && !placed[size_t(writeOf[i])]) waves[i].path.clear();
+    return waves;
 }
+
+// The unpacked file of an entry's wave: the wave stored under the entry's own path; else (mixes
+// from older writers and other machines) one stored under that path in another case, else one of
+// the same file name; else the entry's path as it stands.
+class UnpackedLookup {
+public:
+    explicit UnpackedLookup(const std::vector<UnpackedWave>& waves) : waves_(waves) {
+        for (size_t i = 0; i < waves.size(); ++i) {
+            exact_.try_emplace(waves[i].stored, i);
+            anyCase_.try_emplace(lower(waves[i].stored), i);
+            byName_.try_emplace(lower(SafeFileName(waves[i].stored)), i);
+        }
+    }
+    std::string PathFor(const std::string& path) const {
+        const size_t* i = find(exact_, path);
+        if (!i) i = find(anyCase_, lower(path));
+        if (!i) i = find(byName_, lower(SafeFileName(path)));
+        return i && !waves_[*i].path.empty() ? waves_[*i].path : path;
+    }
+
+private:
+    static const size_t* find(const std::unordered_map<std::string, size_t>& map, const std::string& key) {
+        auto it = map.find(key);
+        return it == map.end() ? nullptr : &it->second;
+    }
+
+    const std::vector<UnpackedWave>& waves_;
+    std::unordered_map<std::string, size_t> exact_, anyCase_, byName_;
+};
 
 }  // namespace
 
@@ -448,7 +617,7 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
     }
     ParsedMix& m = *parsed;
 
-    std::map<std::string, std::string> unpacked;
+    std::vector<UnpackedWave> unpacked;
     if (m.waveSection > 0) {
         Reader section(data, size);
         section.pos = m.waveSection;
@@ -456,6 +625,7 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
         std::string folder = base.empty() ? "MIXWAVES/" : WithSlash(base) + "MIXWAVES/";
         unpacked = unpackWaves(p, section, folder);
     }
+    UnpackedLookup lookup(unpacked);
 
     ClearArrangement(p);
     if (scope == MixReadScope::Whole) {
@@ -474,10 +644,7 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
             bool keep = s.Position >= 0 && s.Position <= kLastPlaceableTick;
             if (e.cls == 1) {
                 std::string path = e.path;
-                if (m.waves) {
-                    auto it = unpacked.find(lower(SafeFileName(path)));
-                    if (it != unpacked.end()) path = it->second;
-                }
+                if (m.waves) path = lookup.PathFor(path);
                 auto known = entered.find(path);
                 int no = !keep ? 0
                          : known != entered.end()

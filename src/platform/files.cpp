@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <random>
@@ -303,6 +304,19 @@ bool AtomicFile::Commit() {
     return true;
 }
 
+bool AtomicFile::CommitUnflushed() {
+    if (fd_ < 0) return false;
+    bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    if (ok) ok = !failing("rename") && ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) {
+        Discard();
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
 void AtomicFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -316,6 +330,41 @@ bool WriteFileAtomically(const std::string& target, const void* data, size_t siz
     if (!f.Open(target, access)) return false;
     if (!AtomicFile::WriteAll(f.Fd(), data, size)) return false;
     return f.Commit();
+}
+
+std::vector<bool> WriteFilesAtomically(const std::vector<FileContent>& files, FileAccess access) {
+    std::vector<bool> placed(files.size(), false);
+    constexpr size_t kBatch = 128;  // temporaries open at a time: well below the descriptor limit
+    for (size_t from = 0; from < files.size(); from += kBatch) {
+        const size_t n = std::min(files.size() - from, kBatch);
+        std::unique_ptr<AtomicFile[]> batch(new AtomicFile[n]);
+        int written = -1;  // one of them, to name the file system
+        for (size_t k = 0; k < n; ++k) {
+            const FileContent& f = files[from + k];
+            if (batch[k].Open(f.target, access) && AtomicFile::WriteAll(batch[k].Fd(), f.data, f.size))
+                written = batch[k].Fd();
+            else
+                batch[k].Discard();
+        }
+        if (written < 0) continue;
+        // syncfs writes out every file of the batch in one go; where it fails, each file alone.
+        bool flushed = !failing("fsync") && ::syncfs(written) == 0;
+        std::vector<std::string> folders;
+        for (size_t k = 0; k < n; ++k) {
+            if (batch[k].Fd() < 0) continue;
+            placed[from + k] = flushed ? batch[k].CommitUnflushed() : batch[k].Commit();
+            std::string dir = fs::path(files[from + k].target).parent_path().string();
+            if (placed[from + k] && std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(dir);
+        }
+        for (const std::string& dir : folders) {
+            int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dfd >= 0) {
+                ::fsync(dfd);
+                ::close(dfd);
+            }
+        }
+    }
+    return placed;
 }
 
 int RemoveStaleTemporaries(const std::string& dir) {

@@ -55,6 +55,8 @@ public:
     int Fd() const { return fd_; }
     bool Streaming() const { return streaming_; }
     bool Commit();
+    // Commit without its two flushes, for WriteFilesAtomically, which flushes many files at once.
+    bool CommitUnflushed();
     void Discard();
 
     // How long Open waits for a program to open a FIFO for reading, in milliseconds; -1 waits as
@@ -85,6 +87,17 @@ inline bool WriteFileAtomically(const std::string& target, const std::string& te
                                 FileAccess access = FileAccess::Shared) {
     return WriteFileAtomically(target, text.data(), text.size(), access);
 }
+
+// Many files at once (the waves unpacked from a mix), each as safe as WriteFileAtomically makes
+// it, with one flush of the file system for a batch of them instead of two disk round trips per
+// file. The result tells for each file whether it is in place.
+struct FileContent {
+    std::string target;
+    const void* data = nullptr;
+    size_t size = 0;
+};
+std::vector<bool> WriteFilesAtomically(const std::vector<FileContent>& files,
+                                       FileAccess access = FileAccess::Shared);
 
 // Removes the temporaries AtomicFile leaves when a writer is killed, in one folder (not below):
 // only names of that form whose writing process is gone, or (an older form without a process)

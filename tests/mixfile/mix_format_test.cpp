@@ -41,6 +41,12 @@ int32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return int32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
 }
 
+std::string contents(const std::string& path) {
+    std::string text;
+    ReadTextFile(path, text);
+    return text;
+}
+
 // Finds the bytes of (track byte, count, class, first four bytes) of track 0's first entry.
 int32_t storedFirstPosition(const std::vector<uint8_t>& b) {
     // Field 14 holds the distance to the end marker; the track blocks follow it.
@@ -149,6 +155,146 @@ TEST(MixFile, AnUnpackedWaveIsReusedOnlyWhenItsBytesAreTheSame) {
     ASSERT_TRUE(g.decode(mixes[0], base));  // loading A again finds its own file, writes no third
     EXPECT_EQ(playedBytes().back(), 'a');
     EXPECT_FALSE(FileExists(base + "MIXWAVES/rec1.wav"));
+}
+
+// Two user samples whose files share a name (two takes "take.wav" from two folders, or names that
+// differ only in case) each play their own sound after a save with wave files and a load.
+TEST(MixFile, SameNamedWavesFromTwoFoldersEachKeepTheirOwnSound) {
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"one/take.wav", "two/take.wav"},
+        {"one/Take.wav", "two/take.wav"},
+        {"one/Take.wav", "one/take.wav"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        int nos[2];
+        const char* paths[2] = {c.first, c.second};
+        for (int i = 0; i < 2; ++i) {
+            test::WriteFile(f.dir + paths[i], std::string(44 + 302400, i ? 'b' : 'a'));
+            // Entered as the library file holds them (entering a file may take a slot of the same
+            // path in another case).
+            nos[i] = 10200 + i;
+            SampleTable& st = f->library.Samples;
+            st.Source[size_t(nos[i])] = kSourceFile;
+            st.FilePath[size_t(nos[i])] = f.dir + paths[i];
+            st.Name[size_t(nos[i])] = std::string("Take ") + "AB"[i];
+            st.Bars[size_t(nos[i])] = 1;
+            ASSERT_GE(PlaceSample(*f, i, 0, nos[i]), 0);
+        }
+        std::vector<uint8_t> b = f.encode(true);
+
+        Fixture g;
+        std::string base = g.dir + "load/";
+        ASSERT_TRUE(g.decode(b, base));
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(g.track(i).Count, 1) << paths[i];
+            const std::string& played = g->library.Samples.FilePath[size_t(g.track(i).Events[0].SampleNo)];
+            std::string data;
+            ASSERT_TRUE(ReadTextFile(played, data)) << played;
+            EXPECT_EQ(data.back(), "ab"[i]) << c.first << " / " << c.second << ": track " << i << " plays " << played;
+            EXPECT_EQ(played.rfind(base + "MIXWAVES/", 0), 0u) << played;
+        }
+    }
+}
+
+// Many takes of one name: each entry plays its own bytes, a wave stored twice (two folders, the
+// same bytes) becomes one file, and loading again into the same folder writes nothing new.
+TEST(MixFile, ManySameNamedWavesUnpackOnceEachAndAreFoundAgain) {
+    constexpr int kWaves = 300, kKinds = 150;  // more than one batch of files written at once
+    Fixture f;
+    SampleTable& st = f->library.Samples;
+    auto bytesOf = [](int i) { return std::string(44, 'h') + "the take numbered " + std::to_string(i % kKinds); };
+    for (int i = 0; i < kWaves; ++i) {
+        std::string path = f.dir + std::to_string(i) + "/take.wav";
+        test::WriteFile(path, bytesOf(i));
+        size_t n = size_t(10200 + i);
+        st.Source[n] = kSourceFile;
+        st.FilePath[n] = path;
+        st.Bars[n] = 1;
+        ASSERT_GE(PlaceSample(*f, i % 16, (i / 16) * 128, int(n)), 0);
+    }
+    std::vector<uint8_t> b = f.encode(true);
+
+    Fixture g;
+    std::string base = g.dir + "load/";
+    std::vector<std::string> firstLoad;
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(g.decode(b, base)) << "load " << load;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base + "MIXWAVES"), {}), kKinds) << "load " << load;
+        for (int i = 0; i < kWaves; ++i) {
+            const Track& t = g.track(i % 16);
+            ASSERT_EQ(t.Count, (kWaves - i % 16 + 15) / 16);
+            std::string played = g->library.Samples.FilePath[size_t(t.Events[size_t(i / 16)].SampleNo)];
+            EXPECT_EQ(contents(played), bytesOf(i)) << "take " << i << " plays " << played;
+            if (load == 0) firstLoad.push_back(played);
+            else EXPECT_EQ(played, firstLoad[size_t(i)]) << "take " << i;
+        }
+    }
+}
+
+// A wave that cannot be written (a full disk) is not unpacked and leaves no temporary; the mix
+// still loads, and a later load unpacks it.
+TEST(MixFile, AWaveThatCannotBeWrittenLeavesNoTemporary) {
+    Fixture f;
+    test::WriteFile(f.dir + "rec/take.wav", std::string(44 + 302400, 'r'));
+    int no = RegisterUserSample(*f, f.dir + "rec/take.wav", "Take", "", 0, 10);
+    ASSERT_GE(no, 10200);
+    PlaceSample(*f, 0, 0, no);
+    PlaceSample(*f, 1, 0, 1);
+    std::vector<uint8_t> b = f.encode(true);
+    for (const char* step : {"write", "fsync", "rename"}) {
+        Fixture g;
+        std::string base = g.dir + "load/";
+        AtomicFile::FailStepForTest(step, ENOSPC);
+        bool loaded = g.decode(b, base);
+        AtomicFile::FailStepForTest("", 0);
+        EXPECT_TRUE(loaded) << step;
+        EXPECT_EQ(g.track(1).Count, 1) << step;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base + "MIXWAVES"), {}), 0) << step;
+        ASSERT_TRUE(g.decode(b, base)) << step;
+        EXPECT_EQ(contents(base + "MIXWAVES/take.wav"), std::string(44 + 302400, 'r')) << step;
+    }
+}
+
+// Mixes whose stored wave names the file a little differently from its entries (another case,
+// another folder: older writers and other machines) still find the unpacked wave.
+TEST(MixFile, AnEntryFindsItsWaveStoredUnderAnotherCaseOrFolder) {
+    struct Case {
+        const char* stored;  // replaces the path in the wave section (same length)
+        const char* says;
+    };
+    const Case cases[] = {
+        {"/rec/take.wav", "the same path"},
+        {"/REC/TAKE.WAV", "another case"},
+        {"/old/take.wav", "another folder"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        test::WriteFile(f.dir + "rec/take.wav", std::string(44 + 302400, 'r'));
+        int no = RegisterUserSample(*f, f.dir + "rec/take.wav", "Take", "", 0, 10);
+        ASSERT_GE(no, 10200);
+        PlaceSample(*f, 0, 0, no);
+        std::vector<uint8_t> b = f.encode(true);
+        // The wave section's copy of the path is the last one in the file.
+        std::string text(b.begin(), b.end()), entry = "/rec/take.wav";
+        size_t at = text.rfind(f.dir.substr(0, f.dir.size() - 1) + entry);
+        ASSERT_NE(at, std::string::npos);
+        at += f.dir.size() - 1;
+        std::copy(c.stored, c.stored + entry.size(), b.begin() + ptrdiff_t(at));
+
+        Fixture g;
+        std::string base = g.dir + "load/";
+        ASSERT_TRUE(g.decode(b, base)) << c.says;
+        ASSERT_EQ(g.track(0).Count, 1) << c.says;
+        std::string stored = c.stored;
+        EXPECT_EQ(g->library.Samples.FilePath[size_t(g.track(0).Events[0].SampleNo)],
+                  base + "MIXWAVES/" + stored.substr(stored.rfind('/') + 1))
+            << c.says;
+    }
 }
 
 // A user sample that is now a FIFO (or a folder) is dropped at once, with the message that names
