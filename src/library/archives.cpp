@@ -17,14 +17,9 @@ namespace {
 
 bool Valid(int n) { return n >= 0 && n < kSampleSlots; }
 
-// The first value of a small record file: its first line without quotes and blanks.
 std::string FirstValue(const std::string& path) {
     std::string text;
-    if (!ReadTextFile(path, text)) return {};
-    std::string line = text.substr(0, text.find_first_of("\r\n"));
-    size_t a = line.find_first_not_of(" \t\"");
-    size_t b = line.find_last_not_of(" \t\"");
-    return a == std::string::npos ? std::string() : line.substr(a, b - a + 1);
+    return ReadTextFile(path, text) ? RecordFirstValue(text) : std::string();
 }
 
 void OpenOne(Library& lib, int slot, const std::string& path, bool writable) {
@@ -50,6 +45,13 @@ int SlotOf(int source) {
 }
 
 }  // namespace
+
+std::string RecordFirstValue(const std::string& text) {
+    std::string line = text.substr(0, text.find_first_of("\r\n"));
+    size_t a = line.find_first_not_of(" \t\"");
+    size_t b = line.find_last_not_of(" \t\"");
+    return a == std::string::npos ? std::string() : line.substr(a, b - a + 1);
+}
 
 std::string ArchiveFilePath(const Program& p, const std::string& stored) {
     std::string path = ToNativePath(stored);

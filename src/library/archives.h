@@ -20,6 +20,9 @@ const MappedFile* ArchiveFor(const Program& p, int source);
 // Where an archive path from the library file lies: "\" is a separator, relative paths are in SampleDir.
 std::string ArchiveFilePath(const Program& p, const std::string& stored);
 
+// The first value of a small record file (the ".inf" records): its first line without quotes and blanks.
+std::string RecordFirstValue(const std::string& text);
+
 void SetNumberRanges(Program& p);
 bool InGruppe(const Program& p, int number, int entry);  // first <= number <= last of the entry
 

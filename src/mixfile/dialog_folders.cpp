@@ -22,7 +22,11 @@ const Entry kEntries[] = {{"load", &MixState::LastLoadDir}, {"save", &MixState::
 void ReadDialogFolders(MixState& m, const std::string& file) {
     std::vector<uint8_t> bytes;
     if (file.empty() || !ReadWholeFile(file, bytes, 64 * 1024)) return;
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    DialogFoldersFromText(m, std::string(bytes.begin(), bytes.end()));
+}
+
+void DialogFoldersFromText(MixState& m, const std::string& text) {
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;

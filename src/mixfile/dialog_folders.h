@@ -9,6 +9,8 @@ struct MixState;
 
 // Takes the remembered folders that still exist; others keep their value.
 void ReadDialogFolders(MixState& m, const std::string& file);
+// The same from the file's text.
+void DialogFoldersFromText(MixState& m, const std::string& text);
 bool WriteDialogFolders(const MixState& m, const std::string& file);
 
 }  // namespace nubo

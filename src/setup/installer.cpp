@@ -234,9 +234,8 @@ namespace {
 std::string recordedSampleDir(const Program& p) {
     std::string text;
     if (!ReadTextFile(p.start.WindowsDir + "l_demo20.inf", text)) return "";
-    std::string line = text.substr(0, text.find_first_of("\r\n"));
-    size_t a = line.find_first_not_of(" \t\""), b = line.find_last_not_of(" \t\"");
-    return a == std::string::npos ? std::string() : WithSlash(ToNativePath(line.substr(a, b - a + 1)));
+    std::string value = RecordFirstValue(text);
+    return value.empty() ? std::string() : WithSlash(ToNativePath(value));
 }
 
 // The program's own sample folder holds the main archive under the cache's name: a library file

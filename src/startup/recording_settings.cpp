@@ -10,7 +10,10 @@ namespace nubo {
 
 int ReadRecordOffsetMs(const std::string& file) {
     std::string text;
-    if (!ReadTextFile(file, text)) return 0;
+    return ReadTextFile(file, text) ? RecordOffsetMsFromText(text) : 0;
+}
+
+int RecordOffsetMsFromText(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     int offset = 0;

@@ -10,5 +10,7 @@ constexpr int kMaxRecordOffsetMs = 500;
 
 // The offset the file gives, limited to +-kMaxRecordOffsetMs; 0 without a file or a valid line.
 int ReadRecordOffsetMs(const std::string& file);
+// The same from the file's text (the last valid line counts).
+int RecordOffsetMsFromText(const std::string& text);
 
 }  // namespace nubo

@@ -62,6 +62,13 @@ std::string DroppedHyperName(const std::string& sampleName) {
 }
 
 void LadeHypMenu(Program& p) {
+    // A missing list gives no entries and empty menus.
+    std::string text;
+    ReadTextFile(ToNativePath(WithSlash(p.start.ProgramDir) + "hypsound"), text);
+    BuildHypMenu(p, text);
+}
+
+void BuildHypMenu(Program& p, const std::string& text) {
     HyperSounds& h = p.studios.Hyper;
     h.Menu.assign(4, MenuItem{});
     for (int g = 0; g < 4; ++g) h.Menu[size_t(g)].Caption = kGroupCaptions[g];
@@ -70,9 +77,6 @@ void LadeHypMenu(Program& p) {
         h.FileName[size_t(i)].clear();
         h.DisplayName[size_t(i)].clear();
     }
-    // A missing list gives no entries and empty menus.
-    std::string text;
-    ReadTextFile(ToNativePath(WithSlash(p.start.ProgramDir) + "hypsound"), text);
     std::vector<std::string> lines;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);

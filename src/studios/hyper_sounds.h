@@ -21,6 +21,7 @@ std::string HyperDisplayName(const std::string& fileLine, const std::string& nam
 std::string DroppedHyperName(const std::string& sampleName);
 
 void LadeHypMenu(Program& p);  // read the sound list, (re)build the menus
+void BuildHypMenu(Program& p, const std::string& list);  // the same from the list's text
 std::vector<MenuItem> HyperMenu(const Program& p);  // the menu as last built
 void SetHyper(Program& p, int feld, int pos);       // the entry at menu field and item position
 void SelectHyperEntry(Program& p, int entry);        // the current entry, without restarting

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
+#include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "program/program.h"
@@ -55,6 +57,32 @@ inline bool WriteScratch(const std::string& path, const uint8_t* data, size_t si
     if (!f) return false;
     bool ok = std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && ok;
+}
+
+// The user samples of the mix that carries its waves (fuzz_mix_waves): two takes of one name from
+// two folders, one more differing only in case, and a loop in each compressed format.
+inline const char* const kStoredWaveFiles[] = {"a/take.wav", "b/take.wav", "c/TAKE.WAV", "loop.flac",
+                                               "loop.ogg",   "loop.opus",  "loop.mp3",   "loop.aiff"};
+
+// That mix's arrangement: each sample, a file under folder, placed once on a track of its own.
+// EncodeMix(p, true) then stores the files; its wave section starts at EncodeMix(p, false).size()
+// (the flag that says waves follow is the only other difference).
+inline void PlaceStoredWaveSamples(FuzzProgram& f, const std::string& folder) {
+    Program& p = f.p;
+    int track = 0;
+    for (const char* file : kStoredWaveFiles) {
+        size_t n = size_t(10200 + track);
+        p.library.Samples.Source[n] = kSourceFile;
+        p.library.Samples.FilePath[n] = folder + file;
+        p.library.Samples.Name[n] = file;
+        p.library.Samples.Name2[n] = folder;
+        p.library.Samples.Bars[n] = 1;
+        Track& t = p.arrangement.Tracks[size_t(track)];
+        t.Events[0] = PlacedSample{0, int16_t(n), 0, 0, 0, 0};
+        t.Events[1] = PlacedSample{};
+        t.Count = 1;
+        ++track;
+    }
 }
 
 }  // namespace nubo::fuzz

@@ -1,8 +1,12 @@
 // Writes the seed inputs of the fuzz targets into <dir>/<target>/: small files made by the
 // program's own writers, and the shipped page and text files. `make fuzz` runs it.
-#include <cstdio>
-#include <string>
+#include <sndfile.h>
 #include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "arrangement/editing.h"
@@ -34,6 +38,45 @@ std::vector<uint8_t> Wave(int frames, int channels, int rate, int bits) {
     for (int i = 0; i < frames * channels; ++i)
         for (int b = 0; b < bytesPer; ++b) w.push_back(uint8_t((i * 37) >> (8 * b)));
     return w;
+}
+
+// A short chord in another format, written by libsndfile: `frames` frames at `rate`.
+struct SoundFormat {
+    const char* extension;
+    int format;
+    int rate, channels;
+};
+const SoundFormat kSoundFormats[] = {
+    {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2},
+    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2},
+    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2},
+    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2},
+    {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 22050, 1},
+};
+
+std::vector<uint8_t> Sound(const SoundFormat& f, int frames, const std::string& scratch) {
+    SF_INFO info{};
+    info.samplerate = f.rate;
+    info.channels = f.channels;
+    info.format = f.format;
+    SNDFILE* out = sf_open(scratch.c_str(), SFM_WRITE, &info);
+    if (!out) {
+        std::fprintf(stderr, "nubo_fuzz_seeds: no %s writer: %s\n", f.extension, sf_strerror(nullptr));
+        return {};
+    }
+    std::vector<float> pcm(size_t(frames) * size_t(f.channels));
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < f.channels; ++c) {
+            double t = double(i) / f.rate;
+            pcm[size_t(i * f.channels + c)] =
+                float(0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * (330 + 110 * c) * t));
+        }
+    sf_writef_float(out, pcm.data(), frames);
+    sf_close(out);
+    std::vector<uint8_t> bytes;
+    nubo::ReadWholeFile(scratch, bytes);
+    std::remove(scratch.c_str());
+    return bytes;
 }
 
 std::string FileText(const std::string& path) {
@@ -147,5 +190,74 @@ int main(int argc, char** argv) {
     Put("wave", "mono8k8bit.wav", Wave(64, 1, 8000, 8));
     Put("wave", "stereo48k24.wav", Wave(32, 2, 48000, 24));
     Put("wave", "one_hz.wav", Wave(64, 1, 1, 16));
+    for (const SoundFormat& sf : kSoundFormats)
+        Put("wave", std::string("short.") + sf.extension, Sound(sf, 2048, f.dir + "s." + sf.extension));
+
+    // The import: the first byte picks the extension (its index) and the answer (8: no). An
+    // eighth of a second folds into a beat of 120 BPM, so the import converts it.
+    auto imported = [&](int extension, bool no, const std::vector<uint8_t>& file) {
+        std::vector<uint8_t> b(1, uint8_t(extension | (no ? 8 : 0)));
+        b.insert(b.end(), file.begin(), file.end());
+        return b;
+    };
+    Put("import", "eighth.wav", imported(0, false, Wave(5512, 2, 44100, 16)));
+    Put("import", "eighth_no.wav", imported(0, true, Wave(5512, 2, 44100, 16)));
+    Put("import", "tempo140.wav", imported(0, false, Wave(75600 / 4, 2, 44100, 16)));
+    Put("import", "mono8k.wav", imported(0, false, Wave(1000, 1, 8000, 8)));
+    for (size_t i = 0; i < 5; ++i) {
+        const SoundFormat& sf = kSoundFormats[i];
+        Put("import", std::string("eighth.") + sf.extension,
+            imported(int(i) + 1, false, Sound(sf, sf.rate / 8, f.dir + "s." + sf.extension)));
+    }
+
+    // The wave section of a mix carrying its waves (the target puts a fixed mix before it):
+    // every format alone, then all of them with the same-named takes.
+    for (int n = 10200; n <= 10300; ++n) p.library.Samples.Source[size_t(n)] = 0;
+    for (int tr = 0; tr < nubo::kTrackCount; ++tr) p.arrangement.Tracks[size_t(tr)] = nubo::Track{};
+    const std::string sent = f.dir + "sent/";
+    nubo::fuzz::PlaceStoredWaveSamples(f, sent);
+    const size_t section = nubo::EncodeMix(p, false).size();
+    auto storedWaves = [&](const std::string& name) {
+        std::vector<uint8_t> mix = nubo::EncodeMix(p, true);
+        Put("mix_waves", name, std::vector<uint8_t>(mix.begin() + std::ptrdiff_t(section), mix.end()));
+    };
+    std::error_code ec;
+    for (const char* folder : {"a", "b", "c"}) std::filesystem::create_directories(sent + folder, ec);
+    for (size_t i = 0; i < 5; ++i) {
+        const SoundFormat& sf = kSoundFormats[i];
+        std::string file = sent + "loop." + sf.extension;
+        std::vector<uint8_t> bytes = Sound(sf, sf.rate / 8, f.dir + "s." + sf.extension);
+        WriteScratch(file, bytes.data(), bytes.size());
+        storedWaves(std::string("only_") + sf.extension);
+        std::remove(file.c_str());
+    }
+    std::vector<uint8_t> takeA = Wave(3000, 2, 44100, 16), takeB = Wave(2000, 1, 22050, 16);
+    WriteScratch(sent + "a/take.wav", takeA.data(), takeA.size());
+    WriteScratch(sent + "b/take.wav", takeB.data(), takeB.size());
+    WriteScratch(sent + "c/TAKE.WAV", takeB.data(), takeB.size());
+    storedWaves("takes");
+    for (size_t i = 0; i < 5; ++i) {
+        const SoundFormat& sf = kSoundFormats[i];
+        std::vector<uint8_t> bytes = Sound(sf, sf.rate / 8, f.dir + "s." + sf.extension);
+        WriteScratch(sent + "loop." + sf.extension, bytes.data(), bytes.size());
+    }
+    storedWaves("all");
+
+    // The hyper generator's sound list: three lines an entry (file, "## name", "#group menu").
+    std::string list;
+    const char* const placements[] = {"#0 Basses", "#0 Basses", "#0 Sub", "#1 Kits", "#2 Noise", "#3 Pads", "#3 Pads"};
+    for (int i = 0; i < 7; ++i)
+        list += std::string(i % 2 ? "hyps/b.wav" : "hyps/a.wav") + "\n## Sound" + std::to_string(i + 1) + "\n" +
+                placements[i] + "\n";
+    Put("hyper_list", "list", list);
+    Put("hyper_list", "list_crlf_partial", "hyps/a.wav\r\n## Deep012\r\n#1 Kits\r\nhyps/b.wav\r\nab\r\n");
+    Put("hyper_list", "groups_out_of_range", "hyps/a.wav\n## A\n#9 Far\nhyps/b.wav\n## B\n#/ Below\n");
+
+    // The config folder's records; the first byte picks the reader.
+    Put("config", "recording", std::string(1, '\0') + "offset-ms=25\n# note\noffset-ms=-12\r\n");
+    Put("config", "recording_limits", std::string(1, '\0') + "offset-ms=99999999999999999999\noffset-ms=-600 \n");
+    Put("config", "folders", std::string(1, '\1') + "load=/tmp\nsave=/\nexport=relative/dir\nother=/tmp\n");
+    Put("config", "inf_kmachine", std::string(1, '\2') + "\"/home/user/nubo/\"\r\n");
+    Put("config", "inf_k_nubo2", std::string(1, '\2') + "\"c:\\k_nubo2\\\"\r\n\"\"\r\n\"\"\r\n");
     return 0;
 }
