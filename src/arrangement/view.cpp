@@ -141,6 +141,8 @@ void InitSampleBlocks(Program& p) {
         p.platform.MeasureText("Ag", font, &lineHeight);
     }
     if (lineHeight <= 0) lineHeight = font.size;
+    v.BlockFont = font;
+    v.BlockLineHeight = lineHeight;
     p.gfx.GFX_SampleSetTextPainter(
         [&platform = p.platform, font](Image& dst, int x, int y, const std::string& text, uint32_t colour,
                                        const Rect& clip) { platform.DrawText(dst, x, y, text, font, colour, &clip); },

@@ -1,11 +1,32 @@
 #include "library/sample_blocks.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/image.h"
 #include "program/program.h"
+#include "screen/name_lines.h"
 
 namespace nubo {
+
+namespace {
+
+// A path in the second line (a take's file, an import's folder) shows as its folder's name where
+// the whole path would run past the block's text room (4 pixels in, 3 before the right edge).
+std::string shownName2(Program& p, int sample) {
+    const SampleTable& st = p.library.Samples;
+    const ViewGeometry& v = p.arrangement.View;
+    const std::string& name = st.Name[size_t(sample)];
+    const int surface = v.BlockSurface && v.BlockSurface->valid() ? v.BlockSurface->w : st.PixelWidth[size_t(sample)];
+    const int room = std::min(int(st.PixelWidth[size_t(sample)]), surface) - 7;
+    // Tracks too low for two lines show both names on one.
+    const bool oneLine = v.BlockLineHeight > 0 && v.TrackHeight < 2 * v.BlockLineHeight + 2 && !name.empty();
+    return FittedNameLine(st.Name2[size_t(sample)], [&](const std::string& line) {
+        return p.platform.MeasureText(oneLine ? name + " / " + line : line, v.BlockFont) <= room;
+    });
+}
+
+}  // namespace
 
 void SampleToHdc(Program& p, int sample, bool selected) {
     ViewGeometry& v = p.arrangement.View;
@@ -17,12 +38,13 @@ void SampleToHdc(Program& p, int sample, bool selected) {
     int group = st.SoundGroup[size_t(sample)];
     if (group < 1 || group > 18) return;
     if (group > 12) group -= 12;  // groups 13..18 share the first textures rather than show a stale block
+    const std::string name2 = shownName2(p, sample);
     if (selected)
         p.gfx.GFX_SampleZeichneSel(v.TextureSet, group - 1, st.PixelWidth[size_t(sample)], st.Name[size_t(sample)],
-                                   st.Name2[size_t(sample)], 0, 0);
+                                   name2, 0, 0);
     else
         p.gfx.GFX_SampleZeichne(v.TextureSet, group - 1, st.PixelWidth[size_t(sample)], st.Name[size_t(sample)],
-                                st.Name2[size_t(sample)], 0, 0);
+                                name2, 0, 0);
 }
 
 void BlockPicture(Program& p, int sample, bool selected, int width, Image& out) {
