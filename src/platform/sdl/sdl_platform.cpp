@@ -77,6 +77,23 @@ static int buttonBit(uint8_t b) {
     }
 }
 
+bool UnseenVideoDriver(const std::string& driver) {
+    for (const char* name : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcasecmp(driver.c_str(), name) == 0) return true;
+    return false;
+}
+
+std::string NoDisplayMessage(const std::string& driver, const char* display, const char* wayland) {
+    std::vector<std::string> set;
+    if (display && *display) set.push_back(std::string("DISPLAY=") + display);
+    if (wayland && *wayland) set.push_back(std::string("WAYLAND_DISPLAY=") + wayland);
+    std::string why = set.empty()       ? "DISPLAY and WAYLAND_DISPLAY are not set"
+                      : set.size() == 1 ? set[0] + " did not answer"
+                                        : "neither " + set[0] + " nor " + set[1] + " answered";
+    return "cannot open the display: " + why + ", and SDL's \"" + driver +
+           "\" video driver shows nothing (SDL_VIDEODRIVER=" + driver + " runs without a display on purpose)";
+}
+
 SdlPlatform::SdlPlatform(bool windowed, int forcedW, int forcedH)
     : windowed_(windowed), forcedW_(forcedW), forcedH_(forcedH) {}
 
@@ -98,6 +115,15 @@ bool SdlPlatform::Init(std::string& error) {
         return false;
     }
     videoUp_ = true;
+    // Without a display SDL falls back to a driver that draws into memory: the program would run
+    // on, unseen and unanswerable, holding the single-copy claim. Such a driver is used only when
+    // asked for by name (tests, the screenshot generator).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && UnseenVideoDriver(driver) && !(asked && *asked)) {
+        error = NoDisplayMessage(driver, SDL_getenv("DISPLAY"), SDL_getenv("WAYLAND_DISPLAY"));
+        return false;
+    }
     if (TTF_Init() != 0) {
         error = std::string("cannot start the font renderer: ") + TTF_GetError();
         return false;

@@ -18,6 +18,11 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace nubo {
 
+// Video drivers that show nothing to anyone (they draw into memory or nowhere).
+bool UnseenVideoDriver(const std::string& driver);
+// Why the program will not run on such a driver, naming the display variables it found.
+std::string NoDisplayMessage(const std::string& driver, const char* display, const char* wayland);
+
 class SdlClock : public Clock {
 public:
     uint32_t Now() override;
