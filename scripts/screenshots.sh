@@ -42,3 +42,10 @@ for scene in main mixer stretch effects matrix; do
   fi
   "$png" "$work/$scene.bmp" "$out/screen-$scene.png"
 done
+
+# Every picture the guide shows must be one of these.
+if [ -f "$out/index.html" ]; then
+  for src in $(grep -o '<img src="[^"]*"' "$out/index.html" | sed 's/.*src="//; s/"$//'); do
+    [ -s "$out/$src" ] || { echo "screenshots: the guide shows $src, which no scene makes" >&2; exit 1; }
+  done
+fi
