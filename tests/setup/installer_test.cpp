@@ -414,5 +414,33 @@ TEST(CommandLine, SetupAndUninstallOptions) {
         EXPECT_FALSE(ParseCommandLine(bad).Error.empty()) << bad[0];
 }
 
+// The manual page is shipped with the package: it names every option --help prints.
+TEST(ManualPage, NamesEveryOptionOfTheHelp) {
+    std::string page;
+    ASSERT_TRUE(ReadTextFile(NUBO_SOURCE_DIR "/docs/nubo.1", page));
+    std::string plain;  // without roff's escapes: "\-\-size" is "--size", "\fB" a font change
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (page[i] == '\\' && i + 1 < page.size() && page[i + 1] == '-') {
+            plain += '-';
+            ++i;
+        } else if (page[i] == '\\' && i + 2 < page.size() && page[i + 1] == 'f') {
+            i += 2;
+        } else {
+            plain += page[i];
+        }
+    }
+    std::string help = UsageText();
+    int options = 0;
+    for (size_t at = help.find('-'); at != std::string::npos; at = help.find('-', at + 1)) {
+        if (at > 0 && help[at - 1] != ' ' && help[at - 1] != '[') continue;
+        size_t end = help.find_first_not_of("-abcdefghijklmnopqrstuvwxyz", at);
+        std::string option = help.substr(at, end - at);
+        if (option.size() < 2 || option == "--") continue;
+        ++options;
+        EXPECT_NE(plain.find(option), std::string::npos) << option << " is missing from nubo.1";
+    }
+    EXPECT_GT(options, 5) << help;
+}
+
 }  // namespace
 }  // namespace nubo
