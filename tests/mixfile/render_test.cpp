@@ -260,12 +260,12 @@ std::string MakeMix(const std::string& path, const std::vector<std::string>& use
     return path;
 }
 
-struct Run {
+struct TerminalRun {
     int status;
     std::string said;  // standard error
 };
 
-Run RenderFromTheTerminal(const std::string& mix, const std::string& wave) {
+TerminalRun RenderFromTheTerminal(const std::string& mix, const std::string& wave) {
     testing::internal::CaptureStderr();
     int status = RenderFromCommandLine(kProgramDir, mix, wave);
     return {status, testing::internal::GetCapturedStderr()};
@@ -282,13 +282,13 @@ TEST(RenderFromCommandLine, StreamsIntoAFifoADeviceAndStandardOutput) {
     {
         ASSERT_TRUE(test::MakeFifo(dir + "pipe"));
         test::FifoReader reader(dir + "pipe");
-        Run r = RenderFromTheTerminal(mix, dir + "pipe");
+        TerminalRun r = RenderFromTheTerminal(mix, dir + "pipe");
         EXPECT_EQ(r.status, kRenderComplete) << r.said;
         EXPECT_TRUE(reader.Wait() == reference);
         EXPECT_EQ(test::KindOf(dir + "pipe"), mode_t(S_IFIFO));
     }
     if (test::MakeNullDevice(dir + "null")) {
-        Run r = RenderFromTheTerminal(mix, dir + "null");
+        TerminalRun r = RenderFromTheTerminal(mix, dir + "null");
         EXPECT_EQ(r.status, kRenderComplete) << r.said;
         EXPECT_EQ(test::KindOf(dir + "null"), mode_t(S_IFCHR));
     } else {
@@ -299,7 +299,7 @@ TEST(RenderFromCommandLine, StreamsIntoAFifoADeviceAndStandardOutput) {
         int saved = ::dup(STDOUT_FILENO);
         int out = ::open((dir + "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
-        Run r = RenderFromTheTerminal(mix, "-");
+        TerminalRun r = RenderFromTheTerminal(mix, "-");
         ::dup2(saved, STDOUT_FILENO);
         ::close(saved);
         ::close(out);
@@ -309,7 +309,7 @@ TEST(RenderFromCommandLine, StreamsIntoAFifoADeviceAndStandardOutput) {
     }
     {
         std::filesystem::create_directories(dir + "waves");
-        Run r = RenderFromTheTerminal(mix, dir + "waves");
+        TerminalRun r = RenderFromTheTerminal(mix, dir + "waves");
         EXPECT_EQ(r.status, kRenderFailed);
         EXPECT_NE(r.said.find("cannot write " + dir + "waves: it is a folder"), std::string::npos) << r.said;
         EXPECT_TRUE(std::filesystem::is_empty(dir + "waves"));
@@ -330,7 +330,7 @@ TEST(RenderFromCommandLine, SaysWhatTheMixIsWhenItIsNoFile) {
     if (test::MakeNullDevice(dir + "null.mix")) cases.push_back({"null.mix", "it is a character device, not a mix file"});
     for (const Case& c : cases) {
         std::string problem = test::RunsToItsEnd(60, [&] {
-            Run r = RenderFromTheTerminal(dir + c.name, dir + "out.wav");
+            TerminalRun r = RenderFromTheTerminal(dir + c.name, dir + "out.wav");
             return r.status == kRenderFailed && r.said.find("cannot read " + dir + c.name + ": " + c.says) != std::string::npos;
         });
         EXPECT_EQ(problem, "") << c.name;
@@ -363,7 +363,7 @@ TEST(RenderFromCommandLine, NamesWhatItLeavesOutAndEndsWithItsOwnStatus) {
     };
     for (const Case& c : cases) {
         MakeMix(dir + "song.mix", c.files, c.library);
-        Run r = RenderFromTheTerminal(dir + "song.mix", dir + "song.wav");
+        TerminalRun r = RenderFromTheTerminal(dir + "song.mix", dir + "song.wav");
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.said;
         for (const std::string& n : c.named) EXPECT_NE(r.said.find(n), std::string::npos) << c.what << ": " << n << "\n" << r.said;
         EXPECT_EQ(FileExists(dir + "song.wav"), c.status == kRenderPartial) << c.what;
