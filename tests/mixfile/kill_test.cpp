@@ -199,6 +199,8 @@ TEST(Kill, AMixSavedFromTheWindowIsTheOldOrTheNewFile) {
     const std::string before = test::Contents(path);
     for (int track = 0; track < 16; ++track)
         for (int bar = 0; bar < 900; ++bar) PlaceSample(p, track, bar * 128, 1);
+    p.mix.Settings.SongName = "Night";  // as the save dialog gives them
+    p.mix.Settings.Composer = "Ann";
     std::vector<uint8_t> encoded = EncodeMix(p, false);
     const std::string after(encoded.begin(), encoded.end());
     auto save = [&] {
@@ -347,7 +349,7 @@ TEST(FullDisk, AMixSavedFromTheWindowKeepsTheOldFile) {
     ASSERT_TRUE(WriteMix(p, path, false));
     const std::string before = test::Contents(path);
     for (int track = 0; track < 16; ++track)
-        for (int bar = 0; bar < 200; ++bar) PlaceSample(p, track, bar * 128, 1);
+        for (int bar = 0; bar < 900; ++bar) PlaceSample(p, track, bar * 128, 1);
     ASSERT_GT(EncodeMix(p, false).size(), 64u * 1024u);
     p.dialogs.ScriptedFiles.push_back({path, "", "", false});
     p.dialogs.ScriptedAnswers.push_back(IdYes);
