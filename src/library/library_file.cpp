@@ -15,55 +15,9 @@ namespace nubo {
 
 namespace {
 
-struct Value {
-    std::string text;
-    bool quoted = false;
-};
-
-// Splits the file into values the way the old sequential reader did: a quoted string runs to its
-// closing quote, anything else to the next comma or line end; a line holding nothing is one empty
-// value.
-std::vector<Value> SplitValues(std::string_view s) {
-    std::vector<Value> out;
-    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    size_t pos = 0;
-    while (pos < s.size()) {
-        size_t eol = s.find('\n', pos);
-        std::string_view line = s.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
-        pos = eol == std::string_view::npos ? s.size() : eol + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") == std::string_view::npos) {
-            out.push_back({});
-            continue;
-        }
-        size_t i = 0;
-        while (i < line.size()) {
-            while (i < line.size() && isBlank(line[i])) ++i;
-            Value v;
-            if (i < line.size() && line[i] == '"') {
-                v.quoted = true;
-                size_t close = line.find('"', i + 1);
-                if (close == std::string_view::npos) close = line.size();
-                v.text = std::string(line.substr(i + 1, close - i - 1));
-                // Anything between the closing quote and the next comma belongs to nothing.
-                size_t comma = line.find(',', close);
-                i = comma == std::string_view::npos ? line.size() : comma + 1;
-            } else {
-                size_t comma = line.find(',', i);
-                std::string_view t = line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i);
-                while (!t.empty() && isBlank(t.back())) t.remove_suffix(1);
-                v.text = std::string(t);
-                i = comma == std::string_view::npos ? line.size() : comma + 1;
-            }
-            out.push_back(std::move(v));
-        }
-    }
-    return out;
-}
-
 // A whole decimal number within [lo, hi]; anything else is a damaged value.
-bool ToNumber(const Value& v, int64_t lo, int64_t hi, int64_t& out) {
-    std::string_view t = v.text;
+bool ToNumber(const std::string& v, int64_t lo, int64_t hi, int64_t& out) {
+    std::string_view t = v;
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
@@ -75,8 +29,8 @@ bool ToNumber(const Value& v, int64_t lo, int64_t hi, int64_t& out) {
     return true;
 }
 
-void KeepIfSet(std::string& setting, const Value& v) {
-    if (!v.text.empty()) setting = v.text;
+void KeepIfSet(std::string& setting, const std::string& v) {
+    if (!v.empty()) setting = v;
 }
 
 constexpr int64_t kI16Lo = std::numeric_limits<int16_t>::min(), kI16Hi = std::numeric_limits<int16_t>::max();
@@ -96,55 +50,165 @@ void Number(std::string& out, int64_t v) {
 
 }  // namespace
 
-void ReadLibraryText(Program& p, std::string_view text) {
-    std::vector<Value> v = SplitValues(text);
-    Library& lib = p.library;
-    SampleTable& t = lib.Samples;
-    size_t k = 0;
-    auto header = [&](size_t i) -> const Value* { return i < v.size() ? &v[i] : nullptr; };
-    if (auto x = header(0)) KeepIfSet(p.start.SampleDir, *x);
-    if (auto x = header(1)) KeepIfSet(p.start.MixPath, *x);
-    if (auto x = header(2)) {
-        if (x->text == "#FALSE#") lib.QuickHelp = false;
-        else if (x->text == "#TRUE#") lib.QuickHelp = true;
-    }
-    for (int i = 0; i < 4; ++i)
-        if (auto x = header(size_t(3 + i))) KeepIfSet(lib.LibraryText[size_t(i)], *x);
-    for (int i = 0; i < 4; ++i)
-        if (auto x = header(size_t(7 + i))) KeepIfSet(lib.ExtraArchivePath[size_t(i)], *x);
-    if (auto x = header(11)) KeepIfSet(lib.MainArchiveEngineName, *x);
-    k = 14;  // items 13 (empty) and 14 ("[SAMPLES]") are skipped unread
-
-    // Records of 12 values; the terminator of the last one may be missing at the end of the file.
-    while (k + 11 <= v.size()) {
-        const Value* r = &v[k];
-        k += 12;
-        int64_t n, source, offset, length, bars, group, sortKey;
-        bool ok = ToNumber(r[0], 0, kSampleSlots - 1, n) && ToNumber(r[1], kI16Lo, kI16Hi, source) &&
-                  ToNumber(r[3], kI32Lo, kI32Hi, offset) && ToNumber(r[4], 0, kI32Hi, length) &&
-                  ToNumber(r[7], 0, kBarCount, bars) && ToNumber(r[8], kI16Lo, kI16Hi, group) &&
-                  ToNumber(r[10], kI16Lo, kI16Hi, sortKey);
-        if (!ok) continue;  // a damaged record is skipped whole
-        size_t i = size_t(n);
-        t.Source[i] = int16_t(source);
-        t.Info[i] = r[2].text;
-        // A wave file's stored offset means nothing (it once held a handle): never trust it as one.
-        t.Offset[i] = source == kSourceFile ? 0 : int32_t(offset);
-        t.ByteLength[i] = int32_t(length);
-        t.Name[i] = r[5].text;
-        t.Name2[i] = r[6].text;
-        t.Bars[i] = int32_t(bars);
-        t.SoundGroup[i] = int16_t(group);
-        t.FilePath[i] = r[9].text;
-        t.SortKey[i] = int16_t(sortKey);
+// Values as the file has always been read: a quoted string runs to its closing quote (or the line
+// end), anything else to the next comma or line end, without the blanks around it; a line holding
+// nothing but blanks is one empty value, and a comma ending a line ends its last value.
+void LibraryTextReader::Feed(std::string_view piece) {
+    for (char c : piece) {
+        if (heldCr_) {
+            heldCr_ = false;
+            if (c == '\n') {
+                endLine();
+                continue;
+            }
+            take('\r');
+        }
+        if (c == '\n') endLine();
+        else if (c == '\r') {
+            lineStarted_ = true;
+            heldCr_ = true;
+        } else {
+            take(c);
+        }
     }
 }
 
+void LibraryTextReader::Finish() {
+    heldCr_ = false;  // the last line's own carriage return
+    if (lineStarted_) endLine();
+    if (inRecord_ == 11) record();
+    inRecord_ = 0;
+}
+
+void LibraryTextReader::take(char c) {
+    lineStarted_ = true;
+    const bool blank = c == ' ' || c == '\t';
+    auto append = [&] {
+        if (text_.size() < kMaxValue) text_ += c;
+    };
+    switch (state_) {
+        case State::AfterComma:
+        case State::Lead:
+            if (blank) {
+                state_ = State::Lead;
+            } else if (c == '"') {
+                state_ = State::Quoted;
+            } else if (c == ',') {
+                endValue();
+                state_ = State::AfterComma;
+            } else {
+                state_ = State::Unquoted;
+                append();
+                kept_ = text_.size();
+            }
+            return;
+        case State::Unquoted:
+            if (c == ',') {
+                endValue();
+                state_ = State::AfterComma;
+                return;
+            }
+            append();
+            if (!blank) kept_ = text_.size();
+            return;
+        case State::Quoted:
+            if (c == '"') {
+                kept_ = text_.size();
+                endValue();
+                state_ = State::AfterQuote;
+            } else {
+                append();
+            }
+            return;
+        case State::AfterQuote:
+            // Anything between the closing quote and the next comma belongs to nothing.
+            if (c == ',') state_ = State::AfterComma;
+            return;
+    }
+}
+
+void LibraryTextReader::endLine() {
+    switch (state_) {
+        case State::Lead:  // also a line of nothing but blanks, or none at all
+        case State::Unquoted:
+            endValue();
+            break;
+        case State::Quoted:  // no closing quote: the string runs to the line end
+            kept_ = text_.size();
+            endValue();
+            break;
+        case State::AfterQuote:
+        case State::AfterComma:
+            break;
+    }
+    state_ = State::Lead;
+    lineStarted_ = false;
+}
+
+void LibraryTextReader::endValue() {
+    text_.resize(std::min(kept_, text_.size()));
+    value(text_);
+    text_.clear();
+    kept_ = 0;
+}
+
+void LibraryTextReader::value(std::string& text) {
+    const size_t k = count_++;
+    if (k >= 14) {
+        record_[inRecord_++].swap(text);
+        if (inRecord_ == 12) {
+            record();
+            inRecord_ = 0;
+        }
+        return;
+    }
+    Library& lib = p_.library;
+    // Items 13 (empty) and 14 ("[SAMPLES]") are skipped unread.
+    if (k == 0) KeepIfSet(p_.start.SampleDir, text);
+    else if (k == 1) KeepIfSet(p_.start.MixPath, text);
+    else if (k == 2) {
+        if (text == "#FALSE#") lib.QuickHelp = false;
+        else if (text == "#TRUE#") lib.QuickHelp = true;
+    } else if (k <= 6) KeepIfSet(lib.LibraryText[k - 3], text);
+    else if (k <= 10) KeepIfSet(lib.ExtraArchivePath[k - 7], text);
+    else if (k == 11) KeepIfSet(lib.MainArchiveEngineName, text);
+}
+
+// A record of 12 values (the last one's terminator may be missing at the end of the file).
+void LibraryTextReader::record() {
+    const std::string* r = record_;
+    SampleTable& t = p_.library.Samples;
+    int64_t n, source, offset, length, bars, group, sortKey;
+    bool ok = ToNumber(r[0], 0, kSampleSlots - 1, n) && ToNumber(r[1], kI16Lo, kI16Hi, source) &&
+              ToNumber(r[3], kI32Lo, kI32Hi, offset) && ToNumber(r[4], 0, kI32Hi, length) &&
+              ToNumber(r[7], 0, kBarCount, bars) && ToNumber(r[8], kI16Lo, kI16Hi, group) &&
+              ToNumber(r[10], kI16Lo, kI16Hi, sortKey);
+    if (!ok) return;  // a damaged record is skipped whole
+    size_t i = size_t(n);
+    t.Source[i] = int16_t(source);
+    t.Info[i] = r[2];
+    // A wave file's stored offset means nothing (it once held a handle): never trust it as one.
+    t.Offset[i] = source == kSourceFile ? 0 : int32_t(offset);
+    t.ByteLength[i] = int32_t(length);
+    t.Name[i] = r[5];
+    t.Name2[i] = r[6];
+    t.Bars[i] = int32_t(bars);
+    t.SoundGroup[i] = int16_t(group);
+    t.FilePath[i] = r[9];
+    t.SortKey[i] = int16_t(sortKey);
+}
+
+void ReadLibraryText(Program& p, std::string_view text) {
+    LibraryTextReader reader(p);
+    reader.Feed(text);
+    reader.Finish();
+}
+
 bool ReadLibraryFile(Program& p, const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, size_t(64) << 20)) return false;
-    ReadLibraryText(p, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return true;
+    LibraryTextReader reader(p);
+    bool ok = ReadFileInPieces(path, size_t(64) << 20, [&](std::string_view piece) { reader.Feed(piece); });
+    if (ok) reader.Finish();
+    return ok;
 }
 
 void LoadZEBs(Program& p, std::string_view) {

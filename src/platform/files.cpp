@@ -100,6 +100,27 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
     return true;
 }
 
+bool ReadFileInPieces(const std::string& path, size_t maxBytes, const std::function<void(std::string_view)>& piece) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return false;
+    }
+    std::vector<char> buffer(size_t(64) << 10);
+    size_t total = 0;
+    while (total < maxBytes) {
+        ssize_t n = ::read(fd, buffer.data(), std::min(buffer.size(), maxBytes - total));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        total += size_t(n);
+        piece(std::string_view(buffer.data(), size_t(n)));
+    }
+    ::close(fd);
+    return true;
+}
+
 bool ReadTextFile(const std::string& path, std::string& out) {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes)) return false;

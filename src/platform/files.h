@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nubo {
@@ -28,6 +30,9 @@ bool IsStreamTarget(const std::string& path);
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes = size_t(1) << 31);
 bool ReadTextFile(const std::string& path, std::string& out);
+// A file read a piece at a time (each piece valid during the call), for readers that keep
+// little of what they read; false when it is no regular file or longer than maxBytes.
+bool ReadFileInPieces(const std::string& path, size_t maxBytes, const std::function<void(std::string_view)>& piece);
 
 // Who may read a file the program writes: Shared files are created as the umask allows, and a
 // replaced one keeps its permissions; Private ones (undo, clipboard, recovery, the records in the

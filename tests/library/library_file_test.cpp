@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "library/library_file.h"
 #include "platform/files.h"
@@ -146,6 +149,87 @@ TEST(LibraryFile, SurvivesAnyBytes) {
             ASSERT_GE(t->library.Samples.Bars[size_t(n)], 0) << round;
             ASSERT_GE(t->library.Samples.ByteLength[size_t(n)], 0) << round;
         }
+    }
+}
+
+// The reader takes the text in pieces of any size: a line end, a quote or a comma falling between
+// two pieces reads as in one.
+TEST(LibraryFile, PiecesOfAnySizeReadAsTheWhole) {
+    std::string text = Header() + Record(1, 6, 16, 100, "One", 1, 2) +
+                       "2, 6 ,\"in, fo\" junk, 16,100,\"Two\",\"\r\",1,\t2 ,\"/a b.wav,\"\r\n7\r\n \t\r\n" +
+                       Record(3, 99, 0, 0, "Three \"quoted\"", 2, 11, "/x.wav", 1) +
+                       "5\r\n6\r\nab\r\r\n16\r\n100\r\n\"Five\"\r\n\"\"\r\n1\r\n2\r\n\"\"\r\n0\r\n,\r\n" +
+                       "4\n6\n\"\"\n0\n9\n\"Four\n\"\n1\n3\n\n0\r";
+    uint32_t seed = 777;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<std::string> texts = {text};
+    for (int round = 0; round < 12; ++round) {  // and damaged ones
+        std::string t = text;
+        for (int e = 0; e < 6; ++e) t.insert(next() % t.size(), 1, "\",\r\n \t0123456789x"[next() % 18]);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        test::TestProgram whole;
+        ReadLibraryText(*whole, t);
+        const std::string expected = LibraryFileText(*whole);
+        for (size_t size : {size_t(1), size_t(2), size_t(7), size_t(0)}) {  // 0: random sizes
+            test::TestProgram pieces;
+            LibraryTextReader reader(*pieces);
+            for (size_t at = 0; at < t.size();) {
+                size_t n = size ? size : 1 + next() % 50;
+                reader.Feed(std::string_view(t).substr(at, n));
+                at += n;
+            }
+            reader.Finish();
+            ASSERT_EQ(LibraryFileText(*pieces), expected) << "pieces of " << size << " of:\n" << t;
+        }
+    }
+    test::TestProgram t;
+    ReadLibraryText(*t, text);
+    EXPECT_EQ(t->library.Samples.Name[2], "Two");
+    EXPECT_EQ(t->library.Samples.Name2[2], "\r");
+    EXPECT_EQ(t->library.Samples.Info[2], "in, fo");
+    EXPECT_EQ(t->library.Samples.FilePath[2], "/a b.wav,");
+    EXPECT_EQ(t->library.Samples.SortKey[2], 7);
+    EXPECT_EQ(t->library.Samples.Name[3], "Three ");
+    EXPECT_EQ(t->library.Samples.Info[5], "ab\r");
+    EXPECT_EQ(t->library.Samples.Name[5], "Five");
+    EXPECT_EQ(t->library.Samples.Name[4], "Four");
+    EXPECT_EQ(t->library.Samples.SoundGroup[4], 3);
+}
+
+// A file of empty values (63 MB of line ends or commas would be millions of them) is read as it
+// streams in: the reader's memory does not grow with it.
+TEST(LibraryFile, AFileOfEmptyValuesTakesNoMemoryOfItsSize) {
+    constexpr size_t kBytes = size_t(24) << 20;
+    constexpr long kMostKb = 32 << 10;
+    for (char fill : {'\n', ','}) {
+        test::TestProgram t;
+        std::string path = t.dir + "l_demo20.inf";
+        test::WriteFile(path, Header() + Record(1, 6, 16, 100, "Before", 1, 2) + std::string(kBytes, fill));
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {  // measured alone: the peak of a process that only reads the file
+            struct rusage before{}, after{};
+            ::getrusage(RUSAGE_SELF, &before);
+            bool read = ReadLibraryFile(*t, path) && t->library.Samples.Name[1] == "Before";
+            ::getrusage(RUSAGE_SELF, &after);
+            long grown = read ? after.ru_maxrss - before.ru_maxrss : -1;
+            ssize_t w = ::write(pipe[1], &grown, sizeof grown);
+            ::_exit(w == sizeof grown ? 0 : 1);
+        }
+        ::close(pipe[1]);
+        long grown = -2;
+        ssize_t got = ::read(pipe[0], &grown, sizeof grown);
+        ::close(pipe[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_EQ(got, ssize_t(sizeof grown)) << "the reading process ended early (status " << status << ")";
+        EXPECT_GE(grown, 0) << "the file did not read";
+        EXPECT_LT(grown, kMostKb) << "reading " << (kBytes >> 20) << " MB of '" << (fill == ',' ? "," : "\\n")
+                                  << "' grew the process by " << grown / 1024 << " MB";
     }
 }
 

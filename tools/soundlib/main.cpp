@@ -158,8 +158,9 @@ int main(int argc, char** argv) {
         for (auto& [source, file] : all.archives) archiveFile[source] = file;
         std::map<int, std::unique_ptr<ArchiveWriter>> writers;
         for (auto& [source, file] : archiveFile) {
-            bool used = source == 6 || std::any_of(loops.begin(), loops.end(), [&](const Loop& l) { return l.source == source; });
-            if (used) writers[source] = std::make_unique<ArchiveWriter>((fs::path(a.sampleDir) / file).string());
+            const int s = source;  // clang before 16 cannot capture a structured binding in a lambda
+            bool used = s == 6 || std::any_of(loops.begin(), loops.end(), [s](const Loop& l) { return l.source == s; });
+            if (used) writers[s] = std::make_unique<ArchiveWriter>((fs::path(a.sampleDir) / file).string());
         }
         std::map<std::string, std::vector<int16_t>> introLoops;  // the loops the intro plays, by ref
         for (const IntroStep& s : all.intro)
