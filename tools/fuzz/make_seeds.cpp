@@ -251,6 +251,12 @@ int main(int argc, char** argv) {
                 placements[i] + "\n";
     Put("hyper_list", "list", list);
     Put("hyper_list", "list_crlf_partial", "hyps/a.wav\r\n## Deep012\r\n#1 Kits\r\nhyps/b.wav\r\nab\r\n");
+    // More entries than the list holds, in more submenus than a group shows.
+    std::string full;
+    for (int i = 0; i < 510; ++i)
+        full += "hyps/a.wav\n## Full" + std::to_string(i) + "\n#" + std::to_string(i / 128) + " Menu" +
+                std::to_string(i / 8) + "\n";
+    Put("hyper_list", "full", full);
     Put("hyper_list", "groups_out_of_range", "hyps/a.wav\n## A\n#9 Far\nhyps/b.wav\n## B\n#/ Below\n");
 
     // The config folder's records; the first byte picks the reader.
