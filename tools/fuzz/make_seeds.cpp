@@ -210,6 +210,13 @@ int main(int argc, char** argv) {
             imported(int(i) + 1, false, Sound(sf, sf.rate / 8, f.dir + "s." + sf.extension)));
     }
 
+    // An Ogg cut short: libsndfile gives the largest count as its length (it once overflowed the
+    // conversion of that length to 44.1 kHz frames).
+    std::vector<uint8_t> cutOgg = Sound(kSoundFormats[1], 5512, f.dir + "s.ogg");
+    cutOgg.resize(cutOgg.size() * 9 / 10);
+    Put("wave", "cut.ogg", cutOgg);
+    Put("import", "cut.ogg", imported(2, false, cutOgg));
+
     // The wave section of a mix carrying its waves (the target puts a fixed mix before it):
     // every format alone, then all of them with the same-named takes.
     for (int n = 10200; n <= 10300; ++n) p.library.Samples.Source[size_t(n)] = 0;
@@ -242,6 +249,8 @@ int main(int argc, char** argv) {
         WriteScratch(sent + "loop." + sf.extension, bytes.data(), bytes.size());
     }
     storedWaves("all");
+    WriteScratch(sent + "loop.ogg", cutOgg.data(), cutOgg.size());
+    storedWaves("cut_ogg");
 
     // The hyper generator's sound list: three lines an entry (file, "## name", "#group menu").
     std::string list;
