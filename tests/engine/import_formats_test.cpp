@@ -8,6 +8,7 @@
 
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_cache.h"
+#include "platform/files.h"
 #include "support/fakes.h"
 
 namespace nubo {
@@ -64,6 +65,27 @@ TEST(ImportFormats, OtherFormatsAreMeasuredAndDecodedAtTheirLength) {
     EXPECT_EQ(engine.AWaveDauer(dir + "missing.ogg"), 0);
     test::WriteFile(dir + "text.mp3", "not a sound at all, just words");
     EXPECT_EQ(engine.AWaveDauer(dir + "text.mp3"), 0);
+}
+
+// An Ogg cut short: libsndfile cannot tell its length and gives the largest count, which must
+// not overflow on its way to 44.1 kHz frames (the sanitizer build stops there otherwise). What such
+// a file yields is at most what it was made of, never a length read from that count.
+TEST(ImportFormats, AnOggOfUnknownLengthYieldsNoMoreThanItHolds) {
+    std::string dir = test::MakeTempDir();
+    std::string whole = dir + "whole.ogg";
+    ASSERT_TRUE(writeTone(whole, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(whole, bytes));
+    bytes.resize(bytes.size() * 9 / 10);
+    std::string cut = dir + "cut.ogg";
+    test::WriteFile(cut, std::string(bytes.begin(), bytes.end()));
+    WaveCache cache;
+    for (const CachedWave* w : {cache.File(cut, 1, 0), cache.Memory("cut", bytes.data(), bytes.size(), 1, 0)}) {
+        if (!w) continue;
+        EXPECT_LE(w->frames, 44100) << "no more than the second the file was made of";
+        EXPECT_EQ(w->pcm.size(), size_t(w->frames) * 2);
+    }
+    EXPECT_LE(cache.Bytes(), size_t(2 * 44100 * 4));
 }
 
 }  // namespace

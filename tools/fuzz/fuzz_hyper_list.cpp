@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as the hyper generator's sound list ("hypsound"): the menus built
-// from it, then an entry chosen from the menus and stepped from, each prepared for the studio
-// voice from the sample folder (which holds two short wave files the list may name).
+// from it, every entry they lead to selected and shown, the last one prepared for the studio voice
+// from the sample folder (which holds two short wave files the list may name).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +9,6 @@
 #include "engine/audio/wave_entry.h"
 #include "fuzz_program.h"
 #include "program/objects.h"
-#include "studios/effects.h"
 #include "studios/hyper_sounds.h"
 
 namespace {
@@ -39,20 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static HyperProgram f;
     nubo::Program& p = f.p;
     nubo::BuildHypMenu(p, std::string(reinterpret_cast<const char*>(data), size));
+    // The four groups and entry 0's item at most; submenus within each group's count.
     std::vector<nubo::MenuItem> menu = nubo::HyperMenu(p);
-    // The last item of the first submenu that has one, as a user picks it, then a step back and
-    // forth (each prepares the chosen sound: the voice's decoding is not what is tested here, so
-    // only these few).
-    bool picked = false;
-    for (size_t g = 0; g < menu.size() && g < 4 && !picked; ++g)
-        for (size_t s = 0; s < menu[g].Children.size() && !picked; ++s)
-            if (!menu[g].Children[s].Children.empty()) {
-                nubo::SetHyper(p, int(g) * 100 + int(s), int(menu[g].Children[s].Children.size()) - 1);
-                picked = true;
-            }
-    nubo::HyperRunter(p);
-    nubo::HyperRauf(p);
-    nubo::Effektstop(p, "immer");
+    if (menu.size() > 5) __builtin_trap();
+    for (size_t g = 0; g < 4 && g < menu.size(); ++g)
+        if (menu[g].Children.size() > 13) __builtin_trap();
+    // Every menu item leads to its entry, as a choice from the menu selects it; the last one chosen
+    // is prepared for the voice (one decoding an input: the voice's work is not what is tested).
+    for (const auto& [position, entry] : p.studios.Hyper.MenuPosition) {
+        if (entry < 1 || entry > nubo::kHyperEntries) __builtin_trap();
+        nubo::SelectHyperEntry(p, entry);
+        nubo::ShowHyperSound(p);
+    }
+    nubo::PrepareHyperSound(p);
     p.dialogs.Shown.clear();
     return 0;
 }

@@ -210,6 +210,13 @@ int main(int argc, char** argv) {
             imported(int(i) + 1, false, Sound(sf, sf.rate / 8, f.dir + "s." + sf.extension)));
     }
 
+    // An Ogg cut short: libsndfile gives the largest count as its length (it once overflowed the
+    // conversion of that length to 44.1 kHz frames).
+    std::vector<uint8_t> cutOgg = Sound(kSoundFormats[1], 5512, f.dir + "s.ogg");
+    cutOgg.resize(cutOgg.size() * 9 / 10);
+    Put("wave", "cut.ogg", cutOgg);
+    Put("import", "cut.ogg", imported(2, false, cutOgg));
+
     // The wave section of a mix carrying its waves (the target puts a fixed mix before it):
     // every format alone, then all of them with the same-named takes.
     for (int n = 10200; n <= 10300; ++n) p.library.Samples.Source[size_t(n)] = 0;
@@ -242,6 +249,8 @@ int main(int argc, char** argv) {
         WriteScratch(sent + "loop." + sf.extension, bytes.data(), bytes.size());
     }
     storedWaves("all");
+    WriteScratch(sent + "loop.ogg", cutOgg.data(), cutOgg.size());
+    storedWaves("cut_ogg");
 
     // The hyper generator's sound list: three lines an entry (file, "## name", "#group menu").
     std::string list;
@@ -251,6 +260,12 @@ int main(int argc, char** argv) {
                 placements[i] + "\n";
     Put("hyper_list", "list", list);
     Put("hyper_list", "list_crlf_partial", "hyps/a.wav\r\n## Deep012\r\n#1 Kits\r\nhyps/b.wav\r\nab\r\n");
+    // More entries than the list holds, in more submenus than a group shows.
+    std::string full;
+    for (int i = 0; i < 510; ++i)
+        full += "hyps/a.wav\n## Full" + std::to_string(i) + "\n#" + std::to_string(i / 128) + " Menu" +
+                std::to_string(i / 8) + "\n";
+    Put("hyper_list", "full", full);
     Put("hyper_list", "groups_out_of_range", "hyps/a.wav\n## A\n#9 Far\nhyps/b.wav\n## B\n#/ Below\n");
 
     // The config folder's records; the first byte picks the reader.

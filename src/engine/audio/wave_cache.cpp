@@ -58,9 +58,10 @@ std::string shownName(const std::string& key) {
     return key;
 }
 
-// The frames a sound of `frames` at `rate` makes at 44.1 kHz, bounded by the last bar.
+// The frames a sound of `frames` at `rate` makes at 44.1 kHz, bounded by the last bar. Bounded
+// before it becomes an integer again: an unknown length (a cut Ogg) comes as the largest count.
 int64_t CdFrames(int64_t frames, int rate) {
-    return std::min<int64_t>(int64_t(std::ceil(double(frames) * 44100.0 / rate)), kMaxWaveFrames);
+    return int64_t(std::min(std::ceil(double(frames) * 44100.0 / rate), double(kMaxWaveFrames)));
 }
 
 // Reads the sound, makes it stereo 44.1 kHz 16-bit, a block at a time so that nothing but the
