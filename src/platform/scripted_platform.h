@@ -16,6 +16,8 @@ public:
 
     // "key:27,key:13,click:100:200,wait:500,close": key-down (and the key-press for Return and
     // Escape), a left click at a picture point, a pause in milliseconds, the close request.
+    // "drag:x1:y1:x2:y2" presses the left button at the first point, moves to the second in ten
+    // steps 50 ms apart (the pointer is there for whoever asks) and releases it there.
     static std::deque<InputEvent> Parse(const std::string& text);
 
     void ScreenSize(int& w, int& h) override { in_.ScreenSize(w, h); }
@@ -36,7 +38,7 @@ public:
     bool KeyDown(int v) override { return in_.KeyDown(v); }
     bool KeyPressedSinceLastAsk(int v) override { return in_.KeyPressedSinceLastAsk(v); }
     int ShiftState() override { return in_.ShiftState(); }
-    void PointerPosition(int& x, int& y) override { in_.PointerPosition(x, y); }
+    void PointerPosition(int& x, int& y) override;
     void SetPointerPosition(int x, int y) override { in_.SetPointerPosition(x, y); }
     int DrawText(Image& d, int x, int y, const std::string& t, const FontSpec& f, uint32_t c, const Rect* cl) override {
         return in_.DrawText(d, x, y, t, f, c, cl);
@@ -54,6 +56,8 @@ private:
     bool pausing();  // a "wait" at the front of the script has not run out yet
 
     Platform& in_;
+    bool pointerScripted_ = false;  // a scripted pointer event came: the pointer is where it put it
+    int pointerX_ = 0, pointerY_ = 0;
     bool pauseStarted_ = false;
     uint32_t pauseStart_ = 0;
     std::function<bool()> ready_;
