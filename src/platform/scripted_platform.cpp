@@ -29,6 +29,29 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
             out.push_back(e);
             e.kind = InputEvent::MouseUp;
             out.push_back(e);
+        } else if (item.rfind("drag:", 0) == 0) {
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (std::sscanf(item.c_str() + 5, "%d:%d:%d:%d", &x1, &y1, &x2, &y2) != 4) continue;
+            e.button = 1;
+            e.x = x1;
+            e.y = y1;
+            e.kind = InputEvent::MouseDown;
+            out.push_back(e);
+            constexpr int kSteps = 10;
+            for (int i = 1; i <= kSteps; ++i) {
+                InputEvent pause;
+                pause.key = 50;
+                out.push_back(pause);
+                e.kind = InputEvent::MouseMove;
+                e.x = x1 + (x2 - x1) * i / kSteps;
+                e.y = y1 + (y2 - y1) * i / kSteps;
+                out.push_back(e);
+            }
+            InputEvent pause;
+            pause.key = 50;
+            out.push_back(pause);
+            e.kind = InputEvent::MouseUp;
+            out.push_back(e);
         } else if (item.rfind("wait:", 0) == 0) {
             e.kind = InputEvent::None;  // a pause: key holds the milliseconds
             e.key = std::atoi(item.c_str() + 5);
@@ -71,9 +94,23 @@ bool ScriptedPlatform::PollEvent(InputEvent& e) {
             continue;
         }
         e = std::move(next);
+        if (e.kind == InputEvent::MouseDown || e.kind == InputEvent::MouseMove || e.kind == InputEvent::MouseUp) {
+            pointerScripted_ = true;
+            pointerX_ = e.x;
+            pointerY_ = e.y;
+        }
         return true;
     }
     return in_.PollEvent(e);
+}
+
+void ScriptedPlatform::PointerPosition(int& x, int& y) {
+    if (!pointerScripted_) {
+        in_.PointerPosition(x, y);
+        return;
+    }
+    x = pointerX_;
+    y = pointerY_;
 }
 
 }  // namespace nubo

@@ -19,6 +19,8 @@ public:
     // program's picture written to a BMP file as it stands (the manual's pictures are taken so),
     // the close request. In Script a pause is a None event with the milliseconds in key, a picture
     // a None event with the file in text.
+    // "drag:x1:y1:x2:y2" presses the left button at the first point, moves to the second in ten
+    // steps 50 ms apart (the pointer is there for whoever asks) and releases it there.
     static std::deque<InputEvent> Parse(const std::string& text);
 
     void ScreenSize(int& w, int& h) override { in_.ScreenSize(w, h); }
@@ -39,7 +41,7 @@ public:
     bool KeyDown(int v) override { return in_.KeyDown(v); }
     bool KeyPressedSinceLastAsk(int v) override { return in_.KeyPressedSinceLastAsk(v); }
     int ShiftState() override { return in_.ShiftState(); }
-    void PointerPosition(int& x, int& y) override { in_.PointerPosition(x, y); }
+    void PointerPosition(int& x, int& y) override;
     void SetPointerPosition(int x, int y) override { in_.SetPointerPosition(x, y); }
     int DrawText(Image& d, int x, int y, const std::string& t, const FontSpec& f, uint32_t c, const Rect* cl) override {
         return in_.DrawText(d, x, y, t, f, c, cl);
@@ -57,6 +59,8 @@ private:
     bool pausing();  // a "wait" at the front of the script has not run out yet
 
     Platform& in_;
+    bool pointerScripted_ = false;  // a scripted pointer event came: the pointer is where it put it
+    int pointerX_ = 0, pointerY_ = 0;
     bool pauseStarted_ = false;
     uint32_t pauseStart_ = 0;
     std::function<bool()> ready_;

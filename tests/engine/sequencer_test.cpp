@@ -441,6 +441,54 @@ TEST(VoiceTake, HoldsWhatTheVoicePlaysAndNotTheMix) {
     EXPECT_LT(std::fabs(1200 * std::log2(PeakHz(left, 44100) / 440)), 3.0);
 }
 
+// Between asking for the take and starting the sequence the scene prepares its sound while the
+// device plays on: the take still begins with the frame of the first step, and holds nothing of
+// a sound that was fading out when recording began.
+TEST(VoiceTake, BeginsOnTheFrameOfTheFirstStep) {
+    Archive a;
+    std::string hit = a.dir + "hit.wav", tone = a.dir + "tone.wav";
+    ASSERT_TRUE(WriteWave(hit, Hit(3000), 2, 44100));
+    ASSERT_TRUE(WriteWave(tone, Sine(440, 44100, 0.25), 2, 44100));
+    struct Case { const char* what; int64_t preparing; bool soundBefore; int block; };
+    const Case cases[] = {
+        {"started at once", 0, false, 512},
+        {"2053 frames of preparation", 2053, false, 512},
+        {"a sound fading out before", 100, true, 509},
+        {"one frame of preparation, small blocks", 1, false, 37},
+    };
+    std::vector<int16_t> reference;
+    for (const Case& c : cases) {
+        Engine e("");
+        Unity(e);
+        Scene scene{e, a.dir + "nbeng14.tmp"};
+        if (c.soundBefore) {
+            ASSERT_TRUE(e.RWaveLaden(tone, 0, nullptr, 0, 0));
+            RenderPcm(e, 5000, c.block);
+            e.RWaveStop();
+        }
+        std::string path = a.dir + "take.wav";
+        e.REffekt("RecordAn", 4);
+        e.REffekt(path, -123);
+        if (c.preparing > 0) RenderPcm(e, c.preparing, c.block);
+        scene.Open(hit, {13, 0, 0, 0, 13, 0, 0, 0, 13});
+        RenderPcm(e, 30000, c.block);
+        e.REffekt("RecordAus", 0);
+        auto take = ReadWave(path);
+        ASSERT_GE(take.size(), size_t(2 * 20000)) << c.what;
+        auto at = PcmOnsets(take);
+        ASSERT_FALSE(at.empty()) << c.what;
+        EXPECT_EQ(at[0], 0) << c.what << ": the first step's note begins the take";
+        EXPECT_NE(take[0], 0) << c.what;
+        if (reference.empty()) {
+            reference = take;
+            continue;
+        }
+        size_t n = std::min(take.size(), reference.size());
+        for (size_t i = 0; i < n; ++i)
+            ASSERT_EQ(take[i], reference[i]) << c.what << ": first difference at frame " << i / 2;
+    }
+}
+
 TEST(VoiceTake, AFailedWriteKeepsTheWaveBeforeItAndNothingRecordedLeavesNoFile) {
     Archive a;
     std::string tone = a.dir + "tone.wav";

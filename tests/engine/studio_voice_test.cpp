@@ -228,6 +228,24 @@ TEST(StudioVoiceStop, FadesOutWithinMillisecondsWithoutAClick) {
     }
 }
 
+// A sound that begins as the fade of the one before ends has not been heard yet: another load
+// before its first frame replaces it at once instead of fading it out.
+TEST(StudioVoiceStop, ASoundBegunAfterAFadeIsReplacedAtOnceUntilHeard) {
+    std::vector<int16_t> a(4000 * 2, 8000), b(4000 * 2, 16000), c(4000 * 2, -16000);
+    StudioVoice v;
+    v.Load(a.data(), 4000, 2, 1);
+    Render(v, 1000, 512);
+    v.Stop();
+    v.Load(b.data(), 4000, 2, 2);
+    const int64_t before = v.StartFrame();
+    for (int i = 0; i < 2000 && v.StartFrame() == before; ++i) Render(v, 1, 1);
+    ASSERT_NE(v.StartFrame(), before) << "the second sound began when the fade ended";
+    ASSERT_EQ(v.StartFrame(), v.RenderedFrames()) << "its first frame is the next one";
+    v.Load(c.data(), 4000, 2, 3);
+    auto out = Left(Render(v, 64, 1));
+    EXPECT_EQ(out[0], -16000.0f / 32768.0f) << "the third sound's first frame comes at once";
+}
+
 // ---- The engine's routines around the voice ----------------------------------------------
 
 TEST(StudioVoiceEngine, PlaysAnArchiveSliceOrAWaveFileBesideTheMix) {

@@ -37,7 +37,7 @@ struct Command {
         VoiceStep,     // the sequencer's table: track = StepSequencer::Set index, value
         VoicePlayMatrix,  // value: the position the sequence starts from (goes to, while it plays)
         VoiceMatrixMode,  // the voice's source plays as the sequence
-        VoiceTake,     // value 1: the voice's output goes to the take writer too, 0: no more; start = serial
+        VoiceTake,     // value 1: from the voice's next start its output goes to the take writer too, 0: no more; start = serial
         VoiceClick,    // the metronome's click: data, frames, channels (kept by the engine)
         VoiceMetroSong,  // the metronome clicks the song's beats at tempo value, from its start
     };

@@ -353,8 +353,8 @@ void Engine::REffekt(const std::string& name, int value) {
         return;
     }
     if (value == -123) {
-        // After "RecordAn" the file receives what the voice plays from now on; otherwise one pass of
-        // its sound, rendered offline.
+        // After "RecordAn" the file receives what the voice plays from its next start on (the
+        // sequence's first step); otherwise one pass of its sound, rendered offline.
         if (takeArmed_)
             startVoiceTake(name);
         else

@@ -187,7 +187,8 @@ private:
     int32_t voiceStarts_ = 0;    // counts the voice's starts; its clock reads 0 until it has begun the last
     std::vector<VoiceSource> voiceSources_;
 
-    // The voice's output written live: armed by "RecordAn", begun by (path, -123), ended by "RecordAus".
+    // The voice's output written live: armed by "RecordAn", opened by (path, -123) and begun with
+    // the voice's next start, ended by "RecordAus".
     TakeWriter voiceTake_;
     bool takeArmed_ = false;
     int32_t takeSerial_ = 0;     // the last VoiceTake command sent

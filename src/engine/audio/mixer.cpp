@@ -284,7 +284,9 @@ void Mixer::apply(const Command& c) {
         case Command::VoicePlayMatrix: voice_.PlayMatrix(c.value); return;
         case Command::VoiceMatrixMode: voice_.MatrixMode(); return;
         case Command::VoiceTake:
-            taking_ = c.value != 0 && voiceTake_;
+            taking_ = false;
+            takeWaits_ = c.value != 0 && voiceTake_;
+            takeAskedAt_ = voice_.RenderedFrames();
             takeSerial_.store(int32_t(c.start), std::memory_order_release);
             return;
         case Command::VoiceClick: voice_.SetClick(c.data, c.frames, c.channels); return;
@@ -457,7 +459,7 @@ int Mixer::Render(float* out, int frames, Mode mode) {
 // The voice is added to the mix; while a take runs, it is made apart first and its own sound
 // (before the master volume) also goes to the take.
 void Mixer::renderVoice(float* out, int frames) {
-    if (!taking_) {
+    if (!taking_ && !takeWaits_) {
         voice_.Render(out, frames);
         return;
     }
@@ -465,8 +467,15 @@ void Mixer::renderVoice(float* out, int frames) {
     for (int done = 0; done < frames;) {
         const int k = std::min(chunk, frames - done);
         std::fill(voiceScratch_.begin(), voiceScratch_.begin() + 2 * k, 0.0f);
+        const int64_t before = voice_.RenderedFrames();
         voice_.Render(voiceScratch_.data(), k);
-        voiceTake_->Push(voiceScratch_.data(), k);
+        int from = 0;
+        if (takeWaits_ && voice_.StartFrame() >= takeAskedAt_) {
+            takeWaits_ = false;
+            taking_ = true;
+            from = int(std::clamp<int64_t>(voice_.StartFrame() - before, 0, k));
+        }
+        if (taking_) voiceTake_->Push(voiceScratch_.data() + 2 * from, k - from);
         float* o = out + 2 * done;
         for (int j = 0; j < 2 * k; ++j) o[j] += voiceScratch_[size_t(j)];
         done += k;

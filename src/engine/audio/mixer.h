@@ -152,6 +152,10 @@ private:
     std::vector<float> scratch_;  // timeline frames for the converter
     TakeWriter* voiceTake_ = nullptr;
     bool taking_ = false;
+    // A take begins with the voice's next start (the sequence's first step), not with the command:
+    // the program prepares the sound in between while the device plays on.
+    bool takeWaits_ = false;
+    int64_t takeAskedAt_ = 0;  // the voice's RenderedFrames when the take was asked for
     std::atomic<int32_t> takeSerial_{0};
     std::vector<float> voiceScratch_;  // the voice alone, on its way to the take
 };

@@ -144,7 +144,7 @@ void StudioVoice::SetRate(int rate) {
     stretch_.Configure(rate_, stretchKind_);
     metro_.SetRate(rate_);
     state_ = State::Idle;
-    pendingLoad_ = false;
+    pendingLoad_ = pendingKept_ = false;
     data_ = nullptr;
     silence();
     for (int p = 0; p < kVoiceParamCount; ++p) applyTarget(p);
@@ -242,7 +242,7 @@ void StudioVoice::silence() {
 void StudioVoice::publishFloor() {
     int64_t f = lastSerial_ + 1;
     if (data_) f = std::min(f, serial_);  // kept for a restart
-    if (pendingLoad_) f = std::min(f, pendSerial_);
+    if (pendingLoad_ || pendingKept_) f = std::min(f, pendSerial_);
     for (const Note& n : notes_)
         if (n.on) f = std::min(f, n.serial);
     floor_.store(f, std::memory_order_release);
@@ -250,6 +250,7 @@ void StudioVoice::publishFloor() {
 
 void StudioVoice::Load(const int16_t* data, int64_t frames, int channels, int64_t serial, int32_t start) {
     lastSerial_ = std::max(lastSerial_, serial);
+    pendingKept_ = false;
     if (seqRunning_ && state_ == State::Playing) {
         // A running sequence goes on with the new sound (none when it could not be loaded): the
         // ringing note fades, the next note is the new sound's.
@@ -280,11 +281,17 @@ void StudioVoice::Load(const int16_t* data, int64_t frames, int channels, int64_
 }
 
 void StudioVoice::Restart(int32_t start) {
+    // The source loaded last, even when a stop came before it could start.
+    if (pendingKept_) {
+        Load(pendData_, pendFrames_, pendChannels_, pendSerial_, start);
+        return;
+    }
     if (!data_) return;
     Load(data_, frames_, channels_, serial_, start);
 }
 
 void StudioVoice::Stop() {
+    pendingKept_ = pendingKept_ || pendingLoad_;
     pendingLoad_ = false;
     matrix_ = false;
     if (unheard()) {
@@ -368,14 +375,17 @@ void StudioVoice::Set(int param, int value) {
 }
 
 void StudioVoice::begin() {
-    pendingLoad_ = false;
+    pendingLoad_ = pendingKept_ = false;
     data_ = pendData_;
     frames_ = pendFrames_;
     channels_ = pendChannels_;
     serial_ = pendSerial_;
     pos_ = 0;
     sourceDone_ = false;
-    frameClock_ = 0;
+    // Begun within Render's loop (a fade just ended), the frame being made is still the old
+    // sound's last: the new one sounds from the next, and nothing of it has been heard yet.
+    frameClock_ = rendering_ ? -1 : 0;
+    startFrame_ = rendered_ + (rendering_ ? 1 : 0);
     silence();
     snapAll();
     seqRunning_ = matrix_;
@@ -623,11 +633,13 @@ void StudioVoice::renderFrame(float& l, float& r) {
 void StudioVoice::Render(float* out, int frames) {
     if (state_ == State::Idle) {
         if (metro_.Running()) metro_.Render(out, frames);  // the metronome may click alone
+        rendered_ += frames;
         return;
     }
     float peak = 0;
     int done = 0;
-    for (; done < frames && state_ != State::Idle; ++done) {
+    rendering_ = true;
+    for (; done < frames && state_ != State::Idle; ++done, ++rendered_) {
         float l, r;
         renderFrame(l, r);
         if (state_ == State::Fading) {
@@ -656,7 +668,9 @@ void StudioVoice::Render(float* out, int frames) {
             }
         }
     }
+    rendering_ = false;
     if (done < frames && metro_.Running()) metro_.Render(out + 2 * done, frames - done);
+    rendered_ += frames - done;
     clock_.store(seqRunning_ ? seq_.Clock() : frameClock_, std::memory_order_release);
     int level = int(std::min(peak, 1.0f) * 32767.0f);
     if (level > peak_.load(std::memory_order_relaxed)) peak_.store(level, std::memory_order_relaxed);

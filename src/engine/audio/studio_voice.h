@@ -86,6 +86,11 @@ public:
     // Sources with a serial below this are no longer read.
     int64_t SourceFloor() const { return floor_.load(std::memory_order_acquire); }
 
+    // Render side: frames rendered so far, and the index among them of the first frame of the
+    // latest start (-1 before any). A take asked for before a start begins with that frame.
+    int64_t RenderedFrames() const { return rendered_; }
+    int64_t StartFrame() const { return startFrame_; }
+
     // Parameter values as last set (for an offline copy of the voice).
     int Value(int param) const { return value_[param]; }
     // Frames one pass of the loaded source lasts at the current key and rate.
@@ -142,7 +147,8 @@ private:
     int64_t frames_ = 0;
     int channels_ = 2;
     int64_t serial_ = 0;
-    bool pendingLoad_ = false;
+    bool pendingLoad_ = false;  // the pending source starts once the fade has played
+    bool pendingKept_ = false;  // a stop cancelled that start: the source is still the one a restart plays
     const int16_t* pendData_ = nullptr;
     int64_t pendFrames_ = 0;
     int pendChannels_ = 2;
@@ -165,6 +171,9 @@ private:
     int fade_ = 0, fadeLen_ = 256;
     int64_t quietFrames_ = 0;
     int64_t frameClock_ = 0;
+    int64_t rendered_ = 0;      // frames Render made since the voice was made
+    int64_t startFrame_ = -1;   // the first frame of the latest start, counted as rendered_
+    bool rendering_ = false;    // inside Render's loop: a start there sounds from the next frame
 
     // Smoothed parameters.
     Smooth logCut_, res_, drive_, filtVol_;
