@@ -19,14 +19,36 @@ std::string shownName2(Program& p, int sample) {
     const std::string& name = st.Name[size_t(sample)];
     const int surface = v.BlockSurface && v.BlockSurface->valid() ? v.BlockSurface->w : st.PixelWidth[size_t(sample)];
     const int room = std::min(int(st.PixelWidth[size_t(sample)]), surface) - 7;
-    // Tracks too low for two lines show both names on one.
-    const bool oneLine = v.BlockLineHeight > 0 && v.TrackHeight < 2 * v.BlockLineHeight + 2 && !name.empty();
     return FittedNameLine(st.Name2[size_t(sample)], [&](const std::string& line) {
-        return p.platform.MeasureText(oneLine ? name + " / " + line : line, v.BlockFont) <= room;
+        int lineHeight = 0;
+        const FontSpec font = BlockFont(p, &lineHeight);
+        // Tracks too low for two lines show both names on one.
+        const bool oneLine = p.screen.TrackHeight < 2 * lineHeight + 2 && !name.empty();
+        return p.platform.MeasureText(oneLine ? name + " / " + line : line, font) <= room;
     });
 }
 
 }  // namespace
+
+FontSpec BlockFont(Program& p, int* lineHeight) {
+    const Screen& s = p.screen;
+    FontSpec font{"Liberation Sans", std::max(8, s.TrackHeight * 2 / 5)};
+    if (p.start.LayoutIndex >= 0 && p.start.LayoutIndex < kFontIndexes) {
+        const FontRecord& r = s.FontTable[3][size_t(p.start.LayoutIndex)];
+        if (!r.Name.empty()) font.name = r.Name;
+        if (r.Size > 0) font.size = r.Size;
+        font.bold = r.Bold;
+    }
+    // Two lines must fit the track: a font too large for it is made smaller.
+    int h = 0;
+    p.platform.MeasureText("Ag", font, &h);
+    while (font.size > 7 && h * 2 > s.TrackHeight - 2) {
+        --font.size;
+        p.platform.MeasureText("Ag", font, &h);
+    }
+    if (lineHeight) *lineHeight = h > 0 ? h : font.size;
+    return font;
+}
 
 void SampleToHdc(Program& p, int sample, bool selected) {
     ViewGeometry& v = p.arrangement.View;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/image.h"
-#include "platform/platform.h"
 #include "program/units.h"
 
 namespace nubo {
@@ -39,8 +38,6 @@ struct ViewGeometry {
     int TextureSet = 0;                 // the graphics library's texture-set handle
     int BackgroundX = 0, BackgroundY = 0;  // where the track area's background lies in picture slot 0
     int LastBlockSample = -1, LastBlockSelected = 0;  // the block now in BlockSurface
-    FontSpec BlockFont;                 // the blocks' name lines, BlockLineHeight pixels each
-    int BlockLineHeight = 0;
     int RulerX = 0, RulerY = 0, RulerH = 0;  // the bar ruler (object 4), layout coordinates
     bool Matrix = false;                // set up for the matrix scene: ruler only
     bool HasArea = false;               // the page files give the scene a track area

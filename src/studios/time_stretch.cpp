@@ -339,7 +339,6 @@ int Umwandlung(Program& p, int sampleNo, int progress, int count) {
     // a result that could not be written leaves the import as it was.
     if (result >= 0) removeImported(p, sampleNo);
     if (result > 0) p.library.Browser.ShowCurrentMarked = false;  // the import shows My Sounds from its top
-    // The panel goes on with the converted loop (the import's entry is gone): a slider plays it.
     // The panel goes on showing the conversion it made, the import's name and tempo against the
     // target: the voice still holds the import, so a slider or the loop LED plays it as the
     // result sounds. The converted loop stands in for the removed entry; loaded anew (StretchPlay),

@@ -46,7 +46,7 @@ TEST(FolderNameLine, APathGivesWayToItsFolderAndKeepsTheNumbering) {
 
 // The fake platform measures 7 pixels a character.
 TEST(StudioSampleFields, APathGivesWayBeforeTheNameAndTheTempoStaysWhole) {
-    test::ScreenProgram t(1280, 960);
+    test::ScreenProgram t(480, 120);
     t->start.ActivationComplete = true;
     t->screen.SceneMask = kSceneHaupt | kSceneStretch | kSceneEffect;
     t.Add(T_FXSAMPLE, kSpecial, kSceneEffect, 10, 10, 400, 20);

@@ -183,7 +183,7 @@ TEST(PatternButtons, SelectingAPatternMakesItCurrentAndResetStartsOver) {
 // The label under each chain switch says whether its pattern is in the chain: lit under a chained
 // pattern, dim under the others, from the scene's opening through clicks, selection and reset.
 TEST(PatternButtons, TheChainLabelsFollowTheirSwitches) {
-    test::ScreenProgram t(1280, 960);
+    test::ScreenProgram t(400, 240);
     t->screen.SceneMask = kSceneMatrix;
     G_AInit(*t, t->start.PictureDir + "looks6I");
     for (int k = 0; k < 4; ++k) {
