@@ -12,6 +12,8 @@
 
 #include "arrangement/tracks.h"
 #include "platform/files.h"
+#include "platform/session_end.h"
+#include "platform/test_points.h"
 #include "program/program.h"
 #include "studios/user_samples.h"
 
@@ -285,7 +287,10 @@ std::map<std::string, std::string> unpackWaves(Program& p, Reader& r, const std:
     int64_t freeMb = FreeMegabytes(folder);
     int64_t freeBytes = freeMb < 0 ? -1 : freeMb * 1024 * 1024;
     int32_t k = r.i32();
-    for (int32_t f = 0; f < k && !r.overrun; ++f) {
+    TestPoint("unpacking");
+    // The session ends: the files still to come are left for a load that can finish.
+    auto goOn = [] { return !SessionEnding(); };
+    for (int32_t f = 0; f < k && !r.overrun && goOn(); ++f) {
         std::string name = SafeFileName(r.str());
         int32_t m = r.i32();
         if (m < 0 || r.overrun || size_t(m) > r.size() - r.pos) break;
@@ -317,7 +322,7 @@ std::map<std::string, std::string> unpackWaves(Program& p, Reader& r, const std:
             names[key] = target;
             continue;
         }
-        if (WriteFileAtomically(target, bytes, size_t(m))) {
+        if (WriteFileAtomically(target, bytes, size_t(m), FileAccess::Shared, goOn)) {
             names[key] = target;
             freeBytes -= m;
         }
@@ -447,6 +452,7 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
         std::string base = ToNativePath(waveFolderBase);
         std::string folder = base.empty() ? "MIXWAVES/" : WithSlash(base) + "MIXWAVES/";
         unpacked = unpackWaves(p, section, folder);
+        if (SessionEnding()) return false;  // the open mix stays as it was
     }
 
     ClearArrangement(p);
@@ -519,7 +525,9 @@ bool ReadMix(Program& p, const std::string& path, const std::string& waveFolderB
     std::string native = ToNativePath(path);
     if (!FileExists(native)) return false;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(native, bytes, kMaxMixBytes)) {
+    // A mix with its wave files may be large: a session that ends stops the read.
+    if (!ReadWholeFile(native, bytes, kMaxMixBytes, [] { return !SessionEnding(); })) {
+        if (SessionEnding()) return false;
         p.dialogs.MsgBox(p.Text(7), p.Text(2), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }

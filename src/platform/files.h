@@ -3,12 +3,15 @@
 // stored files means the directory separator.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace nubo {
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes = size_t(1) << 31);
+// keepGoing, when given, is asked between pieces of a large file: false stops the read (false).
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes = size_t(1) << 31,
+                   const std::function<bool()>& keepGoing = {});
 bool ReadTextFile(const std::string& path, std::string& out);
 
 // Who may read a file the program writes: Shared files are created as the umask allows, and a
@@ -45,9 +48,10 @@ private:
     std::string target_, temp_;
 };
 
-// The whole content at once, through AtomicFile.
+// The whole content at once, through AtomicFile. keepGoing, when given, is asked between pieces of
+// a large content: false abandons the file (the previous one stays) and returns false.
 bool WriteFileAtomically(const std::string& target, const void* data, size_t size,
-                         FileAccess access = FileAccess::Shared);
+                         FileAccess access = FileAccess::Shared, const std::function<bool()>& keepGoing = {});
 inline bool WriteFileAtomically(const std::string& target, const std::string& text,
                                 FileAccess access = FileAccess::Shared) {
     return WriteFileAtomically(target, text.data(), text.size(), access);

@@ -16,6 +16,9 @@ public:
 
     // "key:27,key:13,click:100:200,wait:500,close": key-down (and the key-press for Return and
     // Escape), a left click at a picture point, a pause in milliseconds, the close request.
+    // "until:/out/*.raw:705600" pauses until a file matching the pattern holds that many bytes
+    // (what the sound devices or the writers produce in their own time); when two minutes pass
+    // first, a line on stderr names what did not come and the script goes on.
     static std::deque<InputEvent> Parse(const std::string& text);
 
     void ScreenSize(int& w, int& h) override { in_.ScreenSize(w, h); }
@@ -51,7 +54,7 @@ public:
     void SetClipboardText(const std::string& t) override { in_.SetClipboardText(t); }
 
 private:
-    bool pausing();  // a "wait" at the front of the script has not run out yet
+    bool pausing();  // a "wait" or "until" at the front of the script has not run out yet
 
     Platform& in_;
     bool pauseStarted_ = false;
