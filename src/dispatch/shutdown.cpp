@@ -1,9 +1,12 @@
 #include "dispatch/shutdown.h"
 
+#include <cstdio>
+
+#include "dispatch/commands.h"
 #include "library/archives.h"
 #include "library/library_file.h"
 #include "mixfile/mix_commands.h"
-#include "mixfile/mix_format.h"
+#include "mixfile/recovery.h"
 #include "platform/files.h"
 #include "playback/pointer_aids.h"
 #include "playback/transport.h"
@@ -50,8 +53,18 @@ void Schluss(Program& p) {
 }
 
 void EndSession(Program& p) {
-    std::string file = RecoveryFile(p);
-    if (p.arrangement.Modified && !file.empty()) WriteMix(p, file, false);
+    // What runs ends as a press of stop ends it: a take becomes its sample, placed in the song
+    // (a hyper take in the library), and so belongs to the work kept below.
+    if (p.start.EngineReady == 1 && p.start.ActivationComplete) {
+        if (HyperRecordingPhase(p) == 1) EndHyperTake(p, true);
+        AllStop(p, "Normal");
+    }
+    std::string error;
+    if (p.arrangement.Modified && !WriteRecovery(p, error)) {
+        // Nobody sees the window any more: the terminal or the session's log is all that is left.
+        std::fprintf(stderr, "nubo: the unsaved mix could not be kept for the next start: %s\n", error.c_str());
+        p.start.ExitStatus = 1;
+    }
     Schluss(p);
 }
 

@@ -11,8 +11,11 @@
 #include "library/wave_import.h"
 #include "mixfile/dialog_folders.h"
 #include "mixfile/mix_format.h"
+#include "mixfile/recovery.h"
 #include "mixfile/undo.h"
 #include "platform/files.h"
+#include "platform/session_end.h"
+#include "platform/test_points.h"
 #include "playback/transport.h"
 #include "program/program.h"
 #include "screen/cursors.h"
@@ -178,13 +181,26 @@ std::string RecoveryFile(const Program& p) {
 void OfferRecovery(Program& p) {
     std::string file = RecoveryFile(p);
     if (file.empty() || !FileExists(file)) return;
-    if (p.dialogs.MsgBox(p.Text(283), p.Text(2), MsgButtons::YesNo, MsgIcon::Information) == IdYes &&
-        ReadMix(p, file, p.start.SampleDir)) {
-        // The work comes back as it was when the session ended: unsaved, without a file of its own.
-        p.mix.MixName.clear();
+    TestPoint("recovery offer");
+    bool wanted = p.dialogs.MsgBox(p.Text(283), p.Text(2), MsgButtons::YesNo, MsgIcon::Information) == IdYes;
+    // The session ended while the question waited or the work loaded: nobody answered, so the work
+    // stays for the next start.
+    if (SessionEnding()) return;
+    if (wanted && ReadMix(p, file, p.start.SampleDir)) {
+        // The work comes back as it was when the session ended: unsaved, as the mix it belonged to
+        // (its name in the title, saved beside it, studio results named after it).
+        std::vector<uint8_t> bytes;
+        std::string path, name;
+        if (ReadWholeFile(file, bytes) && RecoveredMixName(bytes.data(), bytes.size(), path, name)) {
+            p.mix.MixName = name;
+            if (!path.empty()) p.start.MixPath = path;
+        } else {
+            p.mix.MixName.clear();  // an older program's recovery: a mix without a file of its own
+        }
         showLoadedMix(p, "laden");
         p.arrangement.Modified = true;
     }
+    if (SessionEnding()) return;
     RemoveFile(file);
 }
 
@@ -244,6 +260,7 @@ void LoadDroppedMix(Program& p, const std::string& path) {
 void LoadMixFile(Program& p, std::string_view mode) {
     MixState& m = p.mix;
     std::string path = ToNativePath(m.LastDialogPath);
+    TestPoint("mix load");
     // Our reader takes the whole file into memory, so a read-only medium needs no copy first.
     // A failed load has said why and left the open mix untouched (no start mix: an empty one).
     if (!ReadMix(p, path, p.start.SampleDir)) return;

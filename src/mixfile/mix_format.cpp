@@ -16,6 +16,8 @@
 
 #include "arrangement/tracks.h"
 #include "platform/files.h"
+#include "platform/session_end.h"
+#include "platform/test_points.h"
 #include "program/program.h"
 #include "studios/user_samples.h"
 
@@ -432,7 +434,10 @@ std::vector<UnpackedWave> unpackWaves(Program& p, Reader& r, const std::string& 
     std::vector<FileContent> writes;
     std::vector<int> writeOf;  // per wave: its place among the writes, or -1 (a file already there)
     int32_t k = r.i32();
-    for (int32_t f = 0; f < k && !r.overrun; ++f) {
+    TestPoint("unpacking");
+    // The session ends: the files still to come are left for a load that can finish.
+    auto goOn = [] { return !SessionEnding(); };
+    for (int32_t f = 0; f < k && !r.overrun && goOn(); ++f) {
         std::string stored = r.str();
         int32_t m = r.i32();
         if (m < 0 || r.overrun || size_t(m) > r.size() - r.pos) break;
@@ -624,6 +629,7 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
         std::string base = ToNativePath(waveFolderBase);
         std::string folder = base.empty() ? "MIXWAVES/" : WithSlash(base) + "MIXWAVES/";
         unpacked = unpackWaves(p, section, folder);
+        if (SessionEnding()) return false;  // the open mix stays as it was
     }
     UnpackedLookup lookup(unpacked);
 
@@ -700,6 +706,15 @@ bool ReadMix(Program& p, const std::string& path, const std::string& waveFolderB
     if (!FileExists(native)) {
         struct stat there{};
         if (::lstat(native.c_str(), &there) == 0) reportUnreadable(p, native + " (" + SpecialFileKind(native) + ")");
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    // A mix with its wave files may be large: a session that ends stops the read.
+    if (!ReadWholeFile(native, bytes, kMaxMixBytes, [] { return !SessionEnding(); })) {
+        if (SessionEnding()) return false;
+        reportUnreadable(p, native);
+        return false;
+    }
         return false;
     }
     std::vector<uint8_t> bytes;

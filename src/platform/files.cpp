@@ -78,7 +78,12 @@ bool IsStreamTarget(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes) {
+// Large files go in pieces, each asked for on its own: a stop is heard between them, and the memory
+// is touched as it fills rather than all at once before the first byte arrives.
+constexpr size_t kPiece = size_t(8) << 20;
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes,
+                   const std::function<bool()>& keepGoing) {
     out.clear();
     struct stat st{};
     int fd = OpenRegularFile(path, false, &st);
@@ -87,9 +92,12 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
         ::close(fd);
         return false;
     }
-    out.resize(size_t(st.st_size));
+    const size_t size = size_t(st.st_size);
+    out.reserve(size);
     size_t got = 0;
-    while (got < out.size()) {
+    bool stopped = false;
+    while (got < size && !(stopped = keepGoing && !keepGoing())) {
+        out.resize(std::min(size, got + kPiece));
         ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -97,14 +105,14 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
     }
     ::close(fd);
     out.resize(got);
-    return true;
+    return !stopped;
 }
 
 bool ReadFileInPieces(const std::string& path, size_t maxBytes, const std::function<void(std::string_view)>& piece) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > maxBytes) {
+    int fd = OpenRegularFile(path, false, &st);
+    if (fd < 0) return false;
+    if (size_t(st.st_size) > maxBytes) {
         ::close(fd);
         return false;
     }
@@ -346,10 +354,18 @@ void AtomicFile::Discard() {
     temp_.clear();
 }
 
-bool WriteFileAtomically(const std::string& target, const void* data, size_t size, FileAccess access) {
+bool WriteFileAtomically(const std::string& target, const void* data, size_t size, FileAccess access,
+                         const std::function<bool()>& keepGoing) {
     AtomicFile f;
     if (!f.Open(target, access)) return false;
-    if (!AtomicFile::WriteAll(f.Fd(), data, size)) return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    do {
+        size_t n = keepGoing ? std::min(kPiece, size - done) : size - done;
+        if (!AtomicFile::WriteAll(f.Fd(), bytes + done, n)) return false;
+        done += n;
+    } while (done < size && (!keepGoing || keepGoing()));
+    if (done < size) return false;  // stopped: the temporary goes with f
     return f.Commit();
 }
 

@@ -28,7 +28,9 @@ std::string SpecialFileKind(const std::string& path);
 // character device (also behind a link).
 bool IsStreamTarget(const std::string& path);
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes = size_t(1) << 31);
+// keepGoing, when given, is asked between pieces of a large file: false stops the read (false).
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes = size_t(1) << 31,
+                   const std::function<bool()>& keepGoing = {});
 bool ReadTextFile(const std::string& path, std::string& out);
 // A file read a piece at a time (each piece valid during the call), for readers that keep
 // little of what they read; false when it is no regular file or longer than maxBytes.
@@ -85,9 +87,10 @@ private:
     std::string target_, temp_;
 };
 
-// The whole content at once, through AtomicFile.
+// The whole content at once, through AtomicFile. keepGoing, when given, is asked between pieces of
+// a large content: false abandons the file (the previous one stays) and returns false.
 bool WriteFileAtomically(const std::string& target, const void* data, size_t size,
-                         FileAccess access = FileAccess::Shared);
+                         FileAccess access = FileAccess::Shared, const std::function<bool()>& keepGoing = {});
 inline bool WriteFileAtomically(const std::string& target, const std::string& text,
                                 FileAccess access = FileAccess::Shared) {
     return WriteFileAtomically(target, text.data(), text.size(), access);

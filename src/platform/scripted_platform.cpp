@@ -1,9 +1,31 @@
 #include "platform/scripted_platform.h"
 
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 namespace nubo {
+
+namespace {
+
+constexpr int kUntilDeadlineMs = 120000;
+
+bool fileHolds(const std::string& pattern, long long bytes) {
+    glob_t found{};
+    bool holds = false;
+    if (::glob(pattern.c_str(), 0, nullptr, &found) == 0)
+        for (size_t i = 0; i < found.gl_pathc && !holds; ++i) {
+            struct stat st{};
+            holds = ::stat(found.gl_pathv[i], &st) == 0 && st.st_size >= bytes;
+        }
+    ::globfree(&found);
+    return holds;
+}
+
+}  // namespace
 
 std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
     std::deque<InputEvent> out;
@@ -56,6 +78,14 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
             e.kind = InputEvent::None;  // a pause: key holds the milliseconds
             e.key = std::atoi(item.c_str() + 5);
             out.push_back(e);
+        } else if (item.rfind("until:", 0) == 0) {
+            size_t colon = item.rfind(':');
+            if (colon <= 6) continue;
+            e.kind = InputEvent::None;  // a pause until text (a pattern) names a file of y bytes
+            e.text = item.substr(6, colon - 6);
+            e.y = std::atoi(item.c_str() + colon + 1);
+            e.key = kUntilDeadlineMs;
+            out.push_back(e);
         } else if (item.rfind("drop:", 0) == 0) {
             e.kind = InputEvent::FileDropped;
             e.text = item.substr(5);
@@ -79,7 +109,12 @@ bool ScriptedPlatform::pausing() {
         pauseStarted_ = true;
         pauseStart_ = now;
     }
-    if (now - pauseStart_ < uint32_t(Script.front().key)) return true;
+    const InputEvent& pause = Script.front();
+    bool came = !pause.text.empty() && fileHolds(pause.text, pause.y);
+    if (!came && now - pauseStart_ < uint32_t(pause.key)) return true;
+    if (!pause.text.empty() && !came)
+        std::fprintf(stderr, "nubo: the test script waited %d s for %s to hold %d bytes; going on\n", pause.key / 1000,
+                     pause.text.c_str(), pause.y);
     Script.pop_front();
     pauseStarted_ = false;
     return false;

@@ -21,6 +21,9 @@ public:
     // a None event with the file in text.
     // "drag:x1:y1:x2:y2" presses the left button at the first point, moves to the second in ten
     // steps 50 ms apart (the pointer is there for whoever asks) and releases it there.
+    // "until:/out/*.raw:705600" pauses until a file matching the pattern holds that many bytes
+    // (what the sound devices or the writers produce in their own time); when two minutes pass
+    // first, a line on stderr names what did not come and the script goes on.
     static std::deque<InputEvent> Parse(const std::string& text);
 
     void ScreenSize(int& w, int& h) override { in_.ScreenSize(w, h); }
@@ -56,7 +59,7 @@ public:
     void SetClipboardText(const std::string& t) override { in_.SetClipboardText(t); }
 
 private:
-    bool pausing();  // a "wait" at the front of the script has not run out yet
+    bool pausing();  // a "wait" or "until" at the front of the script has not run out yet
 
     Platform& in_;
     bool pointerScripted_ = false;  // a scripted pointer event came: the pointer is where it put it

@@ -36,6 +36,7 @@ struct Startup {
     bool ShuttingDown = false;
     bool LibraryChanged = false;
     bool FallbackEngineLoaded = false;
+    int ExitStatus = 0;  // the process's: not 0 when the end of the session could not keep the work
 
     uint32_t LogoShownTime = 0;
     bool LogoSoundPlaying = false;  // "logo.wav", started with the logo, until it ends or is stopped

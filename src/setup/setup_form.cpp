@@ -9,6 +9,7 @@
 #include "engine/ui/form.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "platform/session_end.h"
 #include "program/program.h"
 #include "setup/installer.h"
 
@@ -139,7 +140,7 @@ bool RunSetupForm(Program& p, const std::string& executable) {
 
         int pressed = p.dialogs.RunForm(f);
         path = f.Items[size_t(field)].Edit.Text();
-        if (p.start.ShuttingDown) return false;
+        if (p.start.ShuttingDown || SessionEnding()) return false;  // the session ends: nobody to ask
         if (pressed == ende) return false;
         if (pressed < 0) {  // Escape or the window closed: ask first
             if (p.dialogs.MsgBox(p.Text(61), p.Text(2), MsgButtons::YesNo) == IdYes) return false;

@@ -3,6 +3,7 @@
 #include "dispatch/input.h"
 #include "dispatch/shutdown.h"
 #include "platform/session_end.h"
+#include "platform/test_points.h"
 #include "playback/timer.h"
 #include "playback/transport.h"
 #include "program/program.h"
@@ -21,6 +22,7 @@ void DoEvents(Program& p) {
 void RunMainLoop(Program& p) {
     Startup& s = p.start;
     WaitCursor(p);
+    TestPoint("main loop");
     for (;;) {
         if (s.PassCount < 200 && ++s.PassCount == 200) DefaultCursor(p);
         DoEvents(p);

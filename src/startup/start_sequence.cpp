@@ -12,6 +12,7 @@
 #include "mixfile/mix_commands.h"
 #include "platform/files.h"
 #include "platform/session_end.h"
+#include "platform/test_points.h"
 #include "platform/vkeys.h"
 #include "playback/pointer_aids.h"
 #include "playback/transport.h"
@@ -55,6 +56,13 @@ void drawLogo(Program& p, Logo& logo) {
     p.platform.Invalidate(pic.bounds());
 }
 
+// The desktop session ends during the logo or the intro: nothing to keep yet, and nobody waits
+// for the rest of the show.
+bool introGoesOn(Startup& s) {
+    if (SessionEnding()) s.IntroRunning = false;
+    return s.IntroRunning;
+}
+
 // The intro: music and the intro scene's animation. Reports whether it played.
 bool PlayIntro(Program& p) {
     Startup& s = p.start;
@@ -74,7 +82,7 @@ bool PlayIntro(Program& p) {
     // Without its music there is no intro to play.
     if (s.SkipIntro || !FileExists(s.ProgramDir + "dintro.zeb")) s.IntroRunning = false;
     Clock& clock = p.platform.GetClock();
-    while (s.IntroRunning && clock.Now() - s.LogoShownTime < 3900) {
+    while (introGoesOn(s) && clock.Now() - s.LogoShownTime < 3900) {
         DoEvents(p);
         p.platform.WaitForEvent(10);
     }
@@ -87,11 +95,12 @@ bool PlayIntro(Program& p) {
             return false;
         }
     }
-    if (!s.IntroRunning) return false;
+    if (!introGoesOn(s)) return false;
     p.engine.AStart(10584000);
+    TestPoint("intro");
     DoEvents(p);
     uint32_t started = clock.Now();
-    for (int pass = 0; s.IntroRunning; ++pass) {
+    for (int pass = 0; introGoesOn(s); ++pass) {
         int64_t t = p.engine.AGetTime(0);
         // The clock guard ends the intro even when no sound device advances the engine's time.
         if (t > 24600 || clock.Now() - started > 26000) break;
@@ -101,7 +110,7 @@ bool PlayIntro(Program& p) {
         p.platform.Present();
         DoEvents(p);
         p.platform.WaitForEvent(5);
-        if (!s.IntroRunning) {
+        if (!introGoesOn(s)) {
             p.engine.AStop();
             break;
         }
@@ -249,7 +258,8 @@ void InitEngine(Program& p) {
     // The logo's sound plays on the engine's timeline, which the reset below clears: let it end
     // first (a click or a key ends it sooner, as it skips the intro).
     Clock& clock = p.platform.GetClock();
-    while (s.LogoSoundPlaying && s.IntroRunning && int32_t(clock.Now() - s.LogoSoundEnds) < 0) {
+    if (s.LogoSoundPlaying) TestPoint("logo");
+    while (s.LogoSoundPlaying && introGoesOn(s) && int32_t(clock.Now() - s.LogoSoundEnds) < 0) {
         DoEvents(p);
         p.platform.WaitForEvent(10);
     }
@@ -295,6 +305,7 @@ void Activate(Program& p, std::string_view mode) {
     }
     StartMix(p);
     s.ActivationComplete = true;
+    TestPoint("main screen");
     DefaultCursor(p);
 }
 
@@ -308,7 +319,8 @@ void FActivate(Program& p) {
     s.SampleDir = s.RootDir + "zeb/";  // until the library file names the installation's
     p.engine.ASetPfad(s.SampleDir);
     bool played = PlayIntro(p);
-    if (s.QuitRequested) return;
+    // Ended during the intro: the main loop's first pass ends the program, without a main screen.
+    if (s.QuitRequested || SessionEnding()) return;
     if (played && s.EngineReady) {
         p.gfx.GFX_IntroRefresh(-1);
         for (int i = 0; i < 950 && p.gfx.GFX_IntroRefresh(-1) != 0; ++i) {
@@ -351,7 +363,7 @@ int Main(Program& p) {
     auto finish = [&] {
         pf.CloseWindow();
         pf.GetClock().Sleep(40);
-        return 0;
+        return s.ExitStatus;
     };
     if (CheckIntroKeys(p)) return finish();
 
@@ -364,11 +376,13 @@ int Main(Program& p) {
         // Install or uninstall mode: the form first; an installation goes on into the program.
         if (s.SetupMode == 3) {
             DefaultCursor(p);
+            TestPoint("uninstall form");
             RunUninstallForm(p);
             return finish();
         }
         if (s.SetupMode == 1) {
             DefaultCursor(p);
+            TestPoint("setup form");
             if (!RunSetupForm(p, ExecutableDir() + "nubo")) return finish();
             s.SetupMode = 0;
         }

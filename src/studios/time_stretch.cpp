@@ -9,6 +9,8 @@
 #include <cctype>
 
 #include "controls/sliders.h"
+#include "platform/session_end.h"
+#include "platform/test_points.h"
 #include "platform/vkeys.h"
 #include "program/objects.h"
 #include "program/program.h"
@@ -118,6 +120,7 @@ int convert(Program& p, int sample) {
     fx.StretchSample = sample;
     fx.StretchSampleName = Trim(st.Name[size_t(sample)] + " " + st.Name2[size_t(sample)]);
     StretchTexts(p);
+    TestPoint("converting");
     p.engine.REffekt("KonvertMode", 3);
     bool loaded = StretchPlay(p, "neu");
     p.engine.REffekt("KonvertMode", 0);
@@ -302,6 +305,7 @@ void MetronomeClicked(Program& p) {
 int Umwandlung(Program& p, int sampleNo, int progress, int count) {
     Studios& fx = p.studios;
     if (sampleNo < 1 || sampleNo >= kSampleSlots) return 0;
+    if (SessionEnding()) return 0;  // the program is ending: the import stays as it came
     fx.StretchSample = sampleNo;
     // A click or Escape while the import converts asks whether to stop converting.
     if (fx.ConvertAnswer == Studios::kConvert) {

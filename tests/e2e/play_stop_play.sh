@@ -11,10 +11,13 @@ export XDG_RUNTIME_DIR=$work/run NUBO_CONFIG_DIR=$work/config
 mkdir -m 700 "$work/run"
 fail() { echo "FAIL: $*"; exit 1; }
 
-NUBO_TEST_EVENTS="wait:1500,key:32,wait:1000,key:32,wait:500,key:32,wait:4000,key:27" NUBO_TEST_ANSWERS=yes \
-  timeout 60 "$nubo" d 2>/dev/null
+# Play until a quarter second came out, stop, play until four seconds came out (the driver writes
+# in real time, a busy machine only takes longer), quit. 352800 bytes are a second.
+NUBO_TEST_EVENTS="key:32,until:$work/out.raw:88200,key:32,wait:500,key:32,until:$work/out.raw:1411200,key:27" \
+  NUBO_TEST_ANSWERS=yes timeout 300 "$nubo" d 2>"$work/stderr"
 rc=$?
-[ $rc -eq 0 ] || fail "the run ended with status $rc"
+[ $rc -eq 0 ] || fail "the run ended with status $rc: $(cat "$work/stderr")"
+grep "test script waited" "$work/stderr" && fail "the sound did not come"
 [ -s "$work/out.raw" ] || fail "nothing was played after the restart"
 # Tenths of a second that sound (stereo float32 at 44.1 kHz): the second run plays for 4 s, the
 # first for only 1 s.

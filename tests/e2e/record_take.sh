@@ -35,13 +35,17 @@ PY
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/out.raw SDL_DISKAUDIOFILEIN=$work/in.raw
 export HOME=$work XDG_RUNTIME_DIR=$work/run NUBO_CONFIG_DIR=$work/config
 mkdir -m 700 "$work/run"
-# New mix; red bar to bar 3; track 3; record 4 s; record off; stop (the output starts its file
-# anew when play takes it back); to bar 1; play 7 s; stop; quit.
+# New mix; red bar to bar 3; track 3; record until the take holds 4 s; record off; stop (the
+# output starts its file anew when play takes it back); to bar 1; play until 9 s came out (the
+# take's place at bar 3 and its 3 s of sound); stop; quit. The drivers run in real time: a busy
+# machine only takes longer.
 record=602:26 track3=32:162 newmix=196:26 stop=350:26
-NUBO_TEST_EVENTS="wait:1000,click:$newmix,wait:800,key:39,wait:300,key:39,wait:300,click:$track3,wait:500,click:$record,wait:4000,click:$record,wait:1500,click:$stop,wait:1000,key:36,wait:500,key:32,wait:7000,key:32,wait:1500,key:27" \
-  NUBO_TEST_ANSWERS=yes timeout 90 "$nubo" d --windowed --size 1280x960 2>/dev/null
+take4s=$((4 * 176400 + 44)) out9s=$((9 * 352800))
+NUBO_TEST_EVENTS="wait:1000,click:$newmix,wait:800,key:39,wait:300,key:39,wait:300,click:$track3,wait:500,click:$record,until:$samples/RECSAV/.record*:$take4s,click:$record,wait:1500,click:$stop,wait:1000,key:36,wait:500,key:32,until:$work/out.raw:$out9s,key:32,wait:1500,key:27" \
+  NUBO_TEST_ANSWERS=yes timeout 500 "$nubo" d --windowed --size 1280x960 2>"$work/stderr"
 rc=$?
-[ $rc -eq 0 ] || fail "the run ended with status $rc"
+[ $rc -eq 0 ] || fail "the run ended with status $rc: $(cat "$work/stderr")"
+grep "test script waited" "$work/stderr" && fail "the take or the sound did not come"
 made=$(for f in $(ls "$samples/RECSAV" 2>/dev/null); do echo "$before" | grep -qx "$f" || echo "$f"; done)
 [ "$(echo "$made" | grep -c .)" -eq 1 ] || fail "expected one new take in RECSAV, found: $made"
 
@@ -57,13 +61,16 @@ take = [v / 32768.0 for v in struct.unpack('<%dh' % (n * 2), w.readframes(n))]
 def onset(s, thr):
     return next((i // 2 for i, v in enumerate(s) if abs(v) > thr), None)
 ti, ii = onset(take, 0.0), onset(inp, 0.0)
-if not 3.5 * rate < n < 5 * rate: sys.exit("FAIL: the take lasts %.2f s, not about 4" % (n / rate))
+# At least the 4 s waited for; the input's silence after its noise bounds it from above.
+if not 3.9 * rate < n < 9.5 * rate: sys.exit("FAIL: the take lasts %.2f s, not 4 to 9.5" % (n / rate))
 if ti is None: sys.exit("FAIL: the take is silent")
 skip = ii - ti
+if len(take) < 2 * (ti + rate * 3) or len(inp) < 2 * (ti + skip + rate * 3): sys.exit("FAIL: the take holds less than 3 s of sound")
 worst = max(abs(take[k] - inp[k + 2 * skip]) for k in range(2 * ti, 2 * (ti + rate * 3)))
 if worst > 1.01 / 32768: sys.exit("FAIL: the take differs from the input by %.1f LSB" % (worst * 32768))
 oi = onset(out, 1e-6)
 if oi is None: sys.exit("FAIL: playing the song played nothing")
+if len(out) < 2 * (oi + rate * 3): sys.exit("FAIL: only %.2f s came out after the first sound" % (len(out) / 2.0 / rate - oi / float(rate)))
 sxy = sxx = syy = 0.0
 for k in range(0, 2 * rate * 3):
     a, b = take[2 * ti + k], out[2 * oi + k]; sxy += a * b; sxx += a * a; syy += b * b

@@ -2,6 +2,7 @@
 // engine (on SDL's dummy driver, as on a machine without a sound card), and the silent fallback.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "engine/audio/commands.h"
 #include "engine/audio/sdl/sdl_device.h"
 #include "engine_fixture.h"
+#include "support/wait.h"
 
 namespace nubo::test {
 namespace {
@@ -40,35 +42,64 @@ TEST(CommandQueue, RefusesWhenFull) {
     EXPECT_TRUE(q.Push(4));
 }
 
-// Waits up to a few seconds for the engine's clock to pass ms.
+// Waits for the engine's clock to pass ms.
 bool TimeReaches(Engine& e, int64_t ms) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < until) {
+    return WaitUntil([&] {
         e.DPlayUpdate();
-        if (e.AGetTime(0) >= ms) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+        return e.AGetTime(0) >= ms;
+    });
 }
+
+// SDL's device, counting the frames its audio thread pulled and the times it was opened: a test
+// waits for the audio thread to have run rather than for a time to pass.
+class CountedSdlDevice : public AudioDevice, RenderTarget {
+public:
+    std::atomic<int64_t> pulled{0};
+    std::atomic<int> opened{0};
+    bool Open(RenderTarget& target) override {
+        target_ = &target;
+        ++opened;
+        return sdl_.Open(*this);
+    }
+    void Close() override { sdl_.Close(); }
+    int Rate() const override { return sdl_.Rate(); }
+    bool Realtime() const override { return sdl_.Realtime(); }
+    void Resume() override { sdl_.Resume(); }
+    void Pause() override { sdl_.Pause(); }
+    std::string Name() const override { return sdl_.Name(); }
+    int LatencyFrames() const override { return sdl_.LatencyFrames(); }
+    bool Audible() const override { return sdl_.Audible(); }
+    void RenderOutput(float* out, int frames) override {
+        target_->RenderOutput(out, frames);
+        pulled += frames;
+    }
+
+private:
+    SdlDevice sdl_;
+    RenderTarget* target_ = nullptr;
+};
 
 TEST(SdlDevice, PlaysOnSdlsAudioThread) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     Archive a;
     int e = a.Add(Noise(44100));
     a.Map();
-    Engine eng("", std::make_unique<SdlDevice>());
+    auto device = std::make_unique<CountedSdlDevice>();
+    CountedSdlDevice& counted = *device;
+    Engine eng("", std::move(device));
     EXPECT_EQ(eng.AInit(), 0);
     EXPECT_NE(eng.Device().Name().find("SDL"), std::string::npos);
     ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, 44100)));
     eng.AStart(int64_t(1) << 40);
     EXPECT_TRUE(TimeReaches(eng, 150));
     EXPECT_GT(eng.ARecPegel(), 0);
-    // The time stops at the limit.
+    // The time stops at the limit while the audio thread runs on past it.
     eng.AStop();
     eng.APlay(Piece(a, e, 0, 0, 44100));
     eng.AStart(4410 * 4);
     EXPECT_TRUE(TimeReaches(eng, 100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int64_t at = counted.pulled;
+    EXPECT_TRUE(WaitUntil([&] { return counted.pulled >= at + 4410; })) << "the audio thread pulling 100 ms more";
     EXPECT_EQ(eng.AGetTime(0), 100);
     eng.AStop();
     eng.ADSoff();
@@ -84,10 +115,7 @@ TEST(SdlDevice, TheStudioVoicePlaysOnSdlsAudioThread) {
     ASSERT_TRUE(WriteWave(wav, Noise(22050, 9000, 4), 2, 22050));  // decoded and converted: a copy
     Engine eng("", std::make_unique<SdlDevice>());
     eng.AInit();
-    auto waitFor = [&](auto done) {
-        for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
-    };
+    auto waitFor = [](auto done) { return WaitUntil(done); };
     for (int round = 0; round < 4; ++round) {
         eng.REffekt("FilterLed", 1);
         eng.REffekt("CutOff", 8000 * round);
@@ -108,7 +136,9 @@ TEST(SdlDevice, PlaysAgainAfterTheOutputWasReleased) {
     Archive a;
     int e = a.Add(Noise(44100));
     a.Map();
-    Engine eng("", std::make_unique<SdlDevice>());
+    auto device = std::make_unique<CountedSdlDevice>();
+    CountedSdlDevice& counted = *device;
+    Engine eng("", std::move(device));
     eng.AInit();
     for (int round = 0; round < 3; ++round) {
         eng.AStop();
@@ -120,9 +150,11 @@ TEST(SdlDevice, PlaysAgainAfterTheOutputWasReleased) {
         eng.ADSoff();
     }
     eng.AExit();
-    // After the engine is shut down nothing opens the output again.
+    // After the engine is shut down nothing opens the output again (a start takes it back at once
+    // when it does).
+    const int opens = counted.opened;
     eng.AStart(int64_t(1) << 40);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(counted.opened, opens);
     EXPECT_EQ(eng.AGetTime(0), 0);
 }
 

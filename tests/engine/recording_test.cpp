@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <vector>
 
 #include "engine/audio/engine.h"
@@ -19,6 +17,7 @@
 #include "engine/audio/sdl/sdl_device.h"
 #include "platform/files.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 namespace nubo {
 namespace {
@@ -220,13 +219,14 @@ TEST(RecordingTake, AFailingWriteCutsTheTakeShortAndKeepsWhatWasWritten) {
     std::vector<float> in(size_t(kRate) * 2, 0.1f);
     lb.step();
     lb.capture->Deliver(in.data(), kRate, lb.now);
-    // Let the writer store the first second, then fill the disk.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The writer stores (part of) the first second, then the disk fills.
+    ASSERT_TRUE(test::WaitUntil([&] { return lb.engine->RecTakeFrames() >= kRate / 2; }))
+        << "the writer storing the first half second; it stored " << lb.engine->RecTakeFrames();
     AtomicFile::FailStepForTest("write", ENOSPC);
     lb.capture->Deliver(in.data(), kRate, lb.now);
     int status = 0;
-    for (int i = 0; i < 400 && !(status = lb.engine->ARecTimer()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(test::WaitUntil([&] { return (status = lb.engine->ARecTimer()) != 0; }))
+        << "the recorder's status to report the failing write";
     AtomicFile::FailStepForTest("", 0);
     EXPECT_EQ(status, 0x10);
     EXPECT_EQ(lb.engine->ARecStop(), 0x10);
@@ -325,7 +325,8 @@ TEST(RecordingTake, ThroughSdlsDiskDriverTheTakeIsTheInput) {
         ASSERT_NE(eng.ARecTest(take), 0) << "the disk driver has an input";
         eng.REffekt("RecMode", 1);
         eng.AStart(int64_t(kRate) * 4 * 100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_TRUE(test::WaitUntil([&] { return eng.RecTakeFrames() >= kRate; }))
+            << "a second of the input in the take; " << eng.RecTakeFrames() << " frames came";
         status = eng.ARecStop();
         eng.AExit();
     }

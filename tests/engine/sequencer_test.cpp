@@ -5,16 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "engine/audio/studio_voice.h"
 #include "engine_fixture.h"
 #include "platform/files.h"
+#include "support/wait.h"
 
 namespace nubo::test {
 namespace {
@@ -387,8 +386,7 @@ void StartTake(Scene& scene, const std::string& path, const std::string& sound, 
 }
 
 bool WaitForTake(Engine& e, int64_t frames) {
-    for (int i = 0; i < 5000 && e.VoiceTakeFrames() < frames; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return e.VoiceTakeFrames() == frames;
+    return WaitUntil([&] { return e.VoiceTakeFrames() >= frames; }) && e.VoiceTakeFrames() == frames;
 }
 
 TEST(VoiceTake, HoldsWhatTheVoicePlaysAndNotTheMix) {
@@ -499,10 +497,10 @@ TEST(VoiceTake, AFailedWriteKeepsTheWaveBeforeItAndNothingRecordedLeavesNoFile) 
     std::string path = a.dir + "hyper001.wav";
     StartTake(scene, path, tone, {13, 0, 0, 0, 13});
     auto before = RenderPcm(e, 20000, 512);
-    ASSERT_TRUE(WaitForTake(e, 20000));
+    ASSERT_TRUE(WaitForTake(e, 20000)) << "the writer storing the first 20000 frames";
     AtomicFile::FailStepForTest("write", ENOSPC);  // the disk is full from here on
     RenderPcm(e, 20000, 512);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(WaitUntil([&] { return e.VoiceTakeCutShort(); })) << "the writer meeting the full disk";
     e.REffekt("RecordAus", 0);
     AtomicFile::FailStepForTest("", 0);
     EXPECT_TRUE(ReadWave(path) == before) << "the part written before the disk filled, as a valid wave";

@@ -4,7 +4,6 @@
 #include <sndfile.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "engine/audio/pcm.h"
 #include "engine/audio/take_writer.h"
 #include "support/fakes.h"
+#include "support/wait.h"
 
 namespace nubo {
 namespace {
@@ -106,11 +106,11 @@ TEST(TakeWriter, AFailingDiskKeepsWhatWasWrittenAndNothingLeavesNoFile) {
     TakeWriter w;
     ASSERT_TRUE(w.Start(dir + "full.wav", 44100));
     pushFromThread(w, second, 2);
-    for (int i = 0; i < 400 && w.Frames() < 44100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(test::WaitUntil([&] { return w.Frames() >= 44100; })) << "the first second on disk";
     ASSERT_EQ(w.Frames(), 44100);
     AtomicFile::FailStepForTest("write", ENOSPC);
     pushFromThread(w, second, 2);
-    for (int i = 0; i < 400 && !w.CutShort(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(test::WaitUntil([&] { return w.CutShort(); })) << "the writer meeting the full disk";
     AtomicFile::FailStepForTest("", 0);
     TakeWriter::Result r = w.Finish();
     EXPECT_TRUE(r.stored);

@@ -15,6 +15,7 @@
 #include "engine/audio/wave_entry.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
+#include "platform/session_end.h"
 
 namespace nubo {
 
@@ -598,6 +599,7 @@ bool Engine::writeVoiceResult(const std::string& path) {
                 if (!out.Write(pcm.data(), n)) return false;
             }
             done += n;
+            if (SessionEnding()) return false;  // no result: the program is ending
         }
     return out.Commit();
 }
@@ -620,7 +622,8 @@ bool Engine::writeStretchResult(const std::string& path) {
         for (int64_t i = 0; i < voiceFrames_; ++i) stereo[size_t(2 * i)] = stereo[size_t(2 * i + 1)] = voiceData_[i];
         src = stereo.data();
     }
-    std::vector<int16_t> pcm = StretchToLength(src, voiceFrames_, want);
+    // A long loop takes seconds at this quality: the end of the session stops it (no result).
+    std::vector<int16_t> pcm = StretchToLength(src, voiceFrames_, want, [](int) { return !SessionEnding(); });
     if (int64_t(pcm.size()) != want * 2) return false;
     ExportWriter out;
     return out.Open(path, want) && out.Write(pcm.data(), want) && out.Commit();

@@ -99,8 +99,11 @@ public:
     const AudioDevice& Device() const { return *device_; }
     int OutputRate() const { return mixer_.OutputRate(); }
     bool Exporting() const { return export_.IsOpen(); }
-    // Frames of the voice's live take on disk so far (REffekt "RecordAn", then (path, -123)).
+    // Frames of the voice's live take on disk so far (REffekt "RecordAn", then (path, -123)), and
+    // whether it lost frames or met a failing disk; the same for a take from the input.
     int64_t VoiceTakeFrames() const { return voiceTake_.Frames(); }
+    bool VoiceTakeCutShort() const { return voiceTake_.CutShort(); }
+    int64_t RecTakeFrames() const { return take_.Frames(); }
     // The live preview's stretch engine (benchmarks compare them); only while nobody renders.
     void StretchEngineKind(StretchStage::Kind kind) { mixer_.Voice().SetStretchKind(kind); }
 
