@@ -211,7 +211,8 @@ TEST(Uninstall, RemovesWhatTheInstallerMadeAndKeepsTheUsersFiles) {
     EXPECT_FALSE(FileExists(p.start.WindowsDir + "l_demo20.inf"));
     EXPECT_FALSE(FileExists(entry));
     // The report says what went and what stays, and why.
-    const std::vector<std::string> removed{dir + "/l_demo20", dir + "/TIMESAV/", dir + "/INST2TMP/nubo123", dir + "/INST2TMP/"};
+    const std::vector<std::string> removed{dir + "/l_demo20", dir + "/TIMESAV/", dir + "/INST2TMP/nubo123",
+                                           dir + "/INST2TMP/"};
     const std::vector<std::string> kept{dir + "/EFFECSAV/", dir + "/"};
     EXPECT_EQ(r.Removed, removed);
     EXPECT_EQ(r.Kept, kept);
