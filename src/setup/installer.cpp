@@ -309,6 +309,7 @@ bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std
     std::vector<UserSample> own = readUserSamples(p, records + "l_demo20.inf");
     for (UserSample& u : readUserSamples(p, KeptSamplesPath(p))) own.push_back(std::move(u));
     CloseArchives(p);
+    for (int n = 0; n < kSampleSlots; ++n) CloseSampleFile(p, n);
     p.library.Samples = SampleTable{};
     ReadLibraryFile(p, s.RootDir + "zeb/l_demo20.inf");
     enterUserSamples(p, own);
@@ -404,13 +405,17 @@ UninstallReport Uninstall(Program& p) {
             removeFolder(dir + "l_demo20");
             removeFolder(dir.substr(0, dir.size() - 1));
         }
-        // The user's own samples stay in the library of the next installation.
+        // The user's own samples stay in the library of the next installation; when they cannot be
+        // kept on their own, the library file stays with them.
         std::vector<UserSample> own = readUserSamples(p, record);
         for (UserSample& u : readUserSamples(p, KeptSamplesPath(p))) own.push_back(std::move(u));
-        if (!own.empty()) r.KeptSamples = writeUserSamples(p, KeptSamplesPath(p), own);
+        if (!own.empty()) {
+            r.KeptSamples = writeUserSamples(p, KeptSamplesPath(p), own);
+            r.KeptSamplesFile = r.KeptSamples > 0 ? KeptSamplesPath(p) : record;
+        }
     }
     RemoveDesktopEntry();
-    RemoveFile(record);
+    if (r.KeptSamplesFile != record) RemoveFile(record);
     return r;
 }
 
@@ -437,7 +442,7 @@ std::string UninstallReportText(const Program& p, const UninstallReport& r, bool
         line(p.Text(342));
         for (const std::string& path : r.Kept) line("  " + path);
     }
-    if (r.KeptSamples > 0) line(p.Text(344) + " " + KeptSamplesPath(p));
+    if (!r.KeptSamplesFile.empty()) line(p.Text(344) + " " + r.KeptSamplesFile);
     return t;
 }
 

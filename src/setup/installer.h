@@ -50,6 +50,8 @@ struct UninstallReport {
     std::vector<std::string> Removed; // files and folders (ending in "/") removed from it
     std::vector<std::string> Kept;    // its folders that still hold files, and so stay
     int KeptSamples = 0;              // the user's samples whose entries went to KeptSamplesPath
+    std::string KeptSamplesFile;      // where their entries stay: that file, or the library file
+                                      // itself when that one could not be written; "" for none
 };
 
 // The uninstallation: the working files in the recorded sample folder (folders that still hold the

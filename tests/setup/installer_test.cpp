@@ -211,7 +211,8 @@ TEST(Uninstall, RemovesWhatTheInstallerMadeAndKeepsTheUsersFiles) {
     EXPECT_FALSE(FileExists(p.start.WindowsDir + "l_demo20.inf"));
     EXPECT_FALSE(FileExists(entry));
     // The report says what went and what stays, and why.
-    const std::vector<std::string> removed{dir + "/l_demo20", dir + "/TIMESAV/", dir + "/INST2TMP/nubo123", dir + "/INST2TMP/"};
+    const std::vector<std::string> removed{dir + "/l_demo20", dir + "/TIMESAV/", dir + "/INST2TMP/nubo123",
+                                           dir + "/INST2TMP/"};
     const std::vector<std::string> kept{dir + "/EFFECSAV/", dir + "/"};
     EXPECT_EQ(r.Removed, removed);
     EXPECT_EQ(r.Kept, kept);
@@ -281,8 +282,10 @@ void addUserSamples(Program& p, const std::string& result, const std::string& im
 TEST(Uninstall, TheUsersSamplesComeBackWithTheNextInstallation) {
     struct Case {
         const char* what;
-        bool uninstallFirst;
-    } cases[] = {{"uninstall, then install", true}, {"install over an installation", false}};
+        bool uninstallFirst, recordBlocked;
+    } cases[] = {{"uninstall, then install", true, false},
+                 {"install over an installation", false, false},
+                 {"uninstall where the record cannot be written, then install", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Installation in;
@@ -294,11 +297,16 @@ TEST(Uninstall, TheUsersSamplesComeBackWithTheNextInstallation) {
         test::WriteFile(in.t.dir + "riff.wav", "the user's import");
         addUserSamples(p, dir + "EFFECSAV/demo.001.wav", in.t.dir + "riff.wav");
         const std::string kept = p.start.WindowsDir + "usersamples.inf";
+        const std::string library = p.start.WindowsDir + "l_demo20.inf";
+        if (c.recordBlocked) fs::create_directories(kept);  // no file can be written there
         if (c.uninstallFirst) {
             UninstallReport r = Uninstall(p);
-            EXPECT_EQ(r.KeptSamples, 2);
-            EXPECT_TRUE(FileExists(kept));
-            EXPECT_NE(UninstallReportText(p, r, false).find(p.Text(344) + " " + kept), std::string::npos);
+            EXPECT_EQ(r.KeptSamples, c.recordBlocked ? 0 : 2);
+            // Where the entries stay: the record, or else the library file, which then stays too.
+            const std::string& stays = c.recordBlocked ? library : kept;
+            EXPECT_EQ(r.KeptSamplesFile, stays);
+            EXPECT_TRUE(FileExists(stays));
+            EXPECT_NE(UninstallReportText(p, r, false).find(p.Text(344) + " " + stays), std::string::npos);
         }
 
         // A new run installs again, elsewhere: the table holds the shipped library only.
@@ -316,7 +324,9 @@ TEST(Uninstall, TheUsersSamplesComeBackWithTheNextInstallation) {
             p.library.Samples = SampleTable{};
             ReadLibraryFile(p, p.start.WindowsDir + "l_demo20.inf");
         }
-        EXPECT_FALSE(FileExists(kept)) << "the record was read back and is no longer needed";
+        if (!c.recordBlocked) {
+            EXPECT_FALSE(FileExists(kept)) << "the record was read back and is no longer needed";
+        }
         EXPECT_EQ(p.start.SampleDir, in.t.dir + "other/");
     }
 }

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.w, img.h);
     unsigned char* data = cairo_image_surface_get_data(src);
     int stride = cairo_image_surface_get_stride(src);
-    for (int y = 0; y < img.h; ++y) std::memcpy(data + size_t(y) * size_t(stride), &img.px[size_t(y) * size_t(img.w)], size_t(img.w) * 4);
+    for (int y = 0; y < img.h; ++y)
+        std::memcpy(data + size_t(y) * size_t(stride), &img.px[size_t(y) * size_t(img.w)], size_t(img.w) * 4);
     cairo_surface_mark_dirty(src);
 
     cairo_surface_t* out = src;
