@@ -715,13 +715,6 @@ bool ReadMix(Program& p, const std::string& path, const std::string& waveFolderB
         reportUnreadable(p, native);
         return false;
     }
-        return false;
-    }
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(native, bytes, kMaxMixBytes)) {
-        reportUnreadable(p, native);
-        return false;
-    }
     return ReadMixBytes(p, bytes.data(), bytes.size(), waveFolderBase, scope, native);
 }
 
