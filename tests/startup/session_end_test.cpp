@@ -160,7 +160,7 @@ TEST(SessionEnd, TheOfferAnsweredByTheEndOfTheSessionKeepsTheFile) {
         std::raise(SIGTERM);
         OfferRecovery(*s);
         ResetSessionEnd();
-        EXPECT_EQ(bytesOf(s.recovery()), before) << "answer " << answer;
+        EXPECT_TRUE(bytesOf(s.recovery()) == before) << "the recovery file changed; answer " << answer;
         EXPECT_EQ(s->arrangement.Tracks[0].Count, 0) << "answer " << answer;
         EXPECT_FALSE(s->arrangement.Modified) << "answer " << answer;
     }
