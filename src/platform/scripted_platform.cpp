@@ -12,6 +12,8 @@ namespace nubo {
 namespace {
 
 constexpr int kUntilDeadlineMs = 120000;
+constexpr int kShotMark = -1;  // y of a picture step; an "until" counts bytes there
+bool isShot(const InputEvent& e) { return !e.text.empty() && e.y == kShotMark; }
 
 bool fileHolds(const std::string& pattern, long long bytes) {
     glob_t found{};
@@ -91,8 +93,9 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
             e.text = item.substr(5);
             out.push_back(e);
         } else if (item.rfind("shot:", 0) == 0 && item.size() > 5) {
-            e.kind = InputEvent::None;
+            e.kind = InputEvent::None;  // a picture: the file in text, y -1 (an "until" counts bytes in y)
             e.text = item.substr(5);
+            e.y = kShotMark;
             out.push_back(e);
         } else if (item == "close") {
             e.kind = InputEvent::Close;
@@ -103,7 +106,7 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
 }
 
 bool ScriptedPlatform::pausing() {
-    if (Script.empty() || Script.front().kind != InputEvent::None || !Script.front().text.empty()) return false;
+    if (Script.empty() || Script.front().kind != InputEvent::None || isShot(Script.front())) return false;
     uint32_t now = in_.GetClock().Now();
     if (!pauseStarted_) {
         pauseStarted_ = true;
@@ -124,7 +127,7 @@ bool ScriptedPlatform::PollEvent(InputEvent& e) {
     while (!Script.empty() && ready_() && !pausing() && !Script.empty()) {
         InputEvent next = std::move(Script.front());
         Script.pop_front();
-        if (next.kind == InputEvent::None) {  // a picture to take; a failed one is left out
+        if (next.kind == InputEvent::None && isShot(next)) {  // a picture to take; a failed one is left out
             WriteBmp(next.text, in_.Picture());
             continue;
         }

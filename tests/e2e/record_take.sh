@@ -69,7 +69,7 @@ rc=$?
 [ $rc -eq 0 ] || fail "the run ended with status $rc: $(cat "$work/stderr")"
 grep "test script waited" "$work/stderr" && fail "the take or the sound did not come"
 made=$(for f in $(ls "$samples/RECSAV" 2>/dev/null); do echo "$before" | grep -qx "$f" || echo "$f"; done)
-[ "$(echo "$made" | grep -c .)" -eq 1 ] || fail "expected one new take in RECSAV, found: $made"
+[ "$(echo "$made" | grep -c .)" -eq 1 ] || { cat "$work/stderr"; fail "expected one new take in RECSAV, found: $made"; }
 
 python3 - "$work/in.raw" "$samples/RECSAV/$made" "$work/out.raw" <<'PY' || exit 1
 import struct, sys, wave
