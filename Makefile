@@ -43,9 +43,11 @@ PREFIX ?= /usr/local
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A Debian package of the same, in $(BUILD)/.
+# A Debian package of the same, in $(BUILD)/, checked by lintian (an error fails the target).
 package: all
-	cd $(BUILD) && cpack -G DEB
+	@scripts/deps.sh package
+	cd $(BUILD) && rm -f nubo_*.deb && cpack -G DEB
+	lintian --fail-on error $(BUILD)/nubo_*.deb
 
 deps:
 	@scripts/deps.sh

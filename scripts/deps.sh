@@ -11,6 +11,8 @@ packages=(
 )
 # `deps.sh fuzz`: also the compiler and runtime of the fuzz targets (libFuzzer).
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
+# `deps.sh package`: what CPack's Debian generator runs (file, dpkg-shlibdeps) and lintian's check.
+[ "${1:-}" = package ] && packages+=(file dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

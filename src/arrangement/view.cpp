@@ -126,21 +126,8 @@ void InitSampleBlocks(Program& p) {
     v.TrackHeight = s.TrackHeight;
     v.TrackGap = s.TrackPitch - s.TrackHeight;
     v.PixelsPerBar = s.PixelsPerBar;
-    FontSpec font{"Liberation Sans", std::max(8, s.TrackHeight * 2 / 5)};
-    if (p.start.LayoutIndex >= 0 && p.start.LayoutIndex < kFontIndexes) {
-        const FontRecord& r = s.FontTable[3][size_t(p.start.LayoutIndex)];
-        if (!r.Name.empty()) font.name = r.Name;
-        if (r.Size > 0) font.size = r.Size;
-        font.bold = r.Bold;
-    }
-    // Two lines must fit the track: a font too large for it is made smaller.
     int lineHeight = 0;
-    p.platform.MeasureText("Ag", font, &lineHeight);
-    while (font.size > 7 && lineHeight * 2 > s.TrackHeight - 2) {
-        --font.size;
-        p.platform.MeasureText("Ag", font, &lineHeight);
-    }
-    if (lineHeight <= 0) lineHeight = font.size;
+    const FontSpec font = BlockFont(p, &lineHeight);
     p.gfx.GFX_SampleSetTextPainter(
         [&platform = p.platform, font](Image& dst, int x, int y, const std::string& text, uint32_t colour,
                                        const Rect& clip) { platform.DrawText(dst, x, y, text, font, colour, &clip); },

@@ -1,7 +1,6 @@
 // The effects studio's 26-key keyboard: laid out from the layout scale, drawn from the scene
 // picture's passive and active looks, exactly one key active.
-#include <cmath>
-
+#include "controls/keyboard_layout.h"
 #include "controls/sliders.h"
 #include "program/objects.h"
 #include "program/program.h"
@@ -10,15 +9,6 @@
 namespace nubo {
 
 namespace {
-
-bool isBlack(int k) {
-    for (int b : {1, 4, 6, 9, 11, 13, 16, 18, 21, 23})
-        if (k == b) return true;
-    return false;
-}
-bool isNarrow(int k) { return k == 5 || k == 10 || k == 12 || k == 17 || k == 22; }
-
-int roundEven(double x) { return int(std::nearbyint(x)); }  // the default rounding mode: half to even
 
 bool inside(int x, int y, int rx, int ry, int rw, int rh) {
     return rw >= 0 && x >= rx && x <= rx + rw && y >= ry && y <= ry + rh;  // edges included
@@ -46,27 +36,19 @@ void TastaturDraw(Program& p, int handle, bool aktiv) {
 
 void TastaturInit(Program& p, int zielX, int zielY, int passivX, int passivY, int aktivX, int aktivY, int faktor,
                   int slot, int aktiveTaste) {
-    const double s = faktor / 40.0;
-    int wide = 0, narrow = 0, black = 0, whites = 0;
-    const double whiteBottom = (60.0 * faktor - 1) / 40;
     for (int i = 0; i < kKeyCount; ++i) {
         TastaturStruct& k = p.controls.Tasten[size_t(i)];
         k = TastaturStruct{};
-        k.Abschnitt1_X = zielX + roundEven(46 * s * wide + 32 * s * narrow + 28 * s * black);
-        k.Abschnitt1_Y = zielY;
-        if (isBlack(i)) {
-            k.Abschnitt1_Breite = roundEven(faktor == 40 ? (28.0 * 40 - 16) / 40 : (28.0 * faktor - 1) / 40);
-            k.Abschnitt1_Hoehe = roundEven(faktor == 40 ? (117.0 * 40 - 22) / 40 : (117.0 * faktor - 5) / 40);
-            ++black;
-        } else {
-            k.Abschnitt1_Breite = roundEven((isNarrow(i) ? 32 : 46) * s);
-            k.Abschnitt1_Hoehe = roundEven(117 * s);
-            k.Abschnitt2_X = zielX + roundEven(whites * whiteBottom);
-            k.Abschnitt2_Y = zielY + roundEven(117 * s);
-            k.Abschnitt2_Breite = roundEven(whiteBottom);
-            k.Abschnitt2_Hoehe = roundEven(75 * s);
-            ++whites;
-            ++(isNarrow(i) ? narrow : wide);
+        const KeyParts part = KeyboardKeyParts(i, faktor);
+        k.Abschnitt1_X = zielX + part.x1;
+        k.Abschnitt1_Y = zielY + part.y1;
+        k.Abschnitt1_Breite = part.w1;
+        k.Abschnitt1_Hoehe = part.h1;
+        if (!IsBlackKey(i)) {
+            k.Abschnitt2_X = zielX + part.x2;
+            k.Abschnitt2_Y = zielY + part.y2;
+            k.Abschnitt2_Breite = part.w2;
+            k.Abschnitt2_Hoehe = part.h2;
         }
         k.DeltaCutX = zielX;
         k.DeltaCutY = zielY;

@@ -13,6 +13,7 @@
 #include "library/sorting.h"
 #include "program/program.h"
 #include "screen/cursors.h"
+#include "screen/name_lines.h"
 #include "screen/scenes.h"
 
 namespace nubo {
@@ -213,7 +214,16 @@ std::string BrowserHelpText(Program& p, int x, int y) {
     int16_t source = t.Source[size_t(n)];
     std::string text = t.Name[size_t(n)] + "\r" + t.Name2[size_t(n)];
     if ((source != 10 && source != kSourceFile) || text.size() <= 10) return "";
-    return t.Name2[size_t(n)].empty() ? t.Name[size_t(n)] : text;
+    if (t.Name2[size_t(n)].empty()) return t.Name[size_t(n)];
+    // The balloon names a take's file or an import's folder in full, unless the layout is too
+    // narrow for it: then by the folder's own name.
+    const FontRecord& r = p.screen.BalloonFont;
+    const FontSpec font = r.Name.empty() || r.Size <= 0
+                              ? FontSpec{"Liberation Sans", std::max(11, p.start.LayoutHeight / 70)}
+                              : FontSpec{r.Name, r.Size, r.Bold};
+    return t.Name[size_t(n)] + "\r" + FittedNameLine(t.Name2[size_t(n)], [&](const std::string& line) {
+               return p.platform.MeasureText(line, font) + 16 <= p.start.LayoutWidth;
+           });
 }
 
 void ReselectLastGroup(Program& p) { p.hooks.AktiviereGruppe(p, p.screen.LastGroupButton, false, ""); }

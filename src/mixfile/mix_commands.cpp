@@ -256,19 +256,24 @@ void SaveMixCommand(Program& p) {
     p.dialogs.SetMixComposerName(m.Settings.Composer.substr(0, m.Settings.Composer.find('\0')));
     p.dialogs.StartFolder = writeFolder(p, m.LastSaveDir);
     p.dialogs.StartName = m.MixName;
-    p.dialogs.DoMixSaveDlg();
-    std::string path = p.dialogs.DLG_GetResult();
-    path = path.substr(0, path.find('\0'));
-    m.LastDialogPath = path;
-    if (path.empty()) return;
-    m.LastSaveDir = folderOf(path);
-    m.Settings.SongName = trimmed(p.dialogs.GetMixSongName());
-    m.Settings.Composer = trimmed(p.dialogs.GetMixComposerName());
-    WaitCursor(p);
-    if (fileNameOf(path).find('.') == std::string::npos) path += ".mix";
-    if (!confirmReplace(p, path)) {
+    std::string path;
+    // "No" to replacing a file goes back to the dialog, at the chosen place with the chosen name
+    // (and the song and composer typed), to choose another.
+    for (;;) {
+        p.dialogs.DoMixSaveDlg();
+        path = p.dialogs.DLG_GetResult();
+        path = path.substr(0, path.find('\0'));
+        m.LastDialogPath = path;
+        if (path.empty()) return;
+        m.LastSaveDir = folderOf(path);
+        m.Settings.SongName = trimmed(p.dialogs.GetMixSongName());
+        m.Settings.Composer = trimmed(p.dialogs.GetMixComposerName());
+        WaitCursor(p);
+        if (fileNameOf(path).find('.') == std::string::npos) path += ".mix";
+        if (confirmReplace(p, path)) break;
         DefaultCursor(p);
-        return;
+        p.dialogs.StartFolder = folderOf(path);
+        p.dialogs.StartName = fileNameOf(path);
     }
     // Ask the folder before anything is written: an unwritable place is reported, nothing lost.
     std::string probe = folderOf(path) + ".nubo-write-test";
@@ -314,19 +319,23 @@ void ExportWaveCommand(Program& p) {
     p.dialogs.SetWaveExportSize(estimate);
     p.dialogs.StartFolder = writeFolder(p, m.LastExportDir);
     p.dialogs.StartName = m.MixName.empty() ? "" : stemOf(m.MixName) + ".wav";
-    p.dialogs.DoWaveExportDlg();
-    std::string path = p.dialogs.DLG_GetResult();
-    path = path.substr(0, path.find('\0'));
-    if (path.empty()) {
+    std::string path;
+    // "No" to replacing a file goes back to the dialog, to choose another name.
+    for (;;) {
+        p.dialogs.DoWaveExportDlg();
+        path = p.dialogs.DLG_GetResult();
+        path = path.substr(0, path.find('\0'));
+        if (path.empty()) {
+            DefaultCursor(p);
+            return;
+        }
+        m.LastExportDir = folderOf(path);
+        WriteDialogFolders(m, dialogFoldersFile(p));
+        if (fileNameOf(path).find('.') == std::string::npos) path += ".wav";
+        if (confirmReplace(p, path)) break;
         DefaultCursor(p);
-        return;
-    }
-    m.LastExportDir = folderOf(path);
-    WriteDialogFolders(m, dialogFoldersFile(p));
-    if (fileNameOf(path).find('.') == std::string::npos) path += ".wav";
-    if (!confirmReplace(p, path)) {
-        DefaultCursor(p);
-        return;
+        p.dialogs.StartFolder = folderOf(path);
+        p.dialogs.StartName = fileNameOf(path);
     }
     int64_t freeMb = p.engine.AGetFree(folderOf(path).empty() ? std::string(".") : folderOf(path));
     if (freeMb >= 0 && freeMb < estimate) {

@@ -37,6 +37,10 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
             e.kind = InputEvent::FileDropped;
             e.text = item.substr(5);
             out.push_back(e);
+        } else if (item.rfind("shot:", 0) == 0 && item.size() > 5) {
+            e.kind = InputEvent::None;
+            e.text = item.substr(5);
+            out.push_back(e);
         } else if (item == "close") {
             e.kind = InputEvent::Close;
             out.push_back(e);
@@ -46,7 +50,7 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
 }
 
 bool ScriptedPlatform::pausing() {
-    if (Script.empty() || Script.front().kind != InputEvent::None) return false;
+    if (Script.empty() || Script.front().kind != InputEvent::None || !Script.front().text.empty()) return false;
     uint32_t now = in_.GetClock().Now();
     if (!pauseStarted_) {
         pauseStarted_ = true;
@@ -59,9 +63,14 @@ bool ScriptedPlatform::pausing() {
 }
 
 bool ScriptedPlatform::PollEvent(InputEvent& e) {
-    if (!Script.empty() && ready_() && !pausing() && !Script.empty()) {
-        e = Script.front();
+    while (!Script.empty() && ready_() && !pausing() && !Script.empty()) {
+        InputEvent next = std::move(Script.front());
         Script.pop_front();
+        if (next.kind == InputEvent::None) {  // a picture to take; a failed one is left out
+            WriteBmp(next.text, in_.Picture());
+            continue;
+        }
+        e = std::move(next);
         return true;
     }
     return in_.PollEvent(e);

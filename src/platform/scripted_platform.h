@@ -14,8 +14,11 @@ public:
     ScriptedPlatform(Platform& inner, std::function<bool()> ready) : in_(inner), ready_(std::move(ready)) {}
     std::deque<InputEvent> Script;
 
-    // "key:27,key:13,click:100:200,wait:500,close": key-down (and the key-press for Return and
-    // Escape), a left click at a picture point, a pause in milliseconds, the close request.
+    // "key:27,key:13,click:100:200,wait:500,shot:/tmp/main.bmp,close": key-down (and the key-press
+    // for Return and Escape), a left click at a picture point, a pause in milliseconds, the
+    // program's picture written to a BMP file as it stands (the manual's pictures are taken so),
+    // the close request. In Script a pause is a None event with the milliseconds in key, a picture
+    // a None event with the file in text.
     static std::deque<InputEvent> Parse(const std::string& text);
 
     void ScreenSize(int& w, int& h) override { in_.ScreenSize(w, h); }

@@ -72,6 +72,7 @@ struct Studios {
     std::string StretchSampleName;  // Name, one blank, Name2
     int SourceBPM = 140;            // the tempo the sample has
     int ZielBPM = 140;              // the tempo it is stretched to (target)
+    int StretchTempoSample = 0;     // the sample SourceBPM and ZielBPM were detected for
     bool StretchLoaded = false;     // the sample is the voice's source in stretch mode
     bool StretchPlaying = false;    // the stretched preview (and metronome) plays
     bool StretchLoopWanted = true;  // the remembered loop choice

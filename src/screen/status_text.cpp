@@ -5,6 +5,7 @@
 #include "program/program.h"
 #include "screen/cursors.h"
 #include "screen/fades.h"
+#include "screen/name_lines.h"
 #include "screen/page_reader.h"
 #include "screen/scenes.h"
 
@@ -28,7 +29,10 @@ const FontRecord& rowOf(const Program& p, int row) {
     return p.screen.FontTable[size_t(row)][size_t(p.start.LayoutIndex)];
 }
 
-enum class Layout { Centred, FixedStart };
+// Centred: shortened at its end to fit. SampleName: a studio's sample, whose path (a take's
+// file, an import's folder) gives way to the folder's own name first. SourceTempo: the time
+// stretch's source, whose bracketed tempo at the end stays whole while the name before it gives way.
+enum class Layout { Centred, FixedStart, SampleName, SourceTempo };
 
 // Writes text into object o's box over its passive look (shifted by q in the picture).
 void writeText(Program& p, int row, std::string_view colour, int obj, std::string text, Layout layout, int q = 0,
@@ -57,7 +61,18 @@ void writeText(Program& p, int row, std::string_view colour, int obj, std::strin
         if (s.MixPosStartX < 0) s.MixPosStartX = (box.w - w) / 2;
         p.platform.DrawText(win, box.x + s.MixPosStartX, box.y + (box.h - th) / 2, text, font, ink, &box);
     } else {
-        text = ShortenToFit(p, text, box.w, row);
+        std::string tail;
+        if (layout == Layout::SourceTempo) {
+            size_t at = text.rfind("  [");
+            if (at != std::string::npos && !text.empty() && text.back() == ']') {
+                tail = text.substr(at);
+                text.erase(at);
+            }
+        }
+        const int room = box.w - (tail.empty() ? 0 : p.platform.MeasureText(tail, font));
+        if (layout != Layout::Centred && p.platform.MeasureText(text, font) > room) text = FolderNameInDisplayName(text);
+        if (layout == Layout::SampleName) text = text.substr(0, std::min<size_t>(40, text.size()));
+        text = ShortenToFit(p, text, room, row) + tail;
         int w = p.platform.MeasureText(text, font, &th);
         p.platform.DrawText(win, box.x + (box.w - w) / 2, box.y + (box.h - th) / 2, text, font, ink, &box);
     }
@@ -123,11 +138,11 @@ void Textanzeige(Program& p, std::string_view ziel, const std::string& text, int
     } else if (z == "mixpos") {
         writeText(p, 0, "weiss", T_MIX, first(32), Layout::FixedStart);
     } else if (z == "effektsample") {
-        writeText(p, 4, "weiss", T_FXSAMPLE, first(40), Layout::Centred);
+        writeText(p, 4, "weiss", T_FXSAMPLE, text.size() > 40 ? FolderNameInDisplayName(text) : text, Layout::SampleName);
     } else if (z == "hypersample") {
         writeText(p, 4, "weiss", T_HYPSOUND, first(40), Layout::Centred);
     } else if (z == "timestretchorginal") {
-        writeText(p, 9, "weiss", T_SOURCE, text, Layout::Centred);
+        writeText(p, 9, "weiss", T_SOURCE, text, Layout::SourceTempo);
     } else if (z == "timestretchziel") {
         writeText(p, 9, "weiss", T_TARGET, text, Layout::Centred);
     }

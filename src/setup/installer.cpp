@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -167,8 +168,112 @@ bool MakeSamplePath(const std::string& path) {
 }
 
 namespace {
+
 bool isProgramsOwn(const Program& p, const std::string& dir);
+
+bool isDriveStyle(const std::string& path) {
+    return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// The user's own samples: recordings, imports and studio results.
+constexpr int kFirstUserSample = 10200, kLastUserSample = 12999;
+
+// One entry of the library file, as stored.
+struct UserSample {
+    int Number = 0;
+    int16_t Source = 0, SoundGroup = 0, SortKey = 0;
+    std::string Info, Name, Name2, FilePath;
+    int32_t Offset = 0, ByteLength = 0, Bars = 0;
+};
+
+// Reads or writes a library file of its own without touching the program's table and settings:
+// they are put aside while it lives and come back when it ends.
+class ScratchLibrary {
+public:
+    explicit ScratchLibrary(Program& p)
+        : p_(p), table_(std::move(p.library.Samples)), sampleDir_(p.start.SampleDir), mixPath_(p.start.MixPath),
+          quickHelp_(p.library.QuickHelp), libraryText_(p.library.LibraryText),
+          extraArchivePath_(p.library.ExtraArchivePath), engineName_(p.library.MainArchiveEngineName) {
+        p.library.Samples = SampleTable{};
+        p.start.SampleDir.clear();
+        p.start.MixPath.clear();
+        p.library.LibraryText = {};
+        p.library.ExtraArchivePath = {};
+        p.library.MainArchiveEngineName.clear();
+    }
+    ~ScratchLibrary() {
+        p_.library.Samples = std::move(table_);
+        p_.start.SampleDir = sampleDir_;
+        p_.start.MixPath = mixPath_;
+        p_.library.QuickHelp = quickHelp_;
+        p_.library.LibraryText = libraryText_;
+        p_.library.ExtraArchivePath = extraArchivePath_;
+        p_.library.MainArchiveEngineName = engineName_;
+    }
+    ScratchLibrary(const ScratchLibrary&) = delete;
+    ScratchLibrary& operator=(const ScratchLibrary&) = delete;
+
+private:
+    Program& p_;
+    SampleTable table_;
+    std::string sampleDir_, mixPath_;
+    bool quickHelp_;
+    std::array<std::string, 4> libraryText_, extraArchivePath_;
+    std::string engineName_;
+};
+
+std::vector<UserSample> readUserSamples(Program& p, const std::string& path) {
+    std::vector<UserSample> out;
+    if (!FileExists(path)) return out;
+    ScratchLibrary scratch(p);
+    if (!ReadLibraryFile(p, path)) return out;
+    const SampleTable& t = p.library.Samples;
+    for (int n = kFirstUserSample; n <= kLastUserSample; ++n) {
+        size_t i = size_t(n);
+        if (t.Source[i] == kSourceNone) continue;
+        out.push_back({n, t.Source[i], t.SoundGroup[i], t.SortKey[i], t.Info[i], t.Name[i], t.Name2[i], t.FilePath[i],
+                       t.Offset[i], t.ByteLength[i], t.Bars[i]});
+    }
+    return out;
+}
+
+// Enters the samples into free slots of their numbers; one whose number or file is taken already
+// (the same sample kept twice) is left out. Returns how many went in.
+int enterUserSamples(Program& p, const std::vector<UserSample>& samples) {
+    SampleTable& t = p.library.Samples;
+    int count = 0;
+    for (const UserSample& u : samples) {
+        size_t i = size_t(u.Number);
+        if (t.Source[i] != kSourceNone) continue;
+        bool entered = false;
+        for (int n = kFirstUserSample; n <= kLastUserSample && !entered && !u.FilePath.empty(); ++n)
+            entered = t.Source[size_t(n)] != kSourceNone && t.FilePath[size_t(n)] == u.FilePath;
+        if (entered) continue;
+        t.Source[i] = u.Source;
+        t.Info[i] = u.Info;
+        t.Offset[i] = u.Offset;
+        t.ByteLength[i] = u.ByteLength;
+        t.Name[i] = u.Name;
+        t.Name2[i] = u.Name2;
+        t.Bars[i] = u.Bars;
+        t.SoundGroup[i] = u.SoundGroup;
+        t.FilePath[i] = u.FilePath;
+        t.SortKey[i] = u.SortKey;
+        ++count;
+    }
+    return count;
+}
+
+// Writes the samples as a library file of their own; the count written, 0 when it failed.
+int writeUserSamples(Program& p, const std::string& path, const std::vector<UserSample>& samples) {
+    ScratchLibrary scratch(p);
+    int count = enterUserSamples(p, samples);
+    return WriteLibraryFile(p, path) ? count : 0;
+}
+
 }  // namespace
+
+std::string KeptSamplesPath(const Program& p) { return p.start.WindowsDir + "usersamples.inf"; }
 
 int64_t CacheArchiveSize(InstallType type, int64_t freeSpace, int64_t existingBytes) {
     int64_t size = type == InstallType::Full ? 24072792 : type == InstallType::Minimal ? 12990000 : 2067108;
@@ -181,7 +286,12 @@ bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std
                  const InstallProgress& progress) {
     Startup& s = p.start;
     std::string dir = CleanSamplePath(sampleDir);
-    if (!dir.empty() && dir[0] != '/' && !(dir.size() > 1 && dir[1] == ':')) {
+    // "c:/nubo" would be a folder "c:" in whatever folder the program runs in, recorded so.
+    if (isDriveStyle(dir)) {
+        message = p.Text(76) + " " + dir + "\r" + p.Text(346);
+        return false;
+    }
+    if (!dir.empty() && dir[0] != '/') {
         std::error_code ec;
         dir = (fs::current_path(ec) / dir).string();
     }
@@ -193,8 +303,16 @@ bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std
     }
     s.SampleDir = dir;
 
-    // The library as shipped, keeping the chosen sample folder.
+    // The library as shipped, keeping the chosen sample folder, with the user's own samples of the
+    // installation it replaces or of the record the last uninstallation kept.
+    const std::string& records = s.WindowsDir;
+    std::vector<UserSample> own = readUserSamples(p, records + "l_demo20.inf");
+    for (UserSample& u : readUserSamples(p, KeptSamplesPath(p))) own.push_back(std::move(u));
+    CloseArchives(p);
+    for (int n = 0; n < kSampleSlots; ++n) CloseSampleFile(p, n);
+    p.library.Samples = SampleTable{};
     ReadLibraryFile(p, s.RootDir + "zeb/l_demo20.inf");
+    enterUserSamples(p, own);
     s.SampleDir = dir;
     const std::string cache = dir + "l_demo20";
     int64_t size = CacheArchiveSize(type, freeBytes(dir), std::max<int64_t>(0, fileSize(cache)));
@@ -215,9 +333,8 @@ bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std
     FreeCopyBuffer(p);
     if (s.ShuttingDown) return true;
 
-    const std::string& records = s.WindowsDir;
     RemoveFile(records + "l_demo20.inf");
-    WriteLibraryFile(p, records + "l_demo20.inf");
+    if (WriteLibraryFile(p, records + "l_demo20.inf")) RemoveFile(KeptSamplesPath(p));
     if (recordMissing(records + "kmachine.inf")) WriteFileAtomically(records + "kmachine.inf", quotedLine(dir));
     if (recordMissing(records + "k_nubo2.inf")) {
         std::string text = quotedLine("c:\\k_nubo2\\");
@@ -254,31 +371,79 @@ bool IsInstalled(const Program& p) {
     return !dir.empty() && !isProgramsOwn(p, dir);
 }
 
-void Uninstall(Program& p) {
+UninstallReport Uninstall(Program& p) {
     Startup& s = p.start;
+    UninstallReport r;
     CloseArchives(p);
     const std::string record = s.WindowsDir + "l_demo20.inf";
     if (FileExists(record)) {
         std::string dir = recordedSampleDir(p);
-        // Only what the installer and the studios made, and folders only when empty: the user's
-        // files keep their folders. The program's own folder is no installation: its archive stays.
-        if (dir.size() > 1 && dir[0] == '/' && !isProgramsOwn(p, dir)) {
-            ::unlink((dir + "l_demo20").c_str());
+        r.Recorded = !dir.empty() && !isProgramsOwn(p, dir);
+        r.SampleDir = dir;
+        // A folder named relative to wherever an earlier run was started is not known here.
+        if (r.Recorded && (dir.size() < 2 || dir[0] != '/')) r.LeftAloneText = 341;
+        if (r.Recorded && r.LeftAloneText == 0) {
+            // Only what the installer and the studios made, and folders only when empty: the
+            // user's files keep their folders. The program's own folder is no installation.
+            auto removeFile = [&r](const std::string& path) {
+                if (::unlink(path.c_str()) == 0) r.Removed.push_back(path);
+            };
+            auto removeFolder = [&r](const std::string& path) {
+                if (::rmdir(path.c_str()) == 0) r.Removed.push_back(path + "/");
+                else if (DirExists(path)) r.Kept.push_back(path + "/");
+            };
+            removeFile(dir + "l_demo20");
             for (const char* sub : {"RECSAV", "MIXWAVES", "TIMESAV", "EFFECSAV", "HYPERSAV", "UPDATE"})
-                ::rmdir((dir + sub).c_str());
+                removeFolder(dir + sub);
             for (const char* pattern : {"INST2TMP/nubo???", "INST2TMP/dfarben"}) {
                 glob_t g{};
                 if (::glob((dir + pattern).c_str(), GLOB_NOSORT, nullptr, &g) == 0)
-                    for (size_t i = 0; i < g.gl_pathc; ++i) ::unlink(g.gl_pathv[i]);
+                    for (size_t i = 0; i < g.gl_pathc; ++i) removeFile(g.gl_pathv[i]);
                 globfree(&g);
             }
-            ::rmdir((dir + "INST2TMP").c_str());
-            ::rmdir((dir + "l_demo20").c_str());
-            ::rmdir(dir.c_str());
+            removeFolder(dir + "INST2TMP");
+            removeFolder(dir + "l_demo20");
+            removeFolder(dir.substr(0, dir.size() - 1));
+        }
+        // The user's own samples stay in the library of the next installation; when they cannot be
+        // kept on their own, the library file stays with them.
+        std::vector<UserSample> own = readUserSamples(p, record);
+        for (UserSample& u : readUserSamples(p, KeptSamplesPath(p))) own.push_back(std::move(u));
+        if (!own.empty()) {
+            r.KeptSamples = writeUserSamples(p, KeptSamplesPath(p), own);
+            r.KeptSamplesFile = r.KeptSamples > 0 ? KeptSamplesPath(p) : record;
         }
     }
     RemoveDesktopEntry();
-    RemoveFile(record);
+    if (r.KeptSamplesFile != record) RemoveFile(record);
+    return r;
+}
+
+std::string UninstallReportText(const Program& p, const UninstallReport& r, bool listRemoved) {
+    std::string t;
+    auto line = [&t](const std::string& text) {
+        if (!t.empty()) t += "\r";
+        t += text;
+    };
+    if (!r.Recorded) {
+        line(p.Text(340));
+    } else if (r.LeftAloneText) {
+        line(p.Text(r.LeftAloneText) + " " + r.SampleDir);
+    } else if (r.Removed.empty()) {
+        line(p.Text(343) + " " + r.SampleDir);
+    } else {
+        line(p.Text(79));
+    }
+    if (listRemoved && !r.Removed.empty()) {
+        line(p.Text(345));
+        for (const std::string& path : r.Removed) line("  " + path);
+    }
+    if (!r.Kept.empty()) {
+        line(p.Text(342));
+        for (const std::string& path : r.Kept) line("  " + path);
+    }
+    if (!r.KeptSamplesFile.empty()) line(p.Text(344) + " " + r.KeptSamplesFile);
+    return t;
 }
 
 std::string DesktopEntryText(const Program& p, const std::string& executable) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace nubo {
 
@@ -32,16 +33,36 @@ struct InstallProgress {
 };
 
 // The installation of that type into sampleDir. On failure returns false with the message to show
-// (text 76 and the path); nothing is recorded then.
+// (text 76 and the path); nothing is recorded then. A drive-style path (c:\nubo\ of the old
+// records) names no folder here and is refused. The user's samples of the library file it
+// replaces, or of the record an uninstallation kept, are entered again.
 bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std::string& message,
                  const InstallProgress& progress = {});
 
 // True when the config folder holds an installation record naming a sample folder.
 bool IsInstalled(const Program& p);
 
+// What an uninstallation did, for the message that reports it.
+struct UninstallReport {
+    bool Recorded = false;            // an installation record named a sample folder
+    std::string SampleDir;            // that folder
+    int LeftAloneText = 0;            // the text saying why the folder was left alone; 0: it was cleared
+    std::vector<std::string> Removed; // files and folders (ending in "/") removed from it
+    std::vector<std::string> Kept;    // its folders that still hold files, and so stay
+    int KeptSamples = 0;              // the user's samples whose entries went to KeptSamplesPath
+    std::string KeptSamplesFile;      // where their entries stay: that file, or the library file
+                                      // itself when that one could not be written; "" for none
+};
+
 // The uninstallation: the working files in the recorded sample folder (folders that still hold the
-// user's files stay), the desktop entry, the library file in the config folder. Failures are skipped.
-void Uninstall(Program& p);
+// user's files stay), the desktop entry, the library file in the config folder. The entries of the
+// user's own samples move to KeptSamplesPath, which the next installation reads back. Failures are
+// skipped; the report says what went and what stays.
+UninstallReport Uninstall(Program& p);
+// The report as lines for the user; with listRemoved, every removed file and folder too.
+std::string UninstallReportText(const Program& p, const UninstallReport& r, bool listRemoved);
+// The record of the user's samples between an uninstallation and the next installation.
+std::string KeptSamplesPath(const Program& p);
 
 // The desktop entry and icon in $XDG_DATA_HOME (~/.local/share): the program, with actions for the
 // help and the uninstaller. Failures are silent.

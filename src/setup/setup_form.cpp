@@ -189,8 +189,8 @@ bool RunUninstallForm(Program& p) {
         if (pressed == f.Find("weiter") || p.start.ShuttingDown) return false;
         if (p.dialogs.MsgBox(p.Text(61), p.Text(2), MsgButtons::YesNo) == IdYes) return false;
     }
-    Uninstall(p);
-    p.dialogs.MsgBox(p.Text(79), p.Text(80), MsgButtons::Ok, MsgIcon::Warning);
+    UninstallReport report = Uninstall(p);
+    p.dialogs.MsgBox(UninstallReportText(p, report, false), p.Text(80), MsgButtons::Ok, MsgIcon::Warning);
     return true;
 }
 

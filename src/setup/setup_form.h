@@ -24,7 +24,7 @@ std::string PathOnPlace(const std::string& path, const std::string& place);
 // Shows the setup form until an installation succeeds (true: SampleDir is the new folder) or the
 // user quits (false).
 bool RunSetupForm(Program& p, const std::string& executable);
-// Shows the uninstall form; true when the user chose to uninstall and it ran (text 79 shown).
+// Shows the uninstall form; true when the user chose to uninstall and it ran (its report shown).
 bool RunUninstallForm(Program& p);
 
 }  // namespace nubo

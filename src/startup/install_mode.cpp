@@ -47,8 +47,10 @@ bool InstallFromCommandLine(Program& p, const std::string& kind, const std::stri
 }
 
 void UninstallFromCommandLine(Program& p) {
-    Uninstall(p);
-    std::printf("nubo: %s\n", oneLine(p.Text(79)).c_str());
+    std::string report = UninstallReportText(p, Uninstall(p), true);
+    for (char& c : report)
+        if (c == '\r') c = '\n';
+    std::printf("nubo: %s\n", report.c_str());
 }
 
 bool InstallOnFirstStart(Program& p, const std::string& executable) {

@@ -10,7 +10,7 @@ struct Program;
 // progress to stdout; on failure prints the message to stderr and returns false.
 bool InstallFromCommandLine(Program& p, const std::string& kind, const std::string& sampleDir,
                             const std::string& executable);
-// --uninstall: removes the installation and prints text 79.
+// --uninstall: removes the installation and prints what went and what stays.
 void UninstallFromCommandLine(Program& p);
 
 // A first start without an installation, from a program folder the user cannot write to (a

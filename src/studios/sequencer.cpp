@@ -23,6 +23,15 @@ int selectButton(int pattern) { return B_PAT1 + 3 * pattern; }
 int playingLed(int pattern) { return L_PATPLAY1 + 3 * pattern; }
 int chainSwitch(int pattern) { return B_CHAIN1 + 3 * pattern; }
 
+// The label under a chain switch says whether its pattern plays in the chain: lit "in chain"
+// while the switch is on, dim otherwise.
+void showChainLabel(Program& p, int pattern) {
+    if (p.screen.State(chainSwitch(pattern)) == 1)
+        ShowActive(p, P_PATON1 + pattern);
+    else
+        ShowPassive(p, P_PATON1 + pattern);
+}
+
 bool isNeu(std::string_view mode) { return mode.size() == 3 && strncasecmp(mode.data(), "neu", 3) == 0; }
 bool on(const Program& p, int obj) { return p.screen.State(obj) == 1; }
 
@@ -149,6 +158,7 @@ void ClearSequencerLights(Program& p) {
 
 void OpenHyperGenerator(Program& p) {
     LadeHypMenu(p);
+    for (int pattern = 0; pattern < kPatterns; ++pattern) showChainLabel(p, pattern);
     SetTaktLeds(p, p.studios.Matrix.CurrentPattern);
     MatrixPlay(p, "neu", 0);
 }
@@ -167,7 +177,7 @@ void PatternSelected(Program& p, int obj) {
     }
     FadeIn(p, obj);
     s.SetState(obj, 1);
-    ShowPassive(p, P_PATON1 + pattern);
+    showChainLabel(p, pattern);
     ShowPassive(p, P_PATNAME1 + pattern);
     p.studios.Matrix.CurrentPattern = pattern;
     SetTaktLeds(p, pattern);
@@ -183,6 +193,8 @@ bool PatternChainToggled(Program& p, int obj) {
         FadeIn(p, obj);
         return false;
     }
+    const int pattern = (obj - B_CHAIN1) / 3;
+    if (pattern >= 0 && pattern < kPatterns) showChainLabel(p, pattern);
     MatrixPlay(p, "neu", 0);
     return true;
 }
@@ -200,7 +212,7 @@ void MatrixReset(Program& p) {
         s.SetState(chainSwitch(pattern), 0);
         ShowPassive(p, chainSwitch(pattern));
     }
-    ShowPassive(p, P_PATON1);
+    for (int pattern = 0; pattern < kPatterns; ++pattern) showChainLabel(p, pattern);
     ShowPassive(p, P_PATNAME1);
     s.SetState(B_PAT1, 1);
     ShowActive(p, B_PAT1);

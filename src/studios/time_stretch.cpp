@@ -15,6 +15,7 @@
 #include "program/units.h"
 #include "screen/cursors.h"
 #include "screen/fades.h"
+#include "screen/name_lines.h"
 #include "screen/page_reader.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
@@ -143,8 +144,14 @@ void StretchTexts(Program& p) {
     const Studios& fx = p.studios;
     std::string source = tempoText(p.Text(191), fx.SourceBPM);
     if (!fx.StretchSampleName.empty()) {
-        source = fx.StretchSampleName + "  [" + source + "]";
-        if (source.size() > kSourceTextMax) source = source.substr(0, kSourceTextMax) + "...";
+        // The tempo is what the line is for: a long name gives way (a path to its folder's own
+        // name first), never the tempo after it.
+        const std::string tempo = "  [" + source + "]";
+        std::string name = fx.StretchSampleName;
+        if (name.size() + tempo.size() > kSourceTextMax) name = FolderNameInDisplayName(name);
+        if (name.size() + tempo.size() > kSourceTextMax)
+            name = name.substr(0, kSourceTextMax > tempo.size() ? kSourceTextMax - tempo.size() : 0) + "...";
+        source = name + tempo;
     }
     Textanzeige(p, "TimeStretchOrginal", source);
     Textanzeige(p, "TimeStretchZiel", tempoText(p.Text(192), fx.ZielBPM));
@@ -162,6 +169,7 @@ int Wav2Bpm(Program& p, int sampleNo) {
             length = p.engine.BWaveDauer(archive, st.Offset[size_t(sampleNo)]);
     }
     const int tempo = DetectedTempo(length);
+    fx.StretchTempoSample = sampleNo;
     fx.SourceBPM = std::clamp(tempo, 70, 280);
     fx.ZielBPM = kSongTempo;
     if (fx.SourceBPM > 1.5 * fx.ZielBPM) fx.ZielBPM = RoundHalfEven(fx.SourceBPM / 1.5);
@@ -184,6 +192,13 @@ bool StretchPlay(Program& p, std::string_view mode) {
     // the effects studio would find it.
     if ((same(mode, "neu") || same(mode, "alt")) && fx.StretchSample < 1) Effektstop(p, "immer");
     if ((same(mode, "neu") || same(mode, "alt")) && fx.StretchSample >= 1) {
+        // A loop loaded anew whose tempi the panel does not hold (the converted loop after an
+        // import's conversion) is measured first, so it plays and reads at its own tempo.
+        if (!(fx.StretchLoaded && same(mode, "alt")) && fx.StretchTempoSample != fx.StretchSample) {
+            const SampleTable& st = p.library.Samples;
+            fx.StretchSampleName = Trim(st.Name[size_t(fx.StretchSample)] + " " + st.Name2[size_t(fx.StretchSample)]);
+            Wav2Bpm(p, fx.StretchSample);
+        }
         Effektstop(p, "immer");
         p.engine.REffekt("StretchRegler", stretchRegler(fx));
         if (fx.StretchLoopWanted) {
@@ -324,14 +339,12 @@ int Umwandlung(Program& p, int sampleNo, int progress, int count) {
     // a result that could not be written leaves the import as it was.
     if (result >= 0) removeImported(p, sampleNo);
     if (result > 0) p.library.Browser.ShowCurrentMarked = false;  // the import shows My Sounds from its top
-    // The panel goes on with the converted loop (the import's entry is gone): a slider plays it.
+    // The panel goes on showing the conversion it made, the import's name and tempo against the
+    // target: the voice still holds the import, so a slider or the loop LED plays it as the
+    // result sounds. The converted loop stands in for the removed entry; loaded anew (StretchPlay),
+    // it brings its own name and tempo.
     fx.StretchSample = result > 0 ? result : 0;
-    fx.StretchSampleName.clear();
-    if (result > 0) {
-        const SampleTable& st = p.library.Samples;
-        fx.StretchSampleName = Trim(st.Name[size_t(result)] + " " + st.Name2[size_t(result)]);
-        Wav2Bpm(p, result);
-    }
+    if (result <= 0) fx.StretchSampleName.clear();
     StretchTexts(p);
     return result;
 }

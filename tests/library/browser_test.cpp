@@ -124,6 +124,35 @@ TEST(Browser, HelpTextsNameOnlyOwnSamplesWithLongEnoughNames) {
     }
 }
 
+// A take's second line is the path of its file: the block shows it where it fits and the name of
+// the folder it lies in where it does not; the balloon likewise against the layout's width. The
+// library keeps the path. The fake platform measures 7 pixels a character.
+TEST(Browser, APathInTheSecondLineShowsAsItsFolderWhereItDoesNotFit) {
+    const std::string path = "/home/ann/.local/share/nubo/zeb/HYPERSAV/demo.001.wav-1[hyper]";  // 434 pixels
+    struct Case { int bars; int layoutWidth; const char* block; const char* balloon; } cases[] = {
+        {4, 1280, "HYPERSAV-1[hyper]", nullptr},   // 200 pixels: the folder
+        {10, 1280, nullptr, nullptr},              // 500 pixels: the whole path
+        {10, 440, nullptr, "HYPERSAV-1[hyper]"},   // a balloon wider than the layout: the folder
+    };
+    for (const Case& c : cases) {
+        BrowserFixture t;
+        t->start.LayoutWidth = c.layoutWidth;
+        t.fill(1, c.bars);
+        SampleTable& st = t->library.Samples;
+        st.Source[100] = kSourceFile;
+        st.Name[100] = "demo.001";
+        st.Name2[100] = path;
+        t.gfx.blocks.clear();
+        SButt(*t, 0);
+        ASSERT_FALSE(t.gfx.blocks.empty());
+        EXPECT_EQ(t.gfx.blocks.back().name, "demo.001");
+        EXPECT_EQ(t.gfx.blocks.back().name2, c.block ? c.block : path) << c.bars << " bars";
+        const BrowserButton& b = t.b().PageButtons[0];
+        EXPECT_EQ(BrowserHelpText(*t, b.X + 2, b.Y + 2), "demo.001\r" + std::string(c.balloon ? c.balloon : path));
+        EXPECT_EQ(st.Name2[100], path);
+    }
+}
+
 TEST(Browser, ADragStartsAtTheFirstPixelAndAMoveToAGroupMarksTheLibraryChanged) {
     BrowserFixture t;
     t.fill(1, 1);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "arrangement/tracks.h"
 #include "dispatch/shutdown.h"
@@ -218,6 +219,36 @@ TEST(SaveAndExport, ProposeTheMixsFolderAndNameAndAskBeforeReplacing) {
     EXPECT_EQ(g->mix.LastSaveDir, f.dir + "songs/");
     EXPECT_EQ(g->mix.LastLoadDir, f.dir + "songs/");  // loading opens where the mix was saved
     EXPECT_EQ(g->mix.LastExportDir, f.dir + "songs/");
+}
+
+// "No" to replacing a file goes back to the dialog, at the chosen folder with the chosen name, and
+// the name chosen next is the one written; the older file stays as it was.
+TEST(SaveAndExport, NoToReplacingGoesBackToTheDialog) {
+    for (bool wave : {true, false}) {
+        Fixture f;
+        PlaceSample(*f, 0, 0, 1);
+        std::filesystem::create_directories(f.dir + "songs");
+        const std::string ext = wave ? ".wav" : ".mix", older = f.dir + "songs/night" + ext;
+        test::WriteFile(older, "an older one");
+        f.dialogs.ScriptedFiles.push_back({older, "Night Drive", "Ann", false});
+        f.dialogs.ScriptedFiles.push_back({f.dir + "songs/night2", "Night Drive", "Ann", false});
+        f.dialogs.ScriptedAnswers = {IdNo};
+        if (wave) ExportWaveCommand(*f);
+        else SaveMixCommand(*f);
+        EXPECT_EQ(f.dialogs.FileDialogsShown.size(), 2u) << ext;
+        EXPECT_EQ(f.dialogs.StartFolder, f.dir + "songs/") << ext;
+        EXPECT_EQ(f.dialogs.StartName, "night" + ext) << ext;
+        EXPECT_TRUE(f.dialogs.ScriptedFiles.empty()) << ext;
+        std::ifstream in(older);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older one") << ext;
+        if (wave) {
+            EXPECT_TRUE(f.engine.Called("AExport(" + f.dir + "songs/night2.wav,"));
+        } else {
+            EXPECT_TRUE(FileExists(f.dir + "songs/night2.mix"));
+            EXPECT_EQ(f->mix.MixName, "night2.mix");
+            EXPECT_EQ(f->mix.Settings.SongName, "Night Drive");
+        }
+    }
 }
 
 // Saves and exports killed half-way leave temporaries beside their targets; the next start sweeps

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "controls/keyboard_layout.h"
 #include "platform/image.h"
+#include "program/objects.h"
 #include "screen/page_reader.h"
 
 namespace nubo {
@@ -172,6 +174,38 @@ TEST(ShippedScreenDesign, ObjectsLieInsideTheLayoutAndTheirLooksInsideTheirPictu
         }
     }
     for (const char* extra : {"texture.bmp", "texture2.bmp"}) EXPECT_GT(bmpSize(tree + extra).first, 0) << extra;
+}
+
+// The effects studio's keyboard is cut key by key from its looks: each key of the picture set
+// must lie exactly where the control cuts it, or a lit key shows a strip of its neighbours.
+TEST(ShippedScreenDesign, TheKeyboardsKeysLieWhereTheControlCutsThem) {
+    std::string tree = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
+    for (const Layout& l : kLayouts) {
+        Loaded d;
+        load(l, d);
+        const ScreenObject& o = d.s.Objects[K_KEYS];
+        Image looks = ReadBmp(tree + "grafik" + char(l.letter - 'A' + 'a') + "/" + d.s.ScenePictures[7][1] + l.letter + ".bmp");
+        ASSERT_TRUE(looks.valid()) << "layout " << l.width;
+        auto bright = [&](int x, int y) {
+            uint32_t c = looks.at(o.Coords[2] + x, o.Coords[3] + y);
+            return std::max({(c >> 16) & 255, (c >> 8) & 255, c & 255});
+        };
+        for (int k = 0; k < 26; ++k) {
+            const KeyParts part = KeyboardKeyParts(k, l.scale);
+            const std::string where = "layout " + std::to_string(l.width) + ", key " + std::to_string(k);
+            if (IsBlackKey(k)) {  // black from its first to its last column (a gap may follow at some scales)
+                int y = part.h1 / 2;
+                EXPECT_LT(bright(part.x1, y), 0x45u) << where;
+                EXPECT_LT(bright(part.x1 + part.w1 - 1, y), 0x45u) << where;
+            } else {  // the lower part: a frame at its first and last column, the key's face between
+                int y = part.y2 + part.h2 / 2;
+                EXPECT_LT(bright(part.x2, y), 0x90u) << where;
+                EXPECT_GT(bright(part.x2 + 1, y), 0xA0u) << where;
+                EXPECT_GT(bright(part.x2 + part.w2 - 2, y), 0xA0u) << where;
+                EXPECT_LT(bright(part.x2 + part.w2 - 1, y), 0x90u) << where;
+            }
+        }
+    }
 }
 
 // The drum pads have no scene to show: their button takes no press and no hover (no button kind),

@@ -13,6 +13,7 @@
 #include "library/library_file.h"
 #include "platform/files.h"
 #include "program/library_state.h"
+#include "program/texts.h"
 #include "setup/installer.h"
 #include "setup/setup_form.h"
 #include "startup/command_line.h"
@@ -52,11 +53,8 @@ struct Installation {
         fs::create_directories(s.RootDir + "zeb");
         fs::create_directories(s.ProgramDir);
         fs::create_directories(s.WindowsDir);
-        s.Texts[76] = "The sample folder could not be created:";
-        s.Texts[78] = "nubo/zeb/demo.mix";
-        s.Texts[88] = "Nubo";
-        s.Texts[91] = "Nubo Help";
-        s.Texts[117] = "Remove Nubo";
+        s.StartDir = NUBO_SOURCE_DIR "/data/";  // the shipped texts
+        LoadTextTable(p);
         std::string archive(16 + 2000, 'x');
         test::WriteFile(s.RootDir + "zeb/l_demo20", archive);
         test::WriteFile(s.RootDir + "zeb/l_demo20.inf",
@@ -151,6 +149,27 @@ TEST(Installiere, AFolderThatCannotBeMadeIsReportedAndNothingIsRecorded) {
     EXPECT_FALSE(IsInstalled(p));
 }
 
+TEST(Installiere, ADriveStylePathIsRefusedAndNothingIsMadeInTheCurrentFolder) {
+    Installation in;
+    Program& p = in.p;
+    std::string cwd = in.t.dir + "cwd";
+    fs::create_directories(cwd);
+    std::error_code ec;
+    fs::path was = fs::current_path(ec);
+    fs::current_path(cwd);
+    for (const char* typed : {"c:\\nubo\\", "C:/Music/Nubo", "d:\\"}) {
+        std::string message;
+        EXPECT_FALSE(Installiere(p, InstallType::Start, typed, message)) << typed;
+        EXPECT_NE(message.find(p.Text(76)), std::string::npos) << message;
+        EXPECT_NE(message.find(p.Text(346)), std::string::npos) << message;
+        EXPECT_NE(message.find(CleanSamplePath(typed)), std::string::npos) << message;
+    }
+    fs::current_path(was, ec);
+    EXPECT_TRUE(fs::is_empty(cwd)) << "a folder was made relative to the current folder";
+    EXPECT_FALSE(FileExists(p.start.WindowsDir + "l_demo20.inf"));
+    EXPECT_FALSE(IsInstalled(p));
+}
+
 TEST(Installiere, OnASmallDiskTheArchiveFitsTheFreeSpace) {
     Installation in;
     Program& p = in.p;
@@ -184,13 +203,22 @@ TEST(Uninstall, RemovesWhatTheInstallerMadeAndKeepsTheUsersFiles) {
     fs::create_directories(dir + "/INST2TMP");
     test::WriteFile(dir + "/INST2TMP/nubo123", "x");
 
-    Uninstall(p);
+    UninstallReport r = Uninstall(p);
     EXPECT_FALSE(FileExists(dir + "/l_demo20"));
     EXPECT_FALSE(DirExists(dir + "/TIMESAV"));
     EXPECT_FALSE(DirExists(dir + "/INST2TMP"));
     EXPECT_TRUE(FileExists(dir + "/EFFECSAV/mine.wav"));  // and so its folders stay
     EXPECT_FALSE(FileExists(p.start.WindowsDir + "l_demo20.inf"));
     EXPECT_FALSE(FileExists(entry));
+    // The report says what went and what stays, and why.
+    const std::vector<std::string> removed{dir + "/l_demo20", dir + "/TIMESAV/", dir + "/INST2TMP/nubo123",
+                                           dir + "/INST2TMP/"};
+    const std::vector<std::string> kept{dir + "/EFFECSAV/", dir + "/"};
+    EXPECT_EQ(r.Removed, removed);
+    EXPECT_EQ(r.Kept, kept);
+    std::string text = UninstallReportText(p, r, true);
+    for (const std::string& line : {p.Text(79), p.Text(342), p.Text(345), dir + "/EFFECSAV/", dir + "/TIMESAV/"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " missing from:\n" << text;
 
     // A library file written by a run without an installation names the program's own folder:
     // that is no installation, and its main archive stays.
@@ -201,11 +229,106 @@ TEST(Uninstall, RemovesWhatTheInstallerMadeAndKeepsTheUsersFiles) {
     EXPECT_FALSE(Installiere(p, InstallType::Full, p.start.RootDir + "zeb", message));
     EXPECT_EQ(sizeOf(p.start.RootDir + "zeb/l_demo20"), 16 + 2000);
 
-    // Again, and without any installation: nothing breaks, only the entry goes.
+    // Again, and without any installation: nothing breaks, only the entry goes, and it says so.
     WriteDesktopEntry(p, "/usr/bin/nubo");
-    Uninstall(p);
+    r = Uninstall(p);
     EXPECT_FALSE(FileExists(entry));
     EXPECT_TRUE(FileExists(dir + "/EFFECSAV/mine.wav"));
+    EXPECT_TRUE(r.Removed.empty());
+    text = UninstallReportText(p, r, true);
+    EXPECT_NE(text.find(p.Text(340)), std::string::npos) << text;
+    EXPECT_EQ(text.find(p.Text(79)), std::string::npos) << text;
+}
+
+TEST(Uninstall, ARecordThatNamesNoFullPathRemovesNothingThereAndSaysSo) {
+    Installation in;
+    Program& p = in.p;
+    // What an earlier version recorded for "c:\nubo\": a folder relative to wherever it ran.
+    std::string cwd = in.t.dir + "cwd";
+    fs::create_directories(cwd + "/c:/nubo");
+    test::WriteFile(cwd + "/c:/nubo/l_demo20", "cache");
+    test::WriteFile(p.start.WindowsDir + "l_demo20.inf", "\"c:/nubo/\"\r\n\"\"\r\n");
+    std::error_code ec;
+    fs::path was = fs::current_path(ec);
+    fs::current_path(cwd);
+    UninstallReport r = Uninstall(p);
+    fs::current_path(was, ec);
+    EXPECT_TRUE(FileExists(cwd + "/c:/nubo/l_demo20"));
+    EXPECT_TRUE(r.Removed.empty());
+    std::string text = UninstallReportText(p, r, true);
+    EXPECT_EQ(text.find(p.Text(79)), std::string::npos) << "claims a removal that did not happen:\n" << text;
+    EXPECT_NE(text.find(p.Text(341) + " c:/nubo/"), std::string::npos) << text;
+}
+
+// The running program's library file with two samples of the user's, as a run leaves it: a studio
+// result in the sample folder and an import from elsewhere, moved to the bass group.
+void addUserSamples(Program& p, const std::string& result, const std::string& import) {
+    SampleTable& t = p.library.Samples;
+    auto put = [&t](int n, const std::string& path, const char* name, const char* name2, int group) {
+        size_t i = size_t(n);
+        t.Source[i] = kSourceFile;
+        t.FilePath[i] = path;
+        t.Name[i] = name;
+        t.Name2[i] = name2;
+        t.Bars[i] = 2;
+        t.ByteLength[i] = 604800;
+        t.SoundGroup[i] = int16_t(group);
+    };
+    put(10200, result, "Warm Am", "Warm Am-1[effect]", 4);
+    put(10201, import, "my riff", "/home/ann/riffs", 2);
+    ASSERT_TRUE(WriteLibraryFile(p, p.start.WindowsDir + "l_demo20.inf"));
+}
+
+TEST(Uninstall, TheUsersSamplesComeBackWithTheNextInstallation) {
+    struct Case {
+        const char* what;
+        bool uninstallFirst, recordBlocked;
+    } cases[] = {{"uninstall, then install", true, false},
+                 {"install over an installation", false, false},
+                 {"uninstall where the record cannot be written, then install", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation in;
+        Program& p = in.p;
+        std::string dir = in.t.dir + "samples/", message;
+        ASSERT_TRUE(Installiere(p, InstallType::Start, dir, message)) << message;
+        fs::create_directories(dir + "EFFECSAV");
+        test::WriteFile(dir + "EFFECSAV/demo.001.wav", "the user's result");
+        test::WriteFile(in.t.dir + "riff.wav", "the user's import");
+        addUserSamples(p, dir + "EFFECSAV/demo.001.wav", in.t.dir + "riff.wav");
+        const std::string kept = p.start.WindowsDir + "usersamples.inf";
+        const std::string library = p.start.WindowsDir + "l_demo20.inf";
+        if (c.recordBlocked) fs::create_directories(kept);  // no file can be written there
+        if (c.uninstallFirst) {
+            UninstallReport r = Uninstall(p);
+            EXPECT_EQ(r.KeptSamples, c.recordBlocked ? 0 : 2);
+            // Where the entries stay: the record, or else the library file, which then stays too.
+            const std::string& stays = c.recordBlocked ? library : kept;
+            EXPECT_EQ(r.KeptSamplesFile, stays);
+            EXPECT_TRUE(FileExists(stays));
+            EXPECT_NE(UninstallReportText(p, r, false).find(p.Text(344) + " " + stays), std::string::npos);
+        }
+
+        // A new run installs again, elsewhere: the table holds the shipped library only.
+        p.library.Samples = SampleTable{};
+        ASSERT_TRUE(Installiere(p, InstallType::Full, in.t.dir + "other", message)) << message;
+        for (int pass = 0; pass < 2; ++pass) {  // the installation's table, then its library file
+            SampleTable& t = p.library.Samples;
+            EXPECT_EQ(t.Source[10200], kSourceFile) << pass;
+            EXPECT_EQ(t.FilePath[10200], dir + "EFFECSAV/demo.001.wav") << pass;
+            EXPECT_EQ(t.Name2[10200], "Warm Am-1[effect]") << pass;
+            EXPECT_EQ(t.SoundGroup[10200], 4) << pass;
+            EXPECT_EQ(t.Name[10201], "my riff") << pass;
+            EXPECT_EQ(t.SoundGroup[10201], 2) << pass;
+            EXPECT_EQ(t.Name[1], "Beat") << pass;  // and the shipped library as it was
+            p.library.Samples = SampleTable{};
+            ReadLibraryFile(p, p.start.WindowsDir + "l_demo20.inf");
+        }
+        if (!c.recordBlocked) {
+            EXPECT_FALSE(FileExists(kept)) << "the record was read back and is no longer needed";
+        }
+        EXPECT_EQ(p.start.SampleDir, in.t.dir + "other/");
+    }
 }
 
 TEST(SetupForm, ThePlaceChooserThenAFullInstallation) {
@@ -267,6 +390,8 @@ TEST(UninstallForm, KeepLeavesEverythingUninstallRemoves) {
     EXPECT_TRUE(RunUninstallForm(p));
     EXPECT_FALSE(IsInstalled(p));
     EXPECT_FALSE(FileExists(in.t.dir + "samples/l_demo20"));
+    ASSERT_FALSE(p.dialogs.Shown.empty());
+    EXPECT_EQ(p.dialogs.Shown.back().text, p.Text(79));  // all of it went: nothing else to say
 }
 
 TEST(DesktopEntry, QuotesTheProgramAndPassesTheValidator) {
@@ -297,6 +422,34 @@ TEST(CommandLine, SetupAndUninstallOptions) {
     for (std::vector<std::string> bad : {std::vector<std::string>{"--setup=huge"}, {"--setup", "--sample-dir", "/x"},
                                          {"--sample-dir", "/x"}, {"--setup=full", "--uninstall"}, {"--setup=full", "--sample-dir"}})
         EXPECT_FALSE(ParseCommandLine(bad).Error.empty()) << bad[0];
+}
+
+// The manual page is shipped with the package: it names every option --help prints.
+TEST(ManualPage, NamesEveryOptionOfTheHelp) {
+    std::string page;
+    ASSERT_TRUE(ReadTextFile(NUBO_SOURCE_DIR "/docs/nubo.1", page));
+    std::string plain;  // without roff's escapes: "\-\-size" is "--size", "\fB" a font change
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (page[i] == '\\' && i + 1 < page.size() && page[i + 1] == '-') {
+            plain += '-';
+            ++i;
+        } else if (page[i] == '\\' && i + 2 < page.size() && page[i + 1] == 'f') {
+            i += 2;
+        } else {
+            plain += page[i];
+        }
+    }
+    std::string help = UsageText();
+    int options = 0;
+    for (size_t at = help.find('-'); at != std::string::npos; at = help.find('-', at + 1)) {
+        if (at > 0 && help[at - 1] != ' ' && help[at - 1] != '[') continue;
+        size_t end = help.find_first_not_of("-abcdefghijklmnopqrstuvwxyz", at);
+        std::string option = help.substr(at, end - at);
+        if (option.size() < 2 || option == "--") continue;
+        ++options;
+        EXPECT_NE(plain.find(option), std::string::npos) << option << " is missing from nubo.1";
+    }
+    EXPECT_GT(options, 5) << help;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dispatch/commands.h"
+#include "screen/scenes.h"
+#include "screen/screen_fixture.h"
 #include "program/objects.h"
 #include "studios/effects.h"
 #include "studios/sequencer.h"
@@ -176,6 +178,45 @@ TEST(PatternButtons, SelectingAPatternMakesItCurrentAndResetStartsOver) {
     for (int obj : {B_PAT1, B_CHAIN1}) EXPECT_EQ(h->screen.State(obj), 1) << obj;
     for (int obj : {B_PAT2, B_PAT3, B_PAT4, B_CHAIN2, B_CHAIN3, B_CHAIN4}) EXPECT_EQ(h->screen.State(obj), 0) << obj;
     EXPECT_TRUE(h.engine.Called("RWaveParam(164,1)"));
+}
+
+// The label under each chain switch says whether its pattern is in the chain: lit under a chained
+// pattern, dim under the others, from the scene's opening through clicks, selection and reset.
+TEST(PatternButtons, TheChainLabelsFollowTheirSwitches) {
+    test::ScreenProgram t(400, 240);
+    t->screen.SceneMask = kSceneMatrix;
+    G_AInit(*t, t->start.PictureDir + "looks6I");
+    for (int k = 0; k < 4; ++k) {
+        t.Add(B_PAT1 + 3 * k, kRadioButton, kSceneMatrix, 100 * k, 100, 64, 48);
+        t.Add(B_CHAIN1 + 3 * k, kOnOffButton, kSceneMatrix, 100 * k, 160, 64, 36);
+        t.Add(P_PATNAME1 + k, 0, kSceneMatrix, 100 * k, 80, 64, 16);
+        t.Add(P_PATON1 + k, 0, kSceneMatrix, 100 * k, 200, 64, 16);
+    }
+    t->screen.SetState(B_PAT1, 1);
+    t->screen.SetState(B_CHAIN1, 1);
+    auto lit = [&](int k) {
+        uint32_t c = t.Pixel(100 * k + 30, 208);
+        EXPECT_TRUE(c == 0xA0A0A0u || c == 0x101010u) << "label " << k << " drawn neither way: " << std::hex << c;
+        return c == 0xA0A0A0u;
+    };
+    auto click = [&](int obj, int state) {
+        t->screen.SetState(obj, state);
+        OKlick(*t, obj, 1, 0, 0, 0);
+    };
+    OpenHyperGenerator(*t);
+    EXPECT_TRUE(lit(0));
+    for (int k = 1; k < 4; ++k) EXPECT_FALSE(lit(k)) << k;
+    click(B_CHAIN3, 1);
+    EXPECT_TRUE(lit(2));
+    click(B_CHAIN1, 0);
+    EXPECT_FALSE(lit(0));
+    click(B_PAT3, 1);  // selecting redraws the pattern's labels
+    EXPECT_TRUE(lit(2));
+    click(B_CHAIN3, 0);  // the last one in the chain goes straight back on, and so does its label
+    EXPECT_TRUE(lit(2));
+    click(B_RESET, 1);
+    EXPECT_TRUE(lit(0));
+    for (int k = 1; k < 4; ++k) EXPECT_FALSE(lit(k)) << k;
 }
 
 TEST(PatternButtons, TheOptionSwitchIsParameter165) {

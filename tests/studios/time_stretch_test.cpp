@@ -228,6 +228,53 @@ TEST(Umwandlung, AnImportAsksOnceAndConvertsEachLoopAtItsOwnTempo) {
     }
 }
 
+// After an import's conversion the panel tells what it did: the loop's own tempo against the
+// target, whole however long its folder's path. The voice still holds the import, so the loop LED
+// plays it as the result sounds; the converted loop, once loaded anew, reads and plays at its own.
+TEST(Umwandlung, ThePanelShowsTheTempoTheLoopWasConvertedFrom) {
+    Stretch s;
+    s->screen.SceneMask = kSceneHaupt | kSceneSound;
+    s->start.Texts[191] = "Original: 140 BPM";
+    s->start.Texts[192] = "Target: 140 BPM";
+    for (int obj : {T_SOURCE, T_TARGET}) {  // 60 characters of the fake's 7 pixels
+        ScreenObject& o = s->screen.Objects[size_t(obj)];
+        o.Scenes = kSceneStretch;
+        const int16_t y = obj == T_SOURCE ? 20 : 60;
+        o.Coords = {10, y, 10, y, 10, y, 10, y, 420, 20, 0};
+    }
+    auto shownSource = [&] {
+        for (auto it = s.platform.drawnTexts.rbegin(); it != s.platform.drawnTexts.rend(); ++it)
+            if (it->find("[Original:") != std::string::npos) return *it;
+        return std::string();
+    };
+    const std::string folder = s.dir + "a/folder/deep/down/on/the/disk/Loops/";
+    wave(folder + "groove.wav", 8 * kBeat120);
+    s->dialogs.ScriptedFiles.push_back({folder + "groove.wav", "", "", false});
+    s->dialogs.ScriptedAnswers.push_back(IdYes);
+    WaveImportCommand(*s);
+    const int result = s->studios.StretchSample;
+    ASSERT_GE(result, 10200);
+    EXPECT_EQ(s->studios.SourceBPM, 120);
+    EXPECT_EQ(s->studios.ZielBPM, 140);
+    std::string source = shownSource();
+    EXPECT_EQ(source, "groove.wav Loops  [Original: 120 BPM]");
+
+    s.Take();
+    s->screen.SetState(L_TSLOOP, 1);
+    StretchLoopClicked(*s);
+    auto calls = s.Take();
+    EXPECT_TRUE(Has(calls, "REffekt(StretchRegler,14043)")) << "120 stretched to 140";
+    EXPECT_FALSE(Has(calls, "RWaveLaden(" + s->library.Samples.FilePath[size_t(result)]));
+
+    StretchPanelLeft(*s);
+    StretchPlay(*s, "alt");
+    calls = s.Take();
+    EXPECT_TRUE(Has(calls, "RWaveLaden(" + s->library.Samples.FilePath[size_t(result)]));
+    EXPECT_TRUE(Has(calls, "REffekt(StretchRegler,16384)")) << "the converted loop is at 140 already";
+    EXPECT_EQ(s->studios.SourceBPM, 140);
+    EXPECT_EQ(shownSource(), "groove.wav Loops-1[time]  [Original: 140 BPM]");
+}
+
 TEST(TimeResult, NamesFromTheMixNameAndNumberedSecondLines) {
     struct Case { const char* mix; const char* first; const char* second; };
     const Case cases[] = {{"SUMMERNIGHTS1", "TIMESAV/SUMME001.wav", "TIMESAV/SUMME002.wav"},

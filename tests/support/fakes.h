@@ -227,8 +227,17 @@ public:
         calls.push_back("GFX_SampleAddTexturePair");
         return 0;
     }
-    void GFX_SampleZeichne(int, int, int, const std::string&, const std::string&, int, int) override {}
-    void GFX_SampleZeichneSel(int, int, int, const std::string&, const std::string&, int, int) override {}
+    struct Block {
+        int pixelWidth;
+        std::string name, name2;
+    };
+    std::vector<Block> blocks;  // every block drawn, with the name lines it was given
+    void GFX_SampleZeichne(int, int, int w, const std::string& n, const std::string& n2, int, int) override {
+        blocks.push_back({w, n, n2});
+    }
+    void GFX_SampleZeichneSel(int, int, int w, const std::string& n, const std::string& n2, int, int) override {
+        blocks.push_back({w, n, n2});
+    }
     void GFX_SampleClose() override { calls.push_back("GFX_SampleClose"); }
     int GFX_VolBarInit(int, int, int, int) override { calls.push_back("GFX_VolBarInit"); return 0; }
     void GFX_VolBarDraw(int, int, Image&) override {}

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "controls/keyboard_layout.h"
 #include "skin.h"
 
 namespace skin {
@@ -526,37 +527,17 @@ void ledGrid(cairo_t* cr, const Set& s, int look, double dx, double dy) {
     }
 }
 
-int roundEven(double v) { return int(std::nearbyint(v)); }
-
-// The 26-key keyboard, laid out exactly as the keyboard control cuts it.
+// The 26-key keyboard in the keyboard control's own layout: each key's looks lie exactly where
+// the control cuts them.
 void keyboard(cairo_t* cr, const Set& s, int look, double x0, double y0) {
     double sc = s.scale / 40.0;
-    int u = s.scale;
-    auto isBlack = [](int k) { for (int b : {1, 4, 6, 9, 11, 13, 16, 18, 21, 23}) if (k == b) return true; return false; };
-    auto isNarrow = [](int k) { for (int b : {5, 10, 12, 17, 22}) if (k == b) return true; return false; };
-    int wide = 0, narrow = 0, black = 0, whites = 0;
+    auto isBlack = [](int k) { return nubo::IsBlackKey(k); };
     struct Part { int x, y, w, h; };
     std::vector<std::pair<Part, Part>> keys;
     for (int k = 0; k < 26; ++k) {
-        Part a{}, b{-1, -1, -1, -1};
-        a.x = int(x0) + roundEven(46 * sc * wide + 32 * sc * narrow + 28 * sc * black);
-        a.y = int(y0);
-        if (isBlack(k)) {
-            a.w = u == 40 ? (28 * 40 - 16) / 40 : (28 * u - 1) / 40;
-            a.h = u == 40 ? (117 * 40 - 22) / 40 : (117 * u - 5) / 40;
-        } else {
-            a.w = roundEven((isNarrow(k) ? 32 : 46) * sc);
-            a.h = roundEven(117 * sc);
-            int ww = (60 * u - 1) / 40;
-            b = {int(x0) + whites * ww, int(y0) + roundEven(117 * sc), ww, roundEven(75 * sc)};
-        }
-        keys.push_back({a, b});
-        if (isBlack(k)) ++black;
-        else {
-            ++whites;
-            if (isNarrow(k)) ++narrow;
-            else ++wide;
-        }
+        const nubo::KeyParts kp = nubo::KeyboardKeyParts(k, s.scale);
+        keys.push_back({{int(x0) + kp.x1, int(y0) + kp.y1, kp.w1, kp.h1},
+                        {int(x0) + kp.x2, int(y0) + kp.y2, kp.w2, kp.h2}});
     }
     Rgb whiteKey = look == 0 ? Hex(0xE9EDF2) : mix(kAccent, kWhite, 0.45);
     Rgb blackKey = look == 0 ? Hex(0x1A1D22) : mix(kAccent, Hex(0x000000), 0.1);
@@ -722,7 +703,9 @@ void DrawLook(cairo_t* cr, const Set& s, int n, int look, double x, double y) {
     } else if (startsWith(nm, "P_PATNAME")) {
         CentredText(cr, std::string("PATTERN ") + char('A' + (n - 760)), x, y, w, h, std::max(8.0, 12 * f), true, kDim);
     } else if (startsWith(nm, "P_PATON")) {
-        CentredText(cr, "in chain", x, y, w, h, std::max(8.0, 11 * f), false, kDim);
+        // The program shows the active look under a chained pattern and the passive one otherwise.
+        if (look == 1) CentredText(cr, "in chain", x, y, w, h, std::max(8.0, 11 * f), true, kGreen);
+        else CentredText(cr, "not in chain", x, y, w, h, std::max(8.0, 11 * f), false, kDim);
     } else if (startsWith(nm, "I_")) {
         // Intro keys: passive normal, active glowing, alternate dim.
         Rgb c = look == 1 ? kWhite : look == 2 ? Hex(0x2A3442) : kAccent;
