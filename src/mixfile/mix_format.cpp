@@ -451,7 +451,7 @@ std::vector<UnpackedWave> unpackWaves(Program& p, Reader& r, const std::string& 
         size_t hash = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes), size_t(m)));
         WaveFolderIndex::Place place = index.Find(name, bytes, size_t(m), hash);
         // A free name that is no longer free (another program, a name the listing did not show).
-        while (!place.found && fs::symlink_status(folder + place.name, ec).type() != fs::file_type::not_found) {
+        while (!place.found && fs::exists(fs::symlink_status(folder + place.name, ec))) {
             index.Taken(place.name);
             place = index.Find(name, bytes, size_t(m), hash);
         }

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 #include <random>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -375,17 +376,22 @@ std::vector<bool> WriteFilesAtomically(const std::vector<FileContent>& files, Fi
     for (size_t from = 0; from < files.size(); from += kBatch) {
         const size_t n = std::min(files.size() - from, kBatch);
         std::unique_ptr<AtomicFile[]> batch(new AtomicFile[n]);
-        int written = -1;  // one of them, to name the file system
+        std::vector<std::pair<dev_t, int>> systems;  // each file system written to, by one of its files
         for (size_t k = 0; k < n; ++k) {
             const FileContent& f = files[from + k];
-            if (batch[k].Open(f.target, access) && AtomicFile::WriteAll(batch[k].Fd(), f.data, f.size))
-                written = batch[k].Fd();
-            else
+            struct stat st{};
+            if (batch[k].Open(f.target, access) && AtomicFile::WriteAll(batch[k].Fd(), f.data, f.size) &&
+                ::fstat(batch[k].Fd(), &st) == 0) {
+                if (std::none_of(systems.begin(), systems.end(), [&](const auto& s) { return s.first == st.st_dev; }))
+                    systems.push_back({st.st_dev, batch[k].Fd()});
+            } else {
                 batch[k].Discard();
+            }
         }
-        if (written < 0) continue;
+        if (systems.empty()) continue;
         // syncfs writes out every file of the batch in one go; where it fails, each file alone.
-        bool flushed = !failing("fsync") && ::syncfs(written) == 0;
+        bool flushed = !failing("fsync");
+        for (const auto& s : systems) flushed = flushed && ::syncfs(s.second) == 0;
         std::vector<std::string> folders;
         for (size_t k = 0; k < n; ++k) {
             if (batch[k].Fd() < 0) continue;

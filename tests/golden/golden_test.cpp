@@ -19,7 +19,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
 
 #include "arrangement/tracks.h"
 #include "dispatch/hooks.h"
@@ -286,6 +291,8 @@ TEST(GoldenCompare, NamesTheFirstSampleBeyondTheTolerance) {
     EXPECT_NE(compare(shorter, want).find("length 50 frames, expected 100"), std::string::npos);
 }
 
+void PrintTo(const Mix& mix, std::ostream* os) { *os << mix.name; }
+
 class GoldenRenders : public testing::TestWithParam<Mix> {};
 
 TEST_P(GoldenRenders, SoundsAsRecorded) {
@@ -318,6 +325,74 @@ TEST_P(GoldenRenders, SoundsAsRecorded) {
         }
     }
     test::RemoveTree(dir);
+}
+
+// Export equal to playback needs the same bytes every time: the mix rendered again, on several
+// threads at once (each render then gets a different share of a busy machine, so the transport
+// queues more or less at a time), and on a thread left flushing denormals to zero, gives the
+// first render's bytes exactly.
+void expectTheSameBytesEveryTime(const Mix& mix) {
+    auto renderIn = [&](const std::string& dir) {
+        Wave w = render(mix, dir);
+        test::RemoveTree(dir);
+        return w;
+    };
+    const Wave first = renderIn(test::MakeTempDir());
+    ASSERT_EQ(first.channels, 2) << "the export of \"" << mix.name << "\" failed";
+
+    struct Run {
+        std::string how;
+        Wave wave;
+    };
+    std::vector<Run> runs;
+    runs.push_back({"again", renderIn(test::MakeTempDir())});
+    constexpr int kParallel = 4;
+    std::vector<std::string> dirs;
+    for (int i = 0; i < kParallel + 1; ++i) dirs.push_back(test::MakeTempDir());
+    std::vector<Wave> waves(kParallel + 1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kParallel; ++i) threads.emplace_back([&, i] { waves[size_t(i)] = renderIn(dirs[size_t(i)]); });
+    threads.emplace_back([&] {
+#if defined(__x86_64__) || defined(__i386__)
+        // Flush to zero and denormals are zero: what a library built with -ffast-math turns on as it
+        // loads. (The program's own arithmetic counts on rounding to nearest, as every library does.)
+        _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+        waves[kParallel] = renderIn(dirs[kParallel]);
+    });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < kParallel; ++i)
+        runs.push_back({"on thread " + std::to_string(i + 1) + " of " + std::to_string(kParallel), waves[size_t(i)]});
+    runs.push_back({"on a thread in another floating-point environment", waves[kParallel]});
+
+    for (const Run& r : runs) {
+        ASSERT_EQ(r.wave.channels, 2) << r.how << ": the export failed";
+        EXPECT_EQ(r.wave.pcm.size(), first.pcm.size()) << r.how;
+        size_t n = std::min(r.wave.pcm.size(), first.pcm.size()), differing = 0, at = n;
+        for (size_t i = 0; i < n; ++i)
+            if (r.wave.pcm[i] != first.pcm[i]) {
+                if (at == n) at = i;
+                ++differing;
+            }
+        if (differing > 0)
+            ADD_FAILURE() << "mix \"" << mix.name << "\" rendered " << r.how << " differs from the first render in "
+                          << differing << " samples, first at frame " << at / 2 << ": " << r.wave.pcm[at]
+                          << " instead of " << first.pcm[at];
+    }
+}
+
+TEST_P(GoldenRenders, EveryRenderGivesTheSameBytes) { expectTheSameBytesEveryTime(GetParam()); }
+
+// A longer song whose pieces start at different ticks on each track, so that pieces queued at
+// different moments overlap: its export takes many rounds of the transport.
+TEST(GoldenRepeat, ALongSongGivesTheSameBytesEveryTime) {
+    Mix song{"long", 140, 30000, {}, {}};
+    for (int track = 0; track < 8; ++track) {
+        song.tracks.push_back({track, track % 3 == 2 ? 1 : 0, 21000 + 1500 * track});
+        for (int bar = track % 3; bar < 40; bar += 1 + track % 2)
+            song.placed.push_back({track, bar * 128 + track * 13, Bass + track % 4, 1000 * track - 3000});
+    }
+    expectTheSameBytesEveryTime(song);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixes, GoldenRenders, testing::ValuesIn(kMixes),

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/audio/float_env.h"
 #include "engine/audio/pcm.h"
 #include "engine/audio/time_stretch.h"
 #include "engine/audio/wave_entry.h"
@@ -579,6 +580,7 @@ void Engine::RWaveStop() {
 // key, after a first pass that fills the effects' memory when it loops, so that the result loops
 // as seamlessly as the voice did. Written in place only when complete.
 bool Engine::writeVoiceResult(const std::string& path) {
+    StandardFloatScope standard;
     if (!voiceData_ || voiceFrames_ <= 0) return false;
     if (stretchMode_) return writeStretchResult(ToNativePath(path));
     StudioVoice v;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
+#include "engine/audio/float_env.h"
 #include "engine/audio/simd.h"
 #include "engine/audio/take_writer.h"
 
@@ -208,7 +210,9 @@ void Mixer::apply(const Command& c) {
             int slot = free_.back();
             free_.pop_back();
             pool_[size_t(slot)] = p;
-            active_.push_back(slot);
+            auto at = std::upper_bound(active_.begin(), active_.end(), slot,
+                                       [this](int a, int b) { return sumsBefore(a, b); });
+            active_.insert(at, slot);
             return;
         }
         case Command::Start:
@@ -299,6 +303,15 @@ void Mixer::apply(const Command& c) {
     }
 }
 
+bool Mixer::sumsBefore(int a, int b) const {
+    const Piece& x = pool_[size_t(a)];
+    const Piece& y = pool_[size_t(b)];
+    auto key = [](const Piece& p) {
+        return std::tie(p.start, p.track, p.end, p.from, p.frames, p.channels, p.gain, p.fadeIn, p.fadeOut);
+    };
+    return key(x) < key(y);
+}
+
 bool Mixer::applyCommands() {
     while (stopFade_ == 0) {
         const Command* c = queue_.Peek();
@@ -364,7 +377,7 @@ void Mixer::mixTimeline(float* out, int frames) {
         if (a < b) mixPiece(out, p, a0, a, b);
     }
     pos_ = b0;
-    // Retire finished pieces, keeping the others in arrival order.
+    // Retire finished pieces, keeping the others in their order.
     size_t w = 0;
     for (size_t r = 0; r < active_.size(); ++r) {
         int idx = active_[r];
@@ -427,6 +440,7 @@ void Mixer::finish(float* out, int frames) {
 
 int Mixer::Render(float* out, int frames, Mode mode) {
     RenderGuard guard(busy_);
+    StandardFloatScope standard;
     int done = 0;
     while (done < frames) {
         applyCommands();
@@ -484,6 +498,7 @@ void Mixer::renderVoice(float* out, int frames) {
 
 int Mixer::RenderTail(float* out, int frames) {
     RenderGuard guard(busy_);
+    StandardFloatScope standard;
     if (!resampling_) return 0;
     std::fill(scratch_.begin(), scratch_.end(), 0.0f);
     int got = 0;

@@ -93,6 +93,7 @@ private:
     };
 
     bool applyCommands();  // false while a stop fade holds the rest of the queue back
+    bool sumsBefore(int a, int b) const;  // the order of active_
     void apply(const Command& c);
     void setTrackTarget(int track);
     void clearAll();
@@ -121,7 +122,10 @@ private:
 
     std::vector<Piece> pool_;
     std::vector<int> free_;     // free pool slots
-    std::vector<int> active_;   // pool slots in arrival order: summing order never changes
+    // Pool slots in one order whatever order they arrived in (start, track, ...): a float sum
+    // depends on the order of its terms, and the transport queues more or less at a time as the
+    // machine keeps up, so the order of arrival may differ from one render to the next.
+    std::vector<int> active_;
     int64_t retiredCount_ = 0;
 
     int volume_[kTracks];

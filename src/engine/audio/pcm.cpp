@@ -1,5 +1,6 @@
 #include "engine/audio/pcm.h"
 
+#include "engine/audio/float_env.h"
 #include "engine/audio/simd.h"
 
 namespace nubo {
@@ -8,6 +9,7 @@ namespace nubo {
 // rounding mode, in a form the compiler vectorises, unlike nearbyint without SSE4.1.
 NUBO_SIMD_CLONES
 void ToPcm16(const float* in, int16_t* out, size_t samples) {
+    StandardFloatScope standard;
     const float magic = 12582912.0f;
     for (size_t i = 0; i < samples; ++i) {
         float v = in[i] * 32768.0f;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/audio/float_env.h"
+
 namespace nubo {
 
 namespace {
@@ -29,6 +31,7 @@ StretchStage::StretchStage() = default;
 StretchStage::~StretchStage() = default;
 
 void StretchStage::Configure(int outputRate, Kind kind) {
+    StandardFloatScope standard;  // the engines' windows and filters are made here
     rate_ = outputRate > 0 ? outputRate : 44100;
     kind_ = kind;
     // One thread, both channels together (the stereo image stays put); the pitch scale is fixed,

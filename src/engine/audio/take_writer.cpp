@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "engine/audio/float_env.h"
 #include "engine/audio/pcm.h"
 #include "engine/audio/wave_entry.h"
 
@@ -47,6 +48,7 @@ bool TakeWriter::Start(const std::string& target, int rate, int channels) {
         soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
         soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
         soxr_error_t err = nullptr;
+        StandardFloatScope standard;  // the filter is designed here
         soxr_ = soxr_create(double(rate), 44100.0, 2, &err, &io, &q, nullptr);
         if (err || !soxr_) {
             soxr_ = nullptr;
@@ -89,6 +91,7 @@ void TakeWriter::writerLoop() {
 
 // Takes what the ring holds, in chunks, to the file. With flush the resampler gives its tail.
 size_t TakeWriter::drain(bool flush) {
+    StandardFloatScope standard;
     size_t taken = 0;
     for (;;) {
         const size_t tail = tail_.load(std::memory_order_relaxed);

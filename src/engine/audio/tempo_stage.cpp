@@ -2,6 +2,8 @@
 
 #include <soxr.h>
 
+#include "engine/audio/float_env.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -52,6 +54,7 @@ int64_t primeLength(double ratio) {
 double TempoStage::Clamp(double ratio) { return std::clamp(ratio, 1.0 / kMaxRatio, kMaxRatio); }
 
 TempoConverter* TempoStage::Make(double ratio, int64_t serial) {
+    StandardFloatScope standard;  // the filter is designed here
     ratio = Clamp(ratio);
     if (ratio == 1.0) return nullptr;
     // HQ (20 bits): about five times as fast as libsamplerate's fastest sinc at 30 dB less distortion.

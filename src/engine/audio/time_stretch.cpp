@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/float_env.h"
+
 namespace nubo {
 
 namespace {
@@ -24,9 +26,12 @@ std::vector<int16_t> StretchToLength(const int16_t* pcm, int64_t frames, int64_t
                                      const std::function<bool(int)>& progress) {
     std::vector<int16_t> out;
     if (!pcm || frames <= 0 || outFrames <= 0) return out;
+    StandardFloatScope standard;
     using RB = RubberBand::RubberBandStretcher;
-    // Offline, finer engine, both channels together so that the stereo image stays put.
-    RB rb(44100, 2, RB::OptionProcessOffline | RB::OptionEngineFiner | RB::OptionChannelsTogether,
+    // Offline, finer engine, both channels together so that the stereo image stays put; one
+    // thread, so that nothing about the result depends on how threads were scheduled.
+    RB rb(44100, 2,
+          RB::OptionProcessOffline | RB::OptionEngineFiner | RB::OptionChannelsTogether | RB::OptionThreadingNever,
           double(outFrames) / double(frames), 1.0);
     rb.setExpectedInputDuration(size_t(frames));
     rb.setMaxProcessSize(kBlock);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/audio/float_env.h"
 #include "engine/audio/pcm.h"
 #include "engine/audio/wave_entry.h"
 #include "platform/files.h"
@@ -67,6 +68,7 @@ int64_t CdFrames(int64_t frames, int rate) {
 // Reads the sound, makes it stereo 44.1 kHz 16-bit, a block at a time so that nothing but the
 // result grows with its length. False for anything unreadable.
 bool decode(SNDFILE* f, const SF_INFO& info, CachedWave& w) {
+    StandardFloatScope standard;
     if (info.channels < 1 || info.samplerate < kMinWaveRate || info.samplerate > kMaxWaveRate || info.frames <= 0)
         return false;
     const int64_t wanted = CdFrames(info.frames, info.samplerate);
