@@ -262,7 +262,9 @@ TEST(StretchResult, ADamagedFileIsNotConvertedButStillPlaysWhatItHas) {
     sf_writef_short(f, loop.data(), kLoop120);
     sf_close(f);
     std::filesystem::resize_file(flac, std::filesystem::file_size(flac) / 2);  // cut short in transit
-    EXPECT_EQ(s.e.AWaveDauer(flac), kLoop120 * 4) << "the header still claims the whole loop";
+    const int64_t held = s.e.AWaveDauer(flac) / 4;
+    EXPECT_GT(held, 0);
+    EXPECT_LT(held, kLoop120 * 3 / 4) << "as long as what it holds, not as its header claims";
     s.e.REffekt("KonvertMode", 3);
     EXPECT_FALSE(s.e.RWaveLaden(flac, 0, nullptr, 0, 0)) << "a conversion refuses it";
     s.e.REffekt(s.dir + "out.wav", -123);
