@@ -54,7 +54,7 @@ public:
     // --- only while nobody renders ----------------------------------------------------------
     void SetRate(int rate);  // allocates the delay lines; the voice falls silent
     int Rate() const { return rate_; }
-    // The time stretch's engine (R2 unless told), made anew at the rate; the voice falls silent.
+    // The time stretch's engine (R3 unless told), made anew at the rate; the voice falls silent.
     void SetStretchKind(StretchStage::Kind kind);
 
     // --- whoever renders -----------------------------------------------------------------------
@@ -216,7 +216,7 @@ private:
     // skips the effect chain (the time-stretch studio has no effects); the metronome clicks on
     // the target tempo's beats from each start of the source.
     StretchStage stretch_;
-    StretchStage::Kind stretchKind_ = StretchStage::Kind::Faster;
+    StretchStage::Kind stretchKind_ = StretchStage::Kind::Finer;
     bool stretchOn_ = false;
     Metronome metro_;
 
