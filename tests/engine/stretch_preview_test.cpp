@@ -142,6 +142,37 @@ TEST(StretchPreview, EveryClickKeepsItsBeatAtEveryRatio) {
     }
 }
 
+// With the metronome on, the stretched loop keeps with its clicks however long it plays. The
+// slider sends <120 x 16384 / 140> = 14043, a ratio 4.6 frames short a pass: held to the tempi it
+// stands for, the loop's beat stays on the metronome's after twelve passes.
+TEST(StretchPreview, TheLoopStaysWithTheMetronome) {
+    StretchEngine s;
+    std::vector<int16_t> click(200 * 2, 0);
+    click[0] = click[1] = 16384;
+    ASSERT_TRUE(WriteWave(s.e.AGetString(2), click, 2, 44100));
+    // Two bars at 120 BPM, a click on every beat in the left channel only: left less right is the
+    // loop, right alone the metronome.
+    std::vector<int16_t> loop(size_t(kLoop120) * 2, 0);
+    for (int64_t b = 0; b < 8; ++b)
+        for (int64_t k = 0; k < 441; ++k)
+            loop[size_t(b * 22050 + k) * 2] = int16_t(19660 * std::exp(-k / 60.0) * std::cos(2 * M_PI * 1000.0 * k / 44100.0));
+    ASSERT_TRUE(WriteWave(s.dir + "loop.wav", loop, 2, 44100));
+    s.Play(s.dir + "loop.wav", kRegler120to140);
+    s.e.REffekt("MetroStart", 140);
+    const int passes = 12;
+    std::vector<int16_t> out = RenderPcm(s.e, passes * kPass140 + 9000, 512);
+    std::vector<int16_t> loopOnly(out.size(), 0), metro(out.size(), 0);
+    for (size_t i = 0; i < out.size(); i += 2) {
+        loopOnly[i] = int16_t(std::clamp(int(out[i]) - int(out[i + 1]), -32768, 32767));
+        metro[i] = out[i + 1];
+    }
+    std::vector<int64_t> clicks = ClickOnsets(loopOnly), beats = ClickOnsets(metro);
+    ASSERT_EQ(clicks.size(), size_t(8 * passes + 1));
+    ASSERT_EQ(beats.size(), size_t(8 * passes + 1));
+    for (size_t k = 8 * (passes - 1); k < clicks.size(); ++k)
+        EXPECT_NEAR(double(clicks[k]), double(beats[k]), 44.1) << "beat " << k << " of the last pass";
+}
+
 TEST(StretchPreview, TheSoundDoesNotDependOnTheBlockSplitAndARatioChangeActsAtOnce) {
     std::vector<int16_t> reference;
     for (int block : {4096, 1, 37, 512}) {

@@ -138,6 +138,7 @@ private:
     void cutNotes();
     void noteFrame(Note& n, float& l, float& r);
     void setStretch(int param, int value);
+    void applyStretchRatio();
 
     int rate_ = 44100;
     int value_[kVoiceParamCount];
@@ -218,6 +219,8 @@ private:
     StretchStage stretch_;
     StretchStage::Kind stretchKind_ = StretchStage::Kind::Finer;
     bool stretchOn_ = false;
+    int regler_ = 16384;   // StretchRegler as sent
+    int metroBpm_ = 0;     // the metronome's tempo as last started
     Metronome metro_;
 
     std::atomic<bool> sounding_{false};
