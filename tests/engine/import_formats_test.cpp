@@ -91,6 +91,12 @@ TEST(ImportFormats, AnMp3LoopLandsOnTheGridWithOrWithoutAGaplessTag) {
         EXPECT_GE(frames, 151200 - 4725) << c.name;
         EXPECT_LT(frames, 151200 + 4725) << c.name << ": longer than two bars by less than a sixteenth";
         EXPECT_TRUE(engine.AWavePadded(path)) << c.name;
+        // The same file held in memory (an archive entry) decodes alike.
+        std::string bytes;
+        ASSERT_TRUE(ReadTextFile(path, bytes));
+        const CachedWave* m = cache.Memory(c.name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 1, 0);
+        ASSERT_NE(m, nullptr) << c.name;
+        EXPECT_TRUE(m->pcm == w->pcm) << c.name;
     }
     ASSERT_TRUE(test::WriteWave(dir + "loop.wav", test::ClickLoop(), 2, 44100));
     EXPECT_FALSE(engine.AWavePadded(dir + "loop.wav")) << "a wave is as long as its frames";
