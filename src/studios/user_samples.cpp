@@ -113,15 +113,21 @@ int RegisterUserSample(Program& p, const std::string& filePath, const std::strin
     st.Name2[n] = nm2;
     st.SortKey[n] = int16_t(sortKey);
     st.SoundGroup[n] = int16_t(group);
-    // 1 + Int((L - 2000) / 302400): 2000 bytes of slack before a bar counts. At least one bar (a
-    // sample of none could not be placed), at most what the arrangement holds.
-    int64_t bars = 1 + (bytes >= 2000 ? (bytes - 2000) / kBytesPerBarInt : -1);
-    st.Bars[n] = int32_t(std::clamp<int64_t>(bars, 1, kBarCount));
+    st.Bars[n] = UserSampleBars(bytes, p.engine.AWavePadded(ToNativePath(path)));
     int ppb = p.start.LayoutDivisor > 0 ? 1000 / p.start.LayoutDivisor : 50;
     st.PixelWidth[n] = st.Bars[n] * ppb;
     st.Offset[n] = 0;
     st.ByteLength[n] = 0;
     return slot;
+}
+
+// 2000 bytes of slack before a bar counts; a coder's padding may take up to a sixteenth of a bar
+// (an MP3 loop of 2 bars without a gapless tag decodes 911 frames longer). At least one bar (a
+// sample of none could not be placed), at most what the arrangement holds.
+int UserSampleBars(int64_t bytes, bool paddedEnd) {
+    const int64_t slack = paddedEnd ? kBytesPerBarInt / 16 : 2000;
+    int64_t bars = 1 + (bytes >= slack ? (bytes - slack) / kBytesPerBarInt : -1);
+    return int(std::clamp<int64_t>(bars, 1, kBarCount));
 }
 
 }  // namespace nubo

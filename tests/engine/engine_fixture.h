@@ -14,6 +14,7 @@
 #include "engine/audio/pcm.h"
 #include "engine/audio/studio_voice.h"
 #include "engine/audio/wave_entry.h"
+#include "platform/files.h"
 #include "platform/mapped_file.h"
 #include "support/fakes.h"
 
@@ -123,6 +124,62 @@ inline bool WriteWave(const std::string& path, const std::vector<int16_t>& pcm, 
     if (!f) return false;
     sf_writef_short(f, pcm.data(), sf_count_t(pcm.size()) / channels);
     return sf_close(f) == 0;
+}
+
+// Two bars at 140 BPM with a click on every beat: beat b begins at frame b x 18900 with a
+// 1 kHz burst that dies away within 10 ms; silence between.
+inline std::vector<int16_t> ClickLoop(int beats = 8) {
+    std::vector<int16_t> v(size_t(beats) * 18900 * 2, 0);
+    for (int b = 0; b < beats; ++b)
+        for (int k = 0; k < 441; ++k) {
+            double s = 0.6 * std::exp(-k / 60.0) * std::cos(2 * M_PI * 1000.0 * k / 44100.0);
+            v[size_t(b * 18900 + k) * 2] = v[size_t(b * 18900 + k) * 2 + 1] = int16_t(std::lround(s * 32767));
+        }
+    return v;
+}
+
+// Where each click begins: the first frame above a quarter of the loudest after a quiet stretch.
+inline std::vector<int64_t> ClickOnsets(const std::vector<int16_t>& stereo) {
+    int most = 1;
+    for (int16_t s : stereo) most = std::max(most, std::abs(int(s)));
+    std::vector<int64_t> at;
+    int64_t quiet = 4000;
+    for (size_t i = 0; i < stereo.size(); i += 2) {
+        bool loud = 4 * std::abs(int(stereo[i])) > most;
+        if (loud && quiet >= 4000) at.push_back(int64_t(i / 2));
+        quiet = loud ? 0 : quiet + 1;
+    }
+    return at;
+}
+
+// Stereo 44.1 kHz frames as an MP3 by libsndfile's LAME, which heads the stream with a gapless
+// (Info and LAME) tag. Untagged, that first frame is cut away and the file is as encoders that
+// write no tag leave it (sox, for one): the coders' delay is then in the sound.
+inline bool WriteMp3(const std::string& path, const std::vector<int16_t>& stereo, bool tagged) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return false;
+    // As floats: Debian 12's libsndfile encodes 16-bit input to MP3 as noise.
+    std::vector<float> v(stereo.size());
+    for (size_t i = 0; i < v.size(); ++i) v[i] = float(stereo[i]) / 32768.0f;
+    sf_writef_float(f, v.data(), sf_count_t(v.size() / 2));
+    if (sf_close(f) != 0) return false;
+    if (tagged) return true;
+    std::string bytes;
+    if (!ReadTextFile(path, bytes)) return false;
+    // MPEG-1 layer III at 44.1 kHz: 144 x bit rate / rate bytes, plus the padding slot.
+    static const int kKbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    if (bytes.size() < 64 || uint8_t(bytes[0]) != 0xFF || (uint8_t(bytes[1]) & 0xFE) != 0xFA) return false;
+    const uint8_t h2 = uint8_t(bytes[2]);
+    if ((h2 >> 2 & 3) != 0) return false;
+    const size_t length = size_t(144 * kKbps[h2 >> 4] * 1000 / 44100 + (h2 >> 1 & 1));
+    const std::string head = bytes.substr(0, length);
+    if (length < 64 || (head.find("Xing") == std::string::npos && head.find("Info") == std::string::npos)) return false;
+    WriteFile(path, bytes.substr(length));
+    return true;
 }
 
 const int kBlocks[] = {1, 37, 512, 4096};

@@ -118,6 +118,61 @@ TEST(StretchPreview, A120LoopAt140LastsTwoBarsAPassAndKeepsItsPitch) {
     }
 }
 
+// A 140 BPM click loop previewed anywhere on the sliders' range (2x faster to 1.5x slower): every
+// click of four passes sounds within 1 ms of its place on the stretched grid, and none is missing,
+// at the output rates of common cards.
+TEST(StretchPreview, EveryClickKeepsItsBeatAtEveryRatio) {
+    struct Case { int regler, rate; };
+    const Case cases[] = {{8192, 44100},  {9362, 44100},  {10923, 44100}, {12288, 44100}, {14043, 44100},
+                          {16384, 44100}, {19115, 44100}, {21845, 44100}, {24576, 44100}, {8192, 48000},
+                          {14043, 48000}, {24576, 48000}};
+    for (const Case& c : cases) {
+        StretchEngine s(c.rate);
+        ASSERT_TRUE(WriteWave(s.dir + "clicks.wav", ClickLoop(), 2, 44100));
+        s.Play(s.dir + "clicks.wav", c.regler);
+        const double ratio = c.regler / 16384.0, beat = 18900.0 * ratio * c.rate / 44100.0;
+        const int beats = 24;  // three passes
+        std::vector<int16_t> out = RenderPcm(s.e, int64_t(beats * beat) + int64_t(beat / 2), 512);
+        std::vector<int64_t> at = ClickOnsets(out);
+        ASSERT_EQ(int(at.size()), beats + 1) << "ratio " << ratio << " at " << c.rate << ": clicks missing or doubled";
+        double worst = 0;
+        for (int k = 0; k <= beats; ++k) worst = std::max(worst, std::fabs(double(at[size_t(k)]) - k * beat));
+        EXPECT_LE(worst * 1000.0 / c.rate, 1.0) << "ratio " << ratio << " at " << c.rate << ": worst click off by "
+                                                << worst * 1000.0 / c.rate << " ms";
+    }
+}
+
+// With the metronome on, the stretched loop keeps with its clicks however long it plays. The
+// slider sends <120 x 16384 / 140> = 14043, a ratio 4.6 frames short a pass: held to the tempi it
+// stands for, the loop's beat stays on the metronome's after twelve passes.
+TEST(StretchPreview, TheLoopStaysWithTheMetronome) {
+    StretchEngine s;
+    std::vector<int16_t> click(200 * 2, 0);
+    click[0] = click[1] = 16384;
+    ASSERT_TRUE(WriteWave(s.e.AGetString(2), click, 2, 44100));
+    // Two bars at 120 BPM, a click on every beat in the left channel only: left less right is the
+    // loop, right alone the metronome.
+    std::vector<int16_t> loop(size_t(kLoop120) * 2, 0);
+    for (int64_t b = 0; b < 8; ++b)
+        for (int64_t k = 0; k < 441; ++k)
+            loop[size_t(b * 22050 + k) * 2] = int16_t(19660 * std::exp(-k / 60.0) * std::cos(2 * M_PI * 1000.0 * k / 44100.0));
+    ASSERT_TRUE(WriteWave(s.dir + "loop.wav", loop, 2, 44100));
+    s.Play(s.dir + "loop.wav", kRegler120to140);
+    s.e.REffekt("MetroStart", 140);
+    const int passes = 12;
+    std::vector<int16_t> out = RenderPcm(s.e, passes * kPass140 + 9000, 512);
+    std::vector<int16_t> loopOnly(out.size(), 0), metro(out.size(), 0);
+    for (size_t i = 0; i < out.size(); i += 2) {
+        loopOnly[i] = int16_t(std::clamp(int(out[i]) - int(out[i + 1]), -32768, 32767));
+        metro[i] = out[i + 1];
+    }
+    std::vector<int64_t> clicks = ClickOnsets(loopOnly), beats = ClickOnsets(metro);
+    ASSERT_EQ(clicks.size(), size_t(8 * passes + 1));
+    ASSERT_EQ(beats.size(), size_t(8 * passes + 1));
+    for (size_t k = 8 * (passes - 1); k < clicks.size(); ++k)
+        EXPECT_NEAR(double(clicks[k]), double(beats[k]), 44.1) << "beat " << k << " of the last pass";
+}
+
 TEST(StretchPreview, TheSoundDoesNotDependOnTheBlockSplitAndARatioChangeActsAtOnce) {
     std::vector<int16_t> reference;
     for (int block : {4096, 1, 37, 512}) {
@@ -262,7 +317,9 @@ TEST(StretchResult, ADamagedFileIsNotConvertedButStillPlaysWhatItHas) {
     sf_writef_short(f, loop.data(), kLoop120);
     sf_close(f);
     std::filesystem::resize_file(flac, std::filesystem::file_size(flac) / 2);  // cut short in transit
-    EXPECT_EQ(s.e.AWaveDauer(flac), kLoop120 * 4) << "the header still claims the whole loop";
+    const int64_t held = s.e.AWaveDauer(flac) / 4;
+    EXPECT_GT(held, 0);
+    EXPECT_LT(held, kLoop120 * 3 / 4) << "as long as what it holds, not as its header claims";
     s.e.REffekt("KonvertMode", 3);
     EXPECT_FALSE(s.e.RWaveLaden(flac, 0, nullptr, 0, 0)) << "a conversion refuses it";
     s.e.REffekt(s.dir + "out.wav", -123);

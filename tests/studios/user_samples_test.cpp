@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "dispatch/input.h"
+#include "engine/audio/engine.h"
+#include "engine/engine_fixture.h"
 #include "engine/ui/dialogs.h"
 #include "library/wave_import.h"
 #include "mixfile/mix_format.h"
@@ -45,6 +47,32 @@ TEST(UserSamples, BarsFromTheLengthWithTwoThousandBytesOfSlack) {
         ASSERT_GE(n, 10200) << c.bytes;
         EXPECT_EQ(p.library.Samples.Bars[size_t(n)], c.bars) << c.bytes;
         EXPECT_EQ(p.library.Samples.PixelWidth[size_t(n)], c.bars * 40) << c.bytes;
+    }
+}
+
+// An MP3 runs past its bars by the coder's padding (without a gapless tag 911 frames for a 2-bar
+// loop, and mpg123 pads further): within a sixteenth of a bar that is no bar of its own. A wave
+// keeps the 2000 bytes of slack.
+TEST(UserSamples, AnMp3LoopIsItsBarsWithTheCodersPadding) {
+    struct Case { int64_t bytes; bool padded; int bars; };
+    const Case cases[] = {
+        {4 * (151200 + 911), true, 2},  {4 * (151200 + 911), false, 3}, {4 * (151200 + 4724), true, 2},
+        {4 * (151200 + 4725), true, 3}, {4 * (151200 - 241), true, 2},  {2000 + 302400, false, 2},
+        {2000 + 302399, false, 1},      {100, true, 1},                  {int64_t(1) << 40, true, 999},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UserSampleBars(c.bytes, c.padded), c.bars) << c.bytes << (c.padded ? " padded" : "");
+
+    // Entered as the import enters them, through the real engine: both are 2 bars.
+    test::TestProgram t;
+    Engine engine("");
+    Program p(t.platform, engine, t.gfx, t.dialogs);
+    for (bool tagged : {true, false}) {
+        std::string path = t.dir + (tagged ? "tagged.mp3" : "untagged.mp3");
+        ASSERT_TRUE(test::WriteMp3(path, test::ClickLoop(), tagged));
+        int n = RegisterUserSample(p, path, "loop", "", 0, 10);
+        ASSERT_GE(n, 10200) << path;
+        EXPECT_EQ(p.library.Samples.Bars[size_t(n)], 2) << path;
     }
 }
 

@@ -127,6 +127,9 @@ public:
     virtual std::vector<std::string> AExportLeftOut() { return {}; }
     virtual int64_t AWaveDauer(const std::string& file) = 0;           // bytes of a wave file
     virtual int64_t BWaveDauer(const MappedFile* archive, int64_t offset) = 0;
+    // True for a sound whose coder may have padded its end with silence no tag accounts for (an
+    // MP3): its length may run a little past the music it holds.
+    virtual bool AWavePadded(const std::string&) { return false; }
     virtual int64_t AGetFree(const std::string& path) = 0;             // free MB
 
     // Sorting: after ASortStart and a second ASortInit, each ASortOut gives the 0-based

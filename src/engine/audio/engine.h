@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/audio_engine.h"
@@ -85,6 +86,7 @@ public:
                     int64_t offset, int64_t length, int flags) override;
     int64_t AWaveDauer(const std::string& file) override;
     int64_t BWaveDauer(const MappedFile* archive, int64_t offset) override;
+    bool AWavePadded(const std::string& file) override;
     int64_t AGetFree(const std::string& path) override;
 
     void ASortInit() override { sorter_.Init(); }
@@ -142,6 +144,7 @@ private:
     bool playPiece(const PlayRequest& r);
     void freeVoiceSources();
     std::string resolve(const std::string& file) const;
+    int64_t measuredLength(const std::string& path);  // AWaveDauer of what libsndfile decodes
     struct SoundFrames {
         const int16_t* data = nullptr;  // in place (an archive slice), or null when decoded
         int64_t frames = 0;
@@ -162,6 +165,7 @@ private:
     int pitch_ = 6300;
     std::vector<std::unique_ptr<Image>> pictures_;  // index = handle; null = free slot
     Sorter sorter_;
+    std::unordered_map<std::string, int64_t> lengths_;  // by path, size and time: lengths found by decoding
 
     Mixer mixer_;
     std::unique_ptr<AudioDevice> device_;

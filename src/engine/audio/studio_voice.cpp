@@ -165,11 +165,31 @@ void StudioVoice::setStretch(int param, int value) {
             if ((value != 0) != stretchOn_ && value != 0 && data_) stretch_.Start(data_, frames_, channels_);
             stretchOn_ = value != 0;
             break;
-        case kStretchRegler: stretch_.SetRatio(double(std::clamp(value, 1, 32767 * 4)) / 16384.0); break;
-        case kMetroStart: metro_.Start(value); break;
+        case kStretchRegler:
+            regler_ = std::clamp(value, 1, 32767 * 4);
+            applyStretchRatio();
+            break;
+        case kMetroStart:
+            metro_.Start(value);
+            metroBpm_ = value;
+            applyStretchRatio();
+            break;
         case kMetroStop: metro_.Stop(); break;
         default: break;
     }
+}
+
+// The slider sends <SourceBPM x 16384 / ZielBPM>: up to 1/32768 off the tempi's own ratio, which
+// over a few passes moves the loop off its metronome. With the metronome at ZielBPM the ratio is
+// that of the whole source tempo the value stands for.
+void StudioVoice::applyStretchRatio() {
+    double ratio = regler_ / 16384.0;
+    if (metroBpm_ > 0) {
+        const int64_t source = std::llround(regler_ * double(metroBpm_) / 16384.0);
+        if (source > 0 && std::llround(double(source) * 16384.0 / metroBpm_) == regler_)
+            ratio = double(source) / metroBpm_;
+    }
+    if (ratio != stretch_.Ratio()) stretch_.SetRatio(ratio);
 }
 
 double StudioVoice::stepFor(int key) const {

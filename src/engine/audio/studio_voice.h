@@ -54,7 +54,7 @@ public:
     // --- only while nobody renders ----------------------------------------------------------
     void SetRate(int rate);  // allocates the delay lines; the voice falls silent
     int Rate() const { return rate_; }
-    // The time stretch's engine (R2 unless told), made anew at the rate; the voice falls silent.
+    // The time stretch's engine (R3 unless told), made anew at the rate; the voice falls silent.
     void SetStretchKind(StretchStage::Kind kind);
 
     // --- whoever renders -----------------------------------------------------------------------
@@ -138,6 +138,7 @@ private:
     void cutNotes();
     void noteFrame(Note& n, float& l, float& r);
     void setStretch(int param, int value);
+    void applyStretchRatio();
 
     int rate_ = 44100;
     int value_[kVoiceParamCount];
@@ -216,8 +217,10 @@ private:
     // skips the effect chain (the time-stretch studio has no effects); the metronome clicks on
     // the target tempo's beats from each start of the source.
     StretchStage stretch_;
-    StretchStage::Kind stretchKind_ = StretchStage::Kind::Faster;
+    StretchStage::Kind stretchKind_ = StretchStage::Kind::Finer;
     bool stretchOn_ = false;
+    int regler_ = 16384;   // StretchRegler as sent
+    int metroBpm_ = 0;     // the metronome's tempo as last started
     Metronome metro_;
 
     std::atomic<bool> sounding_{false};

@@ -1,7 +1,6 @@
 #include "engine/audio/wave_cache.h"
 
 #include <soxr.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <cstring>
 
 #include "engine/audio/float_env.h"
+#include "engine/audio/decoding.h"
 #include "engine/audio/pcm.h"
 #include "engine/audio/wave_entry.h"
 #include "platform/files.h"
@@ -18,30 +18,6 @@
 namespace nubo {
 
 namespace {
-
-// libsndfile reading from a byte span.
-struct MemoryReader {
-    const uint8_t* bytes;
-    sf_count_t size;
-    sf_count_t pos = 0;
-};
-
-sf_count_t memLength(void* u) { return static_cast<MemoryReader*>(u)->size; }
-sf_count_t memSeek(sf_count_t offset, int whence, void* u) {
-    auto* m = static_cast<MemoryReader*>(u);
-    sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->size;
-    m->pos = std::clamp<sf_count_t>(base + offset, 0, m->size);
-    return m->pos;
-}
-sf_count_t memRead(void* ptr, sf_count_t count, void* u) {
-    auto* m = static_cast<MemoryReader*>(u);
-    sf_count_t n = std::clamp<sf_count_t>(m->size - m->pos, 0, count);
-    std::memcpy(ptr, m->bytes + m->pos, size_t(n));
-    m->pos += n;
-    return n;
-}
-sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t memTell(void* u) { return static_cast<MemoryReader*>(u)->pos; }
 
 // What a key names for a person: the file ("file:<path>:<size>:<time>"), or the archive and the
 // entry's offset ("mem:<archive>@<address>:<offset>").
@@ -65,16 +41,21 @@ int64_t CdFrames(int64_t frames, int rate) {
     return int64_t(std::min(std::ceil(double(frames) * 44100.0 / rate), double(kMaxWaveFrames)));
 }
 
+// Input frames beyond what the last bar can play are never read.
+int64_t ReadableFrames(int rate) { return int64_t(std::ceil(double(kMaxWaveFrames) * rate / 44100.0)) + 64; }
+
 // Reads the sound, makes it stereo 44.1 kHz 16-bit, a block at a time so that nothing but the
 // result grows with its length. False for anything unreadable.
-bool decode(SNDFILE* f, const SF_INFO& info, CachedWave& w) {
+bool decode(SoundFile& sound, CachedWave& w) {
     StandardFloatScope standard;
-    if (info.channels < 1 || info.samplerate < kMinWaveRate || info.samplerate > kMaxWaveRate || info.frames <= 0)
-        return false;
-    const int64_t wanted = CdFrames(info.frames, info.samplerate);
-    // Input beyond what the last bar can play is never read.
-    const int64_t readable = std::min<int64_t>(
-        info.frames, int64_t(std::ceil(double(wanted) * info.samplerate / 44100.0)) + 64);
+    const SF_INFO& info = sound.Info();
+    if (info.channels < 1 || info.samplerate < kMinWaveRate || info.samplerate > kMaxWaveRate) return false;
+    // What the header claims bounds the reading (more would be another file's bytes); what it
+    // does not claim is read to its end.
+    const int64_t claimed = sound.Claimed();
+    const int64_t readable = std::min(claimed >= 0 ? claimed : INT64_MAX, ReadableFrames(info.samplerate));
+    if (readable <= 0) return false;
+    const int64_t wanted = CdFrames(readable, info.samplerate);
     const bool convert = info.samplerate != 44100;
     soxr_t soxr = nullptr;
     if (convert) {
@@ -90,7 +71,8 @@ bool decode(SNDFILE* f, const SF_INFO& info, CachedWave& w) {
     const size_t outBlock = convert ? size_t(std::ceil(double(kBlock) * 44100.0 / info.samplerate)) + 64 : size_t(kBlock);
     std::vector<float> raw(size_t(kBlock) * size_t(info.channels)), stereo(size_t(kBlock) * 2), out(outBlock * 2);
     w.pcm.clear();
-    w.pcm.reserve(size_t(wanted) * 2);
+    // Room for what the decoder vouches for; a count it does not vouch for is no reason for memory.
+    if (sound.Vouched() >= 0) w.pcm.reserve(size_t(CdFrames(std::min(sound.Vouched(), readable), info.samplerate)) * 2);
     auto keep = [&](const float* frames, size_t n) {
         n = std::min<size_t>(n, size_t(wanted) - w.pcm.size() / 2);
         size_t at = w.pcm.size();
@@ -100,12 +82,11 @@ bool decode(SNDFILE* f, const SF_INFO& info, CachedWave& w) {
     int64_t done = 0;
     bool ok = true;
     for (bool end = false; !end && w.pcm.size() / 2 < size_t(wanted);) {
-        sf_count_t got = 0;
-        if (done < readable) got = sf_readf_float(f, raw.data(), std::min(kBlock, readable - done));
-        if (got < 0) got = 0;
+        int64_t got = 0;
+        if (done < readable) got = sound.Read(raw.data(), std::min(kBlock, readable - done));
         done += got;
         end = got == 0;
-        for (sf_count_t i = 0; i < got; ++i) {
+        for (int64_t i = 0; i < got; ++i) {
             const float* s = raw.data() + size_t(i) * size_t(info.channels);
             stereo[size_t(i) * 2] = s[0];
             stereo[size_t(i) * 2 + 1] = info.channels > 1 ? s[1] : s[0];
@@ -132,7 +113,8 @@ bool decode(SNDFILE* f, const SF_INFO& info, CachedWave& w) {
     if (!ok || w.pcm.empty()) return false;
     w.pcm.shrink_to_fit();
     w.frames = int64_t(w.pcm.size() / 2);
-    w.cutShort = done < readable;
+    // Fewer frames than the header claims: the file was cut short, or its header is wrong.
+    w.cutShort = claimed >= 0 && done < readable;
     return true;
 }
 
@@ -182,12 +164,9 @@ const CachedWave* WaveCache::File(const std::string& path, int64_t generation, i
     std::string key = "file:" + path + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
                       std::to_string(st.st_mtim.tv_nsec);
     if (CachedWave* w = find(key, generation)) return w;
-    int fd = OpenRegularFile(path);
-    if (fd < 0) return nullptr;
-    SF_INFO info{};
-    SNDFILE* f = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
-    if (!f) return nullptr;
-    return decodeAndKeep(f, info, key, generation, clearedGeneration);
+    SoundFile sound;
+    if (!sound.Open(path)) return nullptr;
+    return decodeAndKeep(sound, key, generation, clearedGeneration);
 }
 
 void WaveCache::Forget(const std::string& path) {
@@ -200,33 +179,32 @@ const CachedWave* WaveCache::Memory(const std::string& key, const uint8_t* bytes
                                     int64_t clearedGeneration) {
     std::string k = "mem:" + key;
     if (CachedWave* w = find(k, generation)) return w;
-    MemoryReader m{bytes, sf_count_t(size)};
-    SF_VIRTUAL_IO io{memLength, memSeek, memRead, memWrite, memTell};
-    SF_INFO info{};
-    SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &m);
-    if (!f) return nullptr;
-    return decodeAndKeep(f, info, k, generation, clearedGeneration);
+    SoundFile sound;
+    if (!sound.Open(bytes, size)) return nullptr;
+    return decodeAndKeep(sound, k, generation, clearedGeneration);
 }
 
-// Decodes an opened sound into the cache under key, and closes it.
-const CachedWave* WaveCache::decodeAndKeep(SNDFILE* f, const SF_INFO& info, const std::string& key, int64_t generation,
+// Decodes an opened sound into the cache under key. The sounds in use stay within the limit:
+// checked before decoding from a length the decoder vouches for, else once decoded.
+const CachedWave* WaveCache::decodeAndKeep(SoundFile& sound, const std::string& key, int64_t generation,
                                            int64_t clearedGeneration) {
-    if (info.samplerate >= kMinWaveRate && info.frames > 0) {
-        size_t need = size_t(CdFrames(info.frames, info.samplerate)) * 2 * sizeof(int16_t);
+    const SF_INFO& info = sound.Info();
+    auto fits = [&](size_t need) {
         if (total_ + need > limit_) dropUnused(limit_ > need ? limit_ - need : 0, clearedGeneration);
-        if (total_ + need > limit_) {
-            std::fprintf(stderr, "nubo: %s is not played: the sounds in use already fill %zu MB\n",
-                         shownName(key).c_str(), total_ >> 20);
-            sf_close(f);
-            return nullptr;
-        }
-    }
+        if (total_ + need <= limit_) return true;
+        std::fprintf(stderr, "nubo: %s is not played: the sounds in use already fill %zu MB\n", shownName(key).c_str(),
+                     total_ >> 20);
+        return false;
+    };
+    if (info.samplerate >= kMinWaveRate && sound.Vouched() > 0 &&
+        !fits(size_t(CdFrames(sound.Vouched(), info.samplerate)) * 2 * sizeof(int16_t)))
+        return nullptr;
     CachedWave w;
     w.key = key;
     w.lastGeneration = generation;
-    bool ok = decode(f, info, w);
-    sf_close(f);
-    return ok ? insert(std::move(w), clearedGeneration) : nullptr;
+    if (!decode(sound, w)) return nullptr;
+    if (sound.Vouched() < 0 && !fits(w.pcm.size() * sizeof(int16_t))) return nullptr;
+    return insert(std::move(w), clearedGeneration);
 }
 
 }  // namespace nubo

@@ -1,17 +1,17 @@
 #pragma once
 // Decoded sound for pieces that cannot play straight from an archive's mapped memory: separate
 // wave files (source 99, the intro music) and archive entries in another format. Each is decoded
-// once on the UI thread (libsndfile), converted to 44.1 kHz 16-bit stereo (libsoxr) and
-// kept. An entry is only dropped once the mixer has let go of every piece that used it.
+// once on the UI thread (libsndfile, read as decoding.h says: an MP3's coders' delay skipped, a
+// sound as long as it really is), converted to 44.1 kHz 16-bit stereo (libsoxr) and kept. An
+// entry is only dropped once the mixer has let go of every piece that used it.
 #include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
 
-typedef struct sf_private_tag SNDFILE;
-struct SF_INFO;
-
 namespace nubo {
+
+class SoundFile;
 
 struct CachedWave {
     std::string key;
@@ -42,7 +42,7 @@ public:
 private:
     const CachedWave* insert(CachedWave&& w, int64_t clearedGeneration);
     void dropUnused(size_t target, int64_t clearedGeneration);
-    const CachedWave* decodeAndKeep(SNDFILE* f, const SF_INFO& info, const std::string& key, int64_t generation,
+    const CachedWave* decodeAndKeep(SoundFile& sound, const std::string& key, int64_t generation,
                                     int64_t clearedGeneration);
     CachedWave* find(const std::string& key, int64_t generation);
 

@@ -5,8 +5,9 @@
 #include <ext/stdio_filebuf.h>
 #include <istream>
 
-#include <sndfile.h>
+#include <sys/stat.h>
 
+#include "engine/audio/decoding.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
 #include "platform/files.h"
@@ -26,18 +27,50 @@ int64_t AtCdRate(int64_t frames, int sampleRate) {
     return int64_t(std::llround(cd)) * 4;
 }
 
-// What libsndfile decodes beside RIFF WAVE (AIFF, FLAC, Ogg Vorbis, Opus, MP3): its frame count.
+// What libsndfile decodes beside RIFF WAVE (AIFF, FLAC, Ogg Vorbis, Opus, MP3): the frames it
+// really holds, decoded when the decoder cannot vouch for a count.
 int64_t decodedLength(const std::string& path) {
-    int fd = OpenRegularFile(path);  // a FIFO or a device would block the open
-    if (fd < 0) return 0;
-    SF_INFO info{};
-    SNDFILE* f = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
-    if (!f) return 0;
-    sf_close(f);
-    return info.channels > 0 ? AtCdRate(int64_t(info.frames), info.samplerate) : 0;
+    if (!FileExists(path)) return 0;  // a FIFO or a device would block the open
+    SoundFile sound;
+    if (!sound.Open(path)) return 0;
+    const SF_INFO& info = sound.Info();
+    if (info.channels < 1 || info.samplerate < kMinWaveRate || info.samplerate > kMaxWaveRate) return 0;
+    const int64_t limit = int64_t(std::ceil(double(kMaxWaveFrames) * info.samplerate / 44100.0)) + 1;
+    return AtCdRate(sound.Frames(limit), info.samplerate);
+}
+
+bool isRiffWave(const std::string& path) {
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return false;
+    __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in | std::ios::binary);  // closes fd
+    std::istream in(&buffer);
+    unsigned char h[12];
+    return in.read(reinterpret_cast<char*>(h), 12) && !std::memcmp(h, "RIFF", 4) && !std::memcmp(h + 8, "WAVE", 4);
 }
 
 }  // namespace
+
+// A length found by decoding takes as long as the decoding: asked again (the import, the tempo
+// detection, every load of a mix) the file, unchanged, is not decoded again.
+int64_t Engine::measuredLength(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    std::string key = path + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                      std::to_string(st.st_mtim.tv_nsec);
+    auto it = lengths_.find(key);
+    if (it != lengths_.end()) return it->second;
+    int64_t bytes = decodedLength(path);
+    if (lengths_.size() >= 4096) lengths_.clear();
+    lengths_.emplace(std::move(key), bytes);
+    return bytes;
+}
+
+bool Engine::AWavePadded(const std::string& file) {
+    const std::string path = ToNativePath(file);
+    if (!FileExists(path) || isRiffWave(path)) return false;
+    SoundFile sound;
+    return sound.Open(path) && sound.PaddedEnd();
+}
 
 // Any RIFF WAVE counts, whatever its sample format: the import converts it later. Other sound
 // files count when libsndfile reads them.
@@ -49,7 +82,7 @@ int64_t Engine::AWaveDauer(const std::string& file) {
     std::istream in(&buffer);
     unsigned char h[12];
     if (!in.read(reinterpret_cast<char*>(h), 12)) return 0;
-    if (std::memcmp(h, "RIFF", 4) || std::memcmp(h + 8, "WAVE", 4)) return decodedLength(path);
+    if (std::memcmp(h, "RIFF", 4) || std::memcmp(h + 8, "WAVE", 4)) return measuredLength(path);
     int channels = 0, rate = 0, blockAlign = 0;
     for (int guard = 0; guard < 4096; ++guard) {
         unsigned char c[8];
