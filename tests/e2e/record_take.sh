@@ -8,16 +8,19 @@ nubo=$1
 samples=$(cd "$(dirname "$nubo")/../zeb" && pwd)
 command -v python3 >/dev/null || { echo "skipped: no python3 to measure the sound"; exit 0; }
 work=$(mktemp -d)
-before=$(ls "$samples/RECSAV" 2>/dev/null)
+before=$(ls -A "$samples/RECSAV" 2>/dev/null)
 cleanup() {
   # The take lands in the tree's sample folder: remove what this run made there.
-  for f in $(ls "$samples/RECSAV" 2>/dev/null); do
+  for f in $(ls -A "$samples/RECSAV" 2>/dev/null); do
     echo "$before" | grep -qx "$f" || rm -f "$samples/RECSAV/$f"
   done
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# The wait for the take watches RECSAV's temp files: one left by an earlier run would end it at once.
+stale=$(ls -A "$samples/RECSAV" 2>/dev/null | grep '^\..*\.tmp')
+[ -z "$stale" ] || fail "a temp file from an earlier run lies in $samples/RECSAV: $stale"
 
 # Half a second of silence, then three seconds of noise starting with a click, then silence.
 python3 - "$work/in.raw" <<'PY'
@@ -68,7 +71,7 @@ NUBO_TEST_EVENTS="wait:1000,drop:$work/click.mix,wait:800,key:39,wait:300,key:39
 rc=$?
 [ $rc -eq 0 ] || fail "the run ended with status $rc: $(cat "$work/stderr")"
 grep "test script waited" "$work/stderr" && fail "the take or the sound did not come"
-made=$(for f in $(ls "$samples/RECSAV" 2>/dev/null); do echo "$before" | grep -qx "$f" || echo "$f"; done)
+made=$(for f in $(ls -A "$samples/RECSAV" 2>/dev/null); do echo "$before" | grep -qx "$f" || echo "$f"; done)
 [ "$(echo "$made" | grep -c .)" -eq 1 ] || { cat "$work/stderr"; fail "expected one new take in RECSAV, found: $made"; }
 
 python3 - "$work/in.raw" "$samples/RECSAV/$made" "$work/out.raw" <<'PY' || exit 1
