@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/audio/simd.h"
+#include "engine/audio/kaiser.h"
 
 namespace nubo {
 
@@ -16,23 +16,6 @@ namespace {
 constexpr float kSampleScale = 1.0f / 32768.0f;
 constexpr int kTableRes = 512;  // kernel points per zero crossing
 constexpr int kTableSize = StudioVoice::kHalfTaps * kTableRes + 2;
-constexpr double kCutLow = 30.0, kCutHigh = 18000.0;
-
-double besselI0(double x) {
-    double sum = 1, term = 1;
-    for (int k = 1; k < 40; ++k) {
-        term *= (x / (2 * k)) * (x / (2 * k));
-        sum += term;
-    }
-    return sum;
-}
-
-double kaiser(double t, double beta) {  // t in [-1, 1]
-    double u = 1 - t * t;
-    return u <= 0 ? 0 : besselI0(beta * std::sqrt(u)) / besselI0(beta);
-}
-
-double sinc(double x) { return x == 0 ? 1 : std::sin(M_PI * x) / (M_PI * x); }
 
 // The resampler's kernel at unit ratio, one side: a Kaiser-windowed sinc whose stop band begins
 // at the source's Nyquist frequency (about 90 dB down), so that a pitch up leaves no alias.
@@ -54,36 +37,6 @@ const std::array<KernelPoint, kTableSize>& kernel() {
         return k;
     }();
     return table;
-}
-
-// A 32-tap dot product in eight independent sums, so that the compiler may keep them in vectors.
-NUBO_SIMD_CLONES
-float dot(const float* __restrict c, const float* __restrict x) {
-    float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    for (int j = 0; j < StudioVoice::kOsHalf; j += 8)
-        for (int k = 0; k < 8; ++k) acc[k] += c[j + k] * x[j + k];
-    return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
-}
-
-// Below this a feedback state would only decay into denormals: it is zero from there on.
-inline float flush(float x) { return (x < 1e-20f && x > -1e-20f) ? 0.0f : x; }
-
-// Slider value (0 at the top) to the share of the quantity, 1 at the top.
-inline float share(int v) { return 1.0f - float(std::clamp(v, 0, 32767)) / 32767.0f; }
-
-// Levels: the middle (where the page files rest the sliders) is unity, the top +12 dB, the
-// bottom silent.
-inline float levelOf(int v) {
-    float q = share(v);
-    return 4.0f * q * q;
-}
-
-// A rational tanh: exact to 1e-3 and monotonic, bounded by +-1.
-inline float softClip(float x) {
-    if (x > 3.0f) return 1.0f;
-    if (x < -3.0f) return -1.0f;
-    float x2 = x * x;
-    return x * (27.0f + x2) / (27.0f + 9.0f * x2);
 }
 
 constexpr const char* kNames[kVoiceParamCount] = {
@@ -109,38 +62,15 @@ StudioVoice::StudioVoice() {
     for (int p = kFilterLed; p <= kVolLed; ++p) value_[p] = 0;
     value_[kLoopMode] = 1;
     value_[kTaste] = 12;
-    // The half-band filter of the distortion's oversampling: its taps at even offsets from the
-    // centre are zero, so one phase is a plain delay and the other 32 taps.
-    double sum = 0;
-    for (int j = 0; j < kOsHalf; ++j) {
-        int k = 2 * j - (kOsHalf - 1);  // odd offsets -31..31
-        double h = sinc(0.5 * k) * kaiser(double(k) / kOsHalf, 8.0);
-        osCoef_[j] = float(h);
-        sum += h;
-    }
-    for (float& c : osCoef_) c = float(c / sum);
     SetRate(44100);
 }
 
 void StudioVoice::SetRate(int rate) {
     rate_ = rate > 0 ? rate : 44100;
-    size_t echoLen = size_t(std::ceil(kMaxEchoSeconds * rate_)) + 8;
-    size_t combLen = size_t(std::ceil(0.013 * rate_)) + 8;
-    for (int ch = 0; ch < 2; ++ch) {
-        echo_[ch].assign(echoLen, 0.0f);
-        comb_[ch].assign(combLen, 0.0f);
-    }
-    auto coef = [&](double seconds) { return float(std::exp(-1.0 / (seconds * rate_))); };
-    aLevel_ = coef(0.010);
-    aCut_ = coef(0.015);
+    effects_.SetRate(rate_);
     fadeLen_ = std::max(16, int(rate_ * 0.006));
     cutLen_ = std::max(16, int(rate_ * 0.003));
     seq_.SetRate(rate_);
-    xfadeLen_ = std::max(16, int(rate_ * 0.030));
-    combDelay_ = std::max(2, int(rate_ * 0.006));
-    for (Smooth* s : {&res_, &drive_, &filtVol_, &feedback_, &echoVol_, &robotVol_, &dist_, &volume_}) s->a = aLevel_;
-    for (Smooth* s : {&logCut_, &robotHz_, &tone_}) s->a = aCut_;
-    for (Smooth& s : led_) s.a = coef(0.005);
     stretch_.Configure(rate_, stretchKind_);
     metro_.SetRate(rate_);
     state_ = State::Idle;
@@ -203,58 +133,17 @@ int64_t StudioVoice::PassFrames() const {
 }
 
 void StudioVoice::applyTarget(int p) {
-    int v = value_[p];
-    float q = share(v);
     switch (p) {
-        case kCutOff: logCut_.target = float(std::log2(kCutLow) + q * std::log2(kCutHigh / kCutLow)); break;
-        case kResonance: res_.target = q; break;
-        case kOverDrive: drive_.target = 1.0f + 15.0f * q * q; break;
-        case kFilterVolume: filtVol_.target = levelOf(v); break;
-        case kEchoTime:
-            wantDelay_ = std::clamp(int(std::lround(0.01 * std::pow(150.0, double(q)) * rate_)), 1,
-                                    int(echo_[0].size()) - 2);
-            break;
-        case kFeedBack: feedback_.target = 0.9f * q; break;
-        case kEchoVolume: echoVol_.target = q; break;
-        case kRobotColor: robotHz_.target = float(std::log2(40.0) + q * std::log2(25.0)); break;
-        case kRobotVolume: robotVol_.target = q; break;
-        case kDistortion1: dist_.target = 1.0f + 39.0f * q * q; break;
-        case kDistortion2: tone_.target = float(std::log2(800.0) + q * std::log2(20.0)); break;
-        case kSampleVolume: volume_.target = levelOf(v); break;
-        case kFilterLed: case kEchoLed: case kRoboLed: case kDistortionLed: case kVolLed:
-            led_[p - kFilterLed].target = v != 0 ? 1.0f : 0.0f;
-            break;
-        case kLoopMode: loop_ = v != 0; break;
-        case kTaste: step_ = stepFor(v); break;
-        default: break;
+        case kLoopMode: loop_ = value_[p] != 0; break;
+        case kTaste: step_ = stepFor(value_[p]); break;
+        default: effects_.Set(p, value_[p]); break;
     }
 }
 
-void StudioVoice::snapAll() {
-    for (Smooth* s : {&logCut_, &res_, &drive_, &filtVol_, &feedback_, &echoVol_, &robotHz_, &robotVol_, &dist_, &tone_,
-                      &volume_})
-        s->Snap();
-    for (Smooth& s : led_) s.Snap();
-    delay_ = nextDelay_ = wantDelay_;
-    xfade_ = 0;
-}
+void StudioVoice::snapAll() { effects_.Snap(); }
 
 void StudioVoice::silence() {
-    for (int ch = 0; ch < 2; ++ch) {
-        ic1_[ch] = ic2_[ch] = 0;
-        toneState_[ch] = damp_[ch] = 0;
-        std::fill(std::begin(osIn_[ch]), std::end(osIn_[ch]), 0.0f);
-        std::fill(std::begin(osA_[ch]), std::end(osA_[ch]), 0.0f);
-        std::fill(std::begin(osB_[ch]), std::end(osB_[ch]), 0.0f);
-        std::fill(echo_[ch].begin(), echo_[ch].end(), 0.0f);
-        std::fill(comb_[ch].begin(), comb_[ch].end(), 0.0f);
-    }
-    osPos_ = combPos_ = echoPos_ = 0;
-    carrierCos_ = 1;
-    carrierSin_ = 0;
-    lastHz_ = -1;
-    lastLogCut_ = -1;
-    lastTone_ = -1;
+    effects_.Reset();
     quietFrames_ = 0;
     notes_[0].on = notes_[1].on = false;
 }
@@ -468,51 +357,9 @@ void StudioVoice::readAt(const int16_t* data, int64_t frames, int channels, bool
     r = ar * g;
 }
 
-float StudioVoice::filterSample(int ch, float x, float drive, float makeup, float g, float k) {
-    float v0 = softClip(drive * x) * makeup;
-    float a1 = 1.0f / (1.0f + g * (g + k)), a2 = g * a1, a3 = g * a2;
-    float v3 = v0 - ic2_[ch];
-    float v1 = a1 * ic1_[ch] + a2 * v3;
-    float v2 = ic2_[ch] + a2 * ic1_[ch] + a3 * v3;
-    ic1_[ch] = flush(2 * v1 - ic1_[ch]);
-    ic2_[ch] = flush(2 * v2 - ic2_[ch]);
-    return v2;
-}
-
-float StudioVoice::distortSample(int ch, float x, float drive, float tone, float makeup) {
-    constexpr int H = kOsHalf;
-    float* in = osIn_[ch];
-    in[osPos_] = in[osPos_ + H] = x;
-    // Interpolated phase from the last H inputs (oldest first in the window).
-    const float* w = in + osPos_ + 1;
-    float a = dot(osCoef_, w);  // the kernel is symmetric: no need to reverse the window
-    float b = in[osPos_ + H - (H / 2 - 1)];  // the delayed phase: the input half a window back
-    float sa = softClip(drive * a), sb = softClip(drive * b);
-    float* B = osB_[ch];
-    B[osPos_] = B[osPos_ + H] = sb;
-    float* A = osA_[ch];
-    A[osPos_] = sa;
-    float y = dot(osCoef_, B + osPos_ + 1);
-    int back = osPos_ - (H / 2 - 1);
-    y = 0.5f * y + 0.5f * A[back < 0 ? back + H : back];
-    float& st = toneState_[ch];
-    st = flush(st + tone * (y - st));
-    return st * makeup;
-}
-
-float StudioVoice::robotSample(int ch, float x) {
-    std::vector<float>& cb = comb_[ch];
-    const int n = int(cb.size());
-    int rp = combPos_ - combDelay_;
-    if (rp < 0) rp += n;
-    float past = cb[size_t(rp)];
-    float ring = x * carrierSin_;
-    float c = ring + 0.55f * past;
-    cb[size_t(combPos_)] = flush(c);
-    return 0.8f * c;
-}
-
-void StudioVoice::renderFrame(float& l, float& r) {
+// The frame the source gives: its note(s) in matrix mode, the stretcher's, or the source read at
+// the key's pitch. False for a stretched frame, which skips the effects.
+bool StudioVoice::sourceFrame(float& l, float& r) {
     l = r = 0;
     if (seqRunning_) {
         int semitones = 0;
@@ -523,7 +370,7 @@ void StudioVoice::renderFrame(float& l, float& r) {
         stretch_.Next(loop_, l, r);
         // A single pass ends once its last frame went in and the stretcher's tail has died away.
         if (!loop_ && stretch_.SourceFed()) sourceDone_ = true;
-        return;
+        return false;
     } else if (!sourceDone_) {
         if (loop_) {
             if (pos_ >= double(frames_)) pos_ = std::fmod(pos_, double(frames_));
@@ -543,111 +390,11 @@ void StudioVoice::renderFrame(float& l, float& r) {
             pos_ += step_;
         }
     }
+    return true;
+}
 
-    // Filter: a saturating drive into a zero-delay-feedback state-variable low-pass; its minimum
-    // resonance is Butterworth, its maximum close to self-oscillation and still stable.
-    float e = led_[0].Next();
-    if (e > 0) {
-        float lc = logCut_.Next();
-        if (lc != lastLogCut_) {
-            double f = std::min(std::exp2(double(lc)), 0.45 * rate_);
-            filtG_ = float(std::tan(M_PI * f / rate_));
-            lastLogCut_ = lc;
-        }
-        float k = 1.41421356f * (1.0f - 0.98f * res_.Next());
-        float drive = drive_.Next(), fv = filtVol_.Next();
-        float makeup = 1.0f / std::sqrt(drive);
-        float fl = filterSample(0, l, drive, makeup, filtG_, k) * fv;
-        float fr = filterSample(1, r, drive, makeup, filtG_, k) * fv;
-        l += e * (fl - l);
-        r += e * (fr - r);
-    } else {
-        for (Smooth* s : {&logCut_, &res_, &drive_, &filtVol_}) s->Snap();
-        ic1_[0] = ic1_[1] = ic2_[0] = ic2_[1] = 0;
-    }
-
-    // Distortion: a soft waveshaper at twice the rate, then a one-pole tone.
-    e = led_[3].Next();
-    if (e > 0) {
-        float d = dist_.Next();
-        float lt = tone_.Next();
-        if (lt != lastTone_) {
-            toneCoef_ = float(1.0 - std::exp(-2.0 * M_PI * std::exp2(double(lt)) / rate_));
-            lastTone_ = lt;
-        }
-        float makeup = 1.0f / std::sqrt(d);
-        float dl = distortSample(0, l, d, toneCoef_, makeup), dr = distortSample(1, r, d, toneCoef_, makeup);
-        osPos_ = (osPos_ + 1) % kOsHalf;
-        l += e * (dl - l);
-        r += e * (dr - r);
-    } else {
-        dist_.Snap();
-        tone_.Snap();
-    }
-
-    // Robot: ring modulation by the colour's carrier into a short comb that rings metallic.
-    e = led_[2].Next();
-    if (e > 0) {
-        double hz = std::exp2(double(robotHz_.Next()));
-        float wet = robotVol_.Next();
-        float rl = robotSample(0, l), rr = robotSample(1, r);
-        combPos_ = (combPos_ + 1) % int(comb_[0].size());
-        // The carrier turns by a rotation; its length is pulled back to 1 every frame.
-        if (hz != lastHz_) {
-            double w = 2 * M_PI * hz / rate_;
-            rotCos_ = float(std::cos(w));
-            rotSin_ = float(std::sin(w));
-            lastHz_ = hz;
-        }
-        float c2 = carrierCos_ * rotCos_ - carrierSin_ * rotSin_;
-        float s2 = carrierSin_ * rotCos_ + carrierCos_ * rotSin_;
-        float norm = 1.5f - 0.5f * (c2 * c2 + s2 * s2);
-        carrierCos_ = c2 * norm;
-        carrierSin_ = s2 * norm;
-        l += e * wet * (rl - l);
-        r += e * wet * (rr - r);
-    } else {
-        robotHz_.Snap();
-        robotVol_.Snap();
-    }
-
-    // Echo: always fed, so that switching it on brings the repeats of what just played. A new
-    // time cross-fades between two read positions; feedback crosses the channels through a
-    // low-pass and stays below unity, so it dies away.
-    {
-        const int n = int(echo_[0].size());
-        if (xfade_ == 0 && wantDelay_ != delay_) {
-            nextDelay_ = wantDelay_;
-            xfade_ = xfadeLen_;
-        }
-        int i = echoPos_ - delay_;
-        if (i < 0) i += n;
-        float el = echo_[0][size_t(i)], er = echo_[1][size_t(i)];
-        if (xfade_ > 0) {
-            int j = echoPos_ - nextDelay_;
-            if (j < 0) j += n;
-            float w = 1.0f - float(xfade_) / float(xfadeLen_ + 1);
-            el += w * (echo_[0][size_t(j)] - el);
-            er += w * (echo_[1][size_t(j)] - er);
-            if (--xfade_ == 0) delay_ = nextDelay_;
-        }
-        float fb = feedback_.Next();
-        const float dampCoef = 0.45f;
-        damp_[0] = flush(damp_[0] + dampCoef * (er - damp_[0]));
-        damp_[1] = flush(damp_[1] + dampCoef * (el - damp_[1]));
-        echo_[0][size_t(echoPos_)] = flush(l + fb * damp_[0]);
-        echo_[1][size_t(echoPos_)] = flush(r + fb * damp_[1]);
-        echoPos_ = echoPos_ + 1 == n ? 0 : echoPos_ + 1;
-        e = led_[1].Next();
-        float wet = e * echoVol_.Next();
-        l += wet * el;
-        r += wet * er;
-    }
-
-    e = led_[4].Next();
-    float g = 1.0f + e * (volume_.Next() - 1.0f);
-    l *= g;
-    r *= g;
+void StudioVoice::renderFrame(float& l, float& r) {
+    if (sourceFrame(l, r)) effects_.Process(l, r);
 }
 
 void StudioVoice::Render(float* out, int frames) {
@@ -682,7 +429,7 @@ void StudioVoice::Render(float* out, int frames) {
         if (sourceDone_ && state_ == State::Playing) {
             quietFrames_ = a < 1e-5f ? quietFrames_ + 1 : 0;
             // Quiet for longer than the echo takes to come back: nothing is left to sound.
-            if (quietFrames_ > rate_ / 4 + (led_[1].target > 0 ? std::max(delay_, nextDelay_) : 0)) {
+            if (quietFrames_ > rate_ / 4 + effects_.echo.TailFrames()) {
                 state_ = State::Idle;
                 silence();
             }

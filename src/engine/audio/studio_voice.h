@@ -1,12 +1,11 @@
 #pragma once
 // The studio voice: one sound outside the timeline, played at a key's pitch through the effect
 // chain and added to the output in the same render() pass as the mix.
-//   source (loop or once) -> pitch (band-limited resampler) -> filter -> distortion -> robot
-//   -> echo -> volume
+//   source (loop or once) -> pitch (band-limited resampler) -> the effects (studio_effects.h:
+//   low-pass -> waveshaper -> robot -> echo -> volume)
 // Every effect is switched by its LED through a short cross-fade and every parameter glides to
 // its value, so nothing the user does clicks. The voice works frame by frame: its output does not
-// depend on how a span is split into blocks. Feedback states are flushed to zero before they
-// turn denormal.
+// depend on how a span is split into blocks.
 //
 // Matrix mode (the hyper generator): the source is not played as it is but as the notes of the
 // step sequencer (sequencer.h), each from the source's start at its row's pitch, through the same
@@ -24,30 +23,16 @@
 #include "engine/audio/sequencer.h"
 #include "engine/audio/metronome.h"
 #include "engine/audio/stretch_stage.h"
+#include "engine/audio/studio_effects.h"
 
 namespace nubo {
 
-// The parameters of REffekt that the voice knows; values arrive as 0-32767 with 0 at the
-// slider's top, which gives the most of each quantity. LEDs and LoopMode are 0 or 1; Taste is
-// the key 0-25 (12 plays the source at its own pitch).
-enum VoiceParam : int {
-    kCutOff, kResonance, kOverDrive, kFilterVolume,
-    kEchoTime, kFeedBack, kEchoVolume,
-    kRobotColor, kRobotVolume,
-    kDistortion1, kDistortion2,
-    kSampleVolume,
-    kFilterLed, kEchoLed, kRoboLed, kDistortionLed, kVolLed,
-    kLoopMode, kTaste,
-    kVoiceParamCount
-};
 int VoiceParamByName(std::string_view name);  // ignoring case; -1 when unknown
 
 class StudioVoice {
 public:
     static constexpr int kSourceRate = 44100;
-    static constexpr double kMaxEchoSeconds = 1.5;
     static constexpr int kHalfTaps = 24;    // resampler half-width in zero crossings at unit ratio
-    static constexpr int kOsHalf = 32;      // taps of each half-band branch of the distortion's 2x oversampling
 
     StudioVoice();
 
@@ -97,15 +82,6 @@ public:
     int64_t PassFrames() const;
 
 private:
-    struct Smooth {
-        float cur = 0, target = 0, a = 0;
-        float Next() {
-            cur = target + (cur - target) * a;
-            if (cur - target < 1e-6f && target - cur < 1e-6f) cur = target;
-            return cur;
-        }
-        void Snap() { cur = target; }
-    };
     enum class State { Idle, Playing, Fading };
     // One note of the sequence: the source from its start at a pitch, once.
     struct Note {
@@ -123,16 +99,14 @@ private:
     // the hyper generator's sequence arrive together), nothing was heard that could click.
     bool unheard() const { return state_ == State::Playing && frameClock_ == 0; }
     void silence();               // clear every state: the next sound starts from nothing
-    void applyTarget(int param);  // a value to its smoother's target
+    void applyTarget(int param);  // a value to its effect or the source
     void snapAll();
     void publishFloor();
     double stepFor(int key) const;
     void readSource(double x, double s, float& l, float& r) const;
     static void readAt(const int16_t* data, int64_t frames, int channels, bool loop, double x, double s, float& l,
                        float& r);
-    float filterSample(int ch, float x, float drive, float makeup, float g, float k);
-    float distortSample(int ch, float x, float drive, float tone, float makeup);
-    float robotSample(int ch, float x);
+    bool sourceFrame(float& l, float& r);  // false: a stretched frame, which skips the effects
     void renderFrame(float& l, float& r);
     void startNote(int semitones);
     void cutNotes();
@@ -176,42 +150,7 @@ private:
     int64_t startFrame_ = -1;   // the first frame of the latest start, counted as rendered_
     bool rendering_ = false;    // inside Render's loop: a start there sounds from the next frame
 
-    // Smoothed parameters.
-    Smooth logCut_, res_, drive_, filtVol_;
-    Smooth feedback_, echoVol_;
-    Smooth robotHz_, robotVol_;
-    Smooth dist_, tone_;
-    Smooth volume_;
-    Smooth led_[5];
-    float aLevel_ = 0, aCut_ = 0;
-
-    // Filter (zero-delay-feedback state-variable low-pass).
-    float ic1_[2] = {0, 0}, ic2_[2] = {0, 0};
-    float lastLogCut_ = -1, filtG_ = 0;
-
-    // Distortion: 2x oversampled waveshaper and a one-pole tone.
-    float osCoef_[kOsHalf];        // the half-band's non-zero taps beside its centre, summing to 1
-    float osIn_[2][kOsHalf * 2];     // input history, written twice for a contiguous window
-    float osA_[2][kOsHalf];          // shaped samples of the interpolated phase (read half a window late)
-    float osB_[2][kOsHalf * 2];      // shaped samples of the delayed phase, written twice
-    int osPos_ = 0;
-    float toneState_[2] = {0, 0};
-    float lastTone_ = -1, toneCoef_ = 0;
-
-    // Robot: ring modulator and a short feedback comb.
-    float carrierCos_ = 1, carrierSin_ = 0;  // the carrier as a unit vector
-    float rotCos_ = 1, rotSin_ = 0;
-    double lastHz_ = -1;
-    std::vector<float> comb_[2];
-    int combPos_ = 0, combDelay_ = 1;
-
-    // Echo: stereo, crossed feedback through a gentle low-pass. A new time cross-fades from the
-    // old read position to the new one; a time asked for during a fade waits for its end.
-    std::vector<float> echo_[2];
-    int echoPos_ = 0;
-    int delay_ = 1, nextDelay_ = 1, wantDelay_ = 1;
-    int xfade_ = 0, xfadeLen_ = 1;
-    float damp_[2] = {0, 0};
+    VoiceEffects effects_;
 
     // Time stretch: in stretch mode the source plays through the stretcher at its own pitch and
     // skips the effect chain (the time-stretch studio has no effects); the metronome clicks on
