@@ -1,0 +1,90 @@
+#include "engine/audio/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/audio/pcm.h"
+#include "platform/files.h"
+#include "engine/audio/engine_detail.h"
+
+namespace nubo {
+
+using namespace engine_detail;
+
+// ---- Export ----------------------------------------------------------------------------------
+
+// Export renders on this thread while the device is paused: as fast as the transport queues
+// pieces, up to the play limit, never past the export's end.
+bool Engine::AExport(const std::string& file, int64_t bytes) {
+    assertUi();
+    if (file.empty()) {
+        if (exportState_ == ExportState::None) return false;
+        if (exportState_ == ExportState::Running) {
+            if (wantedLimit_ >= exportEnd_)
+                exportRender(true);
+            else
+                exportState_ = ExportState::Abandoned;
+        }
+        bool ok = exportState_ == ExportState::Complete && export_.Commit();
+        if (!ok) export_.Discard();
+        exportState_ = ExportState::None;
+        mixer_.Reset();
+        mixer_.SetOutputRate(device_->Rate());
+        if (deviceOpen_) {
+            device_->Resume();
+            devicePaused_ = false;
+        }
+        return ok;
+    }
+    if (exportState_ != ExportState::None) AExport("", 0);
+    exportLeftOut_.clear();
+    if (bytes <= 0 || !export_.Open(ToNativePath(file), exportFrames(framesOf(bytes)))) return false;
+    if (deviceOpen_) device_->Pause();
+    devicePaused_ = true;
+    mixer_.Reset();
+    mixer_.SetOutputRate(Mixer::kTimelineRate);
+    exportState_ = ExportState::Armed;
+    exportEnd_ = framesOf(bytes);
+    return true;
+}
+
+void Engine::exportRender(bool toTheEnd) {
+    auto deadline = std::chrono::steady_clock::now() + kPumpBudget;
+    while (true) {
+        int n = mixer_.Render(exportBuf_.data(), kExportChunk, Mixer::Mode::UntilLimit);
+        if (exportState_ == ExportState::Running) {
+            ToPcm16(exportBuf_.data(), exportPcm_.data(), size_t(n) * 2);
+            export_.Write(exportPcm_.data(), n);
+            if (mixer_.TimelineFrames() >= exportEnd_) {
+                exportFinishTail();
+                exportState_ = ExportState::Complete;
+                if (toTheEnd) return;
+                pushLimit();  // past the export's end the time runs on until the transport stops
+                continue;
+            }
+        }
+        if (n == 0) return;  // waiting for the transport to queue more
+        if (!toTheEnd && std::chrono::steady_clock::now() > deadline) return;
+    }
+}
+
+// At another tempo the converter still holds the last milliseconds: let them out, so the file
+// lasts exactly the export's length at that tempo.
+void Engine::exportFinishTail() {
+    const int64_t want = exportFrames(exportEnd_);
+    while (export_.Written() < want && !export_.Failed()) {
+        int n = int(std::min<int64_t>(kExportChunk, want - export_.Written()));
+        if (mixer_.RenderTail(exportBuf_.data(), n) == 0) break;
+        ToPcm16(exportBuf_.data(), exportPcm_.data(), size_t(n) * 2);
+        export_.Write(exportPcm_.data(), n);
+    }
+}
+
+// The frames an export of `timeline` frames writes at the tempo set now.
+int64_t Engine::exportFrames(int64_t timeline) const {
+    const double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
+    return int64_t(std::llround(double(timeline) * 140.0 / tempo));
+}
+
+}  // namespace nubo
