@@ -64,7 +64,7 @@ double runEngine(const MappedFile& archive, const std::vector<int64_t>& offsets,
     e.AStop();
     for (int t = 0; t < kTracks; ++t) {
         e.AMitte(t, 0);
-        e.RWaveParam(60 + t, 26214);
+        e.RWaveParam(WaveParam::TrackVolume, t, 26214);
     }
     e.ASetPitch(315 * (tempo - 120));
     const int64_t lookAhead = 3 * 75600;  // three bars, as the transport queues
@@ -98,7 +98,7 @@ double runEngine(const MappedFile& archive, const std::vector<int64_t>& offsets,
         e.Render(out.data(), block);
         ToPcm16(out.data(), pcm.data(), out.size());
         done += block;
-        if ((done & 8191) == 0) queue(e.AGetTime(0) * 441 / 10 + lookAhead);
+        if ((done & 8191) == 0) queue(e.AGetTime(EngineClock::Mix) * 441 / 10 + lookAhead);
     }
     double s = seconds(Clock::now() - t0);
     *outFrames = done;

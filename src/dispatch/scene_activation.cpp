@@ -82,7 +82,7 @@ void drawBasePicture(Program& p, int sceneNumber) {
 void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand) {
     Screen& s = p.screen;
     Startup& st = p.start;
-    p.engine.RWaveParam(50, 1);  // a long screen operation starts
+    p.engine.RWaveParam(WaveParam::LongScreenWork, 1);  // a long screen operation starts
     WaitCursor(p);
     ++s.DrawDepth;
     BlendFertig(p);
@@ -253,7 +253,7 @@ void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand) {
     if (full && mainShown) ReglerSetAdderOf(p, R_HSCROLL, 667);
     --s.DrawDepth;
     DefaultCursor(p);
-    if (p.transport.Playing) p.engine.RWaveParam(50, 0);
+    if (p.transport.Playing) p.engine.RWaveParam(WaveParam::LongScreenWork, 0);
 }
 
 void AktiviereGruppe(Program& p, int onr, bool umschalt, std::string_view mode) {

@@ -87,7 +87,7 @@ int SetRegler(Program& p, int num) {
         int track = obj - R_VOL1;
         if (p.mix.Settings.TrackVolume[size_t(track)] != v) p.arrangement.Modified = true;
         p.mix.Settings.TrackVolume[size_t(track)] = int16_t(v);
-        p.engine.RWaveParam(60 + track, v);
+        p.engine.RWaveParam(WaveParam::TrackVolume, track, v);
         TriggerMaus(p, 8000);
     } else if (obj == R_INPUT) {
         p.engine.ARecInput(v);

@@ -134,7 +134,7 @@ void ApplyTrackSettings(Program& p) {
     for (int t = 0; t < 16; ++t) {
         int volume = m.TrackVolume[size_t(t)];
         s.SetState(R_VOL1 + t, volume);
-        p.engine.RWaveParam(60 + t, volume);
+        p.engine.RWaveParam(WaveParam::TrackVolume, t, volume);
         if (IsSceneVisible(p, kSceneMixer)) SetSliderAndState(p, R_VOL1 + t, volume);
     }
 }

@@ -53,7 +53,7 @@ void SetRot(Program& p, int num) {
 void PlotFaden(Program& p) {
     Transport& t = p.transport;
     Arrangement& a = p.arrangement;
-    int64_t ms = p.engine.AGetTime(0);
+    int64_t ms = p.engine.AGetTime(EngineClock::Mix);
     if (ms > 1073741824) {
         t.OverflowRestart = true;
         t.SongOffset = 0;

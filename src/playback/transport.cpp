@@ -119,8 +119,8 @@ void PlayInit(Program& p, std::string_view mode) {
 
     const MixSettings& mix = p.mix.Settings;
     for (int track = 0; track < 16; ++track) p.engine.AMitte(track, mix.Pan[size_t(track)]);
-    for (int track = 0; track < kTrackCount; ++track) p.engine.RWaveParam(60 + track, mix.TrackVolume[size_t(track)]);
-    p.engine.RWaveParam(50, 0);
+    for (int track = 0; track < kTrackCount; ++track) p.engine.RWaveParam(WaveParam::TrackVolume, track, mix.TrackVolume[size_t(track)]);
+    p.engine.RWaveParam(WaveParam::LongScreenWork, 0);
     p.engine.ASetPitch(315 * (mix.Tempo - 120));
 
     if (t.RedBar * kTicksPerBar >= SongEndTicks(p, false) && !t.RecordMode) {
@@ -317,7 +317,7 @@ void StopTransport(Program& p, std::string_view mode) {
 void AllStop(Program& p, std::string_view mode) {
     Transport& t = p.transport;
     if (t.RestartCountdown < kRestartStopping) t.RestartCountdown = 0;
-    p.engine.RWaveParam(50, 0);
+    p.engine.RWaveParam(WaveParam::LongScreenWork, 0);
     Effektstop(p, "immer");
     StopTransport(p, mode);
     // A take running with the mix ends here: it becomes a sample where it began.
@@ -357,7 +357,7 @@ void PreviewSample(Program& p) {
     if (t.Playing) StopTransport(p, "Doppel");
     else p.engine.AStop();
     p.engine.AMitte(0, 0);
-    p.engine.RWaveParam(60, 26214);
+    p.engine.RWaveParam(WaveParam::TrackVolume, 0, 26214);
     int sample = CurrentSample(p);
     if (sample <= 0 || sample >= kSampleSlots) {
         DefaultCursor(p);
@@ -378,7 +378,7 @@ void PreviewSample(Program& p) {
     p.engine.ASetFader(0, 0);
     p.platform.GetClock().Sleep(20);
     p.engine.AStart(176223600);
-    p.engine.RWaveParam(50, 1);
+    p.engine.RWaveParam(WaveParam::LongScreenWork, 1);
     p.platform.GetClock().Sleep(20);
     DefaultCursor(p);
 }
@@ -387,7 +387,7 @@ void PreviewFile(Program& p, const std::string& buffer) {
     std::string path = buffer.substr(0, buffer.find('\0'));
     p.engine.AStop();
     p.engine.AMitte(0, 0);
-    p.engine.RWaveParam(60, 26214);
+    p.engine.RWaveParam(WaveParam::TrackVolume, 0, 26214);
     p.library.Samples.Source[0] = kSourceFile;
     PlayRequest r;
     r.SampleNo = 0;
@@ -397,7 +397,7 @@ void PreviewFile(Program& p, const std::string& buffer) {
     p.engine.APlay(r);
     p.engine.ASetFader(0, 0);
     p.engine.AStart(176223600);
-    p.engine.RWaveParam(50, 1);
+    p.engine.RWaveParam(WaveParam::LongScreenWork, 1);
 }
 
 // Stop at once: the quick slider and the sample editor close; a recording take ends with the

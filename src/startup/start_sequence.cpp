@@ -101,7 +101,7 @@ bool PlayIntro(Program& p) {
     DoEvents(p);
     uint32_t started = clock.Now();
     for (int pass = 0; introGoesOn(s); ++pass) {
-        int64_t t = p.engine.AGetTime(0);
+        int64_t t = p.engine.AGetTime(EngineClock::Mix);
         // The clock guard ends the intro even when no sound device advances the engine's time.
         if (t > 24600 || clock.Now() - started > 26000) break;
         if (pass % 4 == 0) p.engine.RTimer();
@@ -238,10 +238,10 @@ void InitEngine(Program& p) {
     p.engine.ADevice(0);
     s.EngineStatus = p.engine.AInit();
     p.gfx.GFX_AnimationSwapInit(400, 400);
-    s.EngineTempFile0 = p.engine.AGetString(0);
-    s.EngineTempFile1 = p.engine.AGetString(1);
-    s.EngineTempFile14 = p.engine.AGetString(14);
-    s.EngineTempFile2 = p.engine.AGetString(2);
+    s.EngineTempFile0 = p.engine.AGetString(EngineFile::Take);
+    s.EngineTempFile1 = p.engine.AGetString(EngineFile::Spare);
+    s.EngineTempFile14 = p.engine.AGetString(EngineFile::HyperSound);
+    s.EngineTempFile2 = p.engine.AGetString(EngineFile::Metronome);
     p.engine.ASelectMic();
     p.dialogs.UI_CallBack([&p](const std::string& path) { PreviewFile(p, path); });
     if (s.EngineStatus & 1) {
@@ -267,7 +267,7 @@ void InitEngine(Program& p) {
     p.engine.ASetPfad(s.SampleDir);
     p.engine.AStop();
     p.engine.AMitte(0, 0);
-    p.engine.RWaveParam(60, 26214);
+    p.engine.RWaveParam(WaveParam::TrackVolume, 0, 26214);
     p.engine.ASetFader(0, 0);
     // The music is decoded when queued: only for an intro still to play.
     if (s.IntroRunning && !s.SkipIntro) {

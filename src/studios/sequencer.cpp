@@ -89,9 +89,9 @@ void MatrixPlay(Program& p, std::string_view mode, int abposition) {
         m.Chain[size_t(m.ChainLength++)] = pattern;
         if (pattern <= m.CurrentPattern) ++upToCurrent;
     }
-    for (int i = 0; i < kChainSteps; ++i) p.engine.RWaveParam(100 + i, table[size_t(i)]);
-    p.engine.RWaveParam(164, length);
-    p.engine.RWaveParam(165, p.screen.State(L_LEGATO));
+    for (int i = 0; i < kChainSteps; ++i) p.engine.RWaveParam(WaveParam::Step, i, table[size_t(i)]);
+    p.engine.RWaveParam(WaveParam::ChainLength, length);
+    p.engine.RWaveParam(WaveParam::Scale, p.screen.State(L_LEGATO));
 
     // A clicked cell plays from the last note at or before it in the chain.
     int position = 0;
@@ -118,7 +118,7 @@ void MatrixLedChanged(Program& p, int led) {
 void SequencerStepLights(Program& p) {
     Sequencer& m = p.studios.Matrix;
     if (m.ChainLength < 1) return;
-    int64_t t = p.engine.AGetTime(4);
+    int64_t t = p.engine.AGetTime(EngineClock::Voice);
     if (t > 5) t -= 5;
     if (t < 0) t = 0;
     const int64_t steps = t * kStepNumerator / kStepDenominator;

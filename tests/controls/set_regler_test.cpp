@@ -62,7 +62,7 @@ TEST(SetRegler, MasterVolumeMirrorsAndTrackVolumeActs) {
     f->controls.Fx.ReglerSetWert(f.handle(270), 5000);
     SetRegler(*f, f.handle(270));
     EXPECT_EQ(f->mix.Settings.TrackVolume[0], 5000);
-    EXPECT_TRUE(f.engine.Called("RWaveParam(60,5000)"));
+    EXPECT_TRUE(f.engine.WaveParamSet(WaveParam::TrackVolume, 0, 5000));
 }
 
 TEST(SetRegler, DraggingTheScrollSliderMovesTheView) {

@@ -34,7 +34,7 @@ const Placed kPieces[] = {
 std::vector<float> render(const Archive& a, const std::vector<int>& order, int tempo) {
     Engine eng("");
     eng.ALautSet(30011);
-    for (int t = 0; t < 17; ++t) eng.RWaveParam(60 + t, 20011 + 977 * t);
+    for (int t = 0; t < 17; ++t) eng.RWaveParam(WaveParam::TrackVolume, t, 20011 + 977 * t);
     eng.ASetPitch((tempo - 120) * 315);
     for (int i : order) {
         const Placed& p = kPieces[size_t(i)];

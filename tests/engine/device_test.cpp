@@ -46,7 +46,7 @@ TEST(CommandQueue, RefusesWhenFull) {
 bool TimeReaches(Engine& e, int64_t ms) {
     return WaitUntil([&] {
         e.DPlayUpdate();
-        return e.AGetTime(0) >= ms;
+        return e.AGetTime(EngineClock::Mix) >= ms;
     });
 }
 
@@ -100,7 +100,7 @@ TEST(SdlDevice, PlaysOnSdlsAudioThread) {
     EXPECT_TRUE(TimeReaches(eng, 100));
     const int64_t at = counted.pulled;
     EXPECT_TRUE(WaitUntil([&] { return counted.pulled >= at + 4410; })) << "the audio thread pulling 100 ms more";
-    EXPECT_EQ(eng.AGetTime(0), 100);
+    EXPECT_EQ(eng.AGetTime(EngineClock::Mix), 100);
     eng.AStop();
     eng.ADSoff();
     eng.AExit();
@@ -121,7 +121,7 @@ TEST(SdlDevice, TheStudioVoicePlaysOnSdlsAudioThread) {
         eng.REffekt("CutOff", 8000 * round);
         eng.REffekt("Taste", 10 + round);
         ASSERT_TRUE(eng.RWaveLaden(wav, 0, nullptr, 0, 0)) << "round " << round;
-        EXPECT_TRUE(waitFor([&] { return eng.AGetTime(4) > 50; })) << "round " << round;
+        EXPECT_TRUE(waitFor([&] { return eng.AGetTime(EngineClock::Voice) > 50; })) << "round " << round;
         EXPECT_GT(eng.ARecPegel(), 0) << "round " << round;
     }
     eng.RWaveStop();
@@ -155,7 +155,7 @@ TEST(SdlDevice, PlaysAgainAfterTheOutputWasReleased) {
     const int opens = counted.opened;
     eng.AStart(int64_t(1) << 40);
     EXPECT_EQ(counted.opened, opens);
-    EXPECT_EQ(eng.AGetTime(0), 0);
+    EXPECT_EQ(eng.AGetTime(EngineClock::Mix), 0);
 }
 
 TEST(SdlDevice, ExportsWhileTheDeviceIsOpen) {

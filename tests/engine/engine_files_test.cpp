@@ -35,8 +35,8 @@ TEST(EngineFiles, WorkingFilesAreWrittenForTheUserAlone) {
     Engine e(dir);
     const std::string source = MakeWave(dir + "loop.wav", 4410);
     const mode_t umaskBefore = ::umask(022);
-    for (int k : {14, 2}) {
-        const std::string temp = e.AGetString(k);
+    for (EngineFile f : {EngineFile::HyperSound, EngineFile::Metronome}) {
+        const std::string temp = e.AGetString(f);
         ASSERT_TRUE(e.RWavToTemp(source, temp, 0, nullptr, 0, 0, 0)) << temp;
         struct stat st{};
         ASSERT_EQ(::stat(temp.c_str(), &st), 0) << temp;

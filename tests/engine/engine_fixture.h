@@ -89,7 +89,7 @@ inline PlayRequest Piece(const Archive& a, int entry, int track, int64_t zeit, i
 // An engine at unity master volume: what goes in at full track volume comes out unchanged.
 inline void Unity(Engine& e) {
     e.ALautSet(32767);
-    for (int t = 0; t < 17; ++t) e.RWaveParam(60 + t, 32767);
+    for (int t = 0; t < 17; ++t) e.RWaveParam(WaveParam::TrackVolume, t, 32767);
 }
 
 inline std::vector<int16_t> RenderPcm(Engine& e, int64_t frames, int block) {

@@ -26,9 +26,9 @@ struct Mix {
         e.AStop();
         e.AMitte(1, 1);
         e.AMitte(2, 2);
-        e.RWaveParam(60, 30000);
-        e.RWaveParam(61, 26214);
-        e.RWaveParam(50, 0);
+        e.RWaveParam(WaveParam::TrackVolume, 0, 30000);
+        e.RWaveParam(WaveParam::TrackVolume, 1, 26214);
+        e.RWaveParam(WaveParam::LongScreenWork, 0);
         e.ASetPitch(315 * (tempo - 120));
         for (int64_t at = 0; at < 18000; at += 6000) ASSERT_TRUE(e.APlay(Piece(a, drums, 0, at, 6000)));
         ASSERT_TRUE(e.APlay(Piece(a, bass, 1, 1000, 9000, 0, 300)));
@@ -57,14 +57,14 @@ TEST(Export, TheFileEqualsTheOfflineRenderSampleForSample) {
         for (int64_t limit = 3000; limit < 20000; limit += 3000) {
             e.APos(limit * 4);
             e.DPlayUpdate();
-            int64_t t = e.AGetTime(0);
+            int64_t t = e.AGetTime(EngineClock::Mix);
             EXPECT_EQ(t, limit * 10 / 441) << "export renders up to the limit, not past it";
             EXPECT_GT(t, lastTime);
             lastTime = t;
         }
         e.APos(int64_t(7000) * 302400);  // the whole song is queued
         e.DPlayUpdate();
-        EXPECT_GE(e.AGetTime(0), 20000 * 10 / 441);
+        EXPECT_GE(e.AGetTime(EngineClock::Mix), 20000 * 10 / 441);
         e.AStop();
         ASSERT_TRUE(e.AExport("", 0));
         EXPECT_EQ(Leftovers(dir), std::vector<std::string>{"song.wav"});
@@ -97,7 +97,7 @@ TEST(Export, AnExportShorterThanTheSongEndsAtItsLengthWhileTheTimeRunsOn) {
         e.APos(limit * 4);
         e.DPlayUpdate();
         // Past the export's end the transport still needs its clock to reach the song's end.
-        EXPECT_EQ(e.AGetTime(0), limit * 10 / 441);
+        EXPECT_EQ(e.AGetTime(EngineClock::Mix), limit * 10 / 441);
     }
     e.AStop();
     ASSERT_TRUE(e.AExport("", 0));
@@ -203,7 +203,7 @@ TEST(Sources, TheIntroMusicPlaysItsFileOnTrackZeroFromTheStart) {
     Unity(e);
     e.AStop();
     e.AMitte(0, 0);
-    e.RWaveParam(60, 32767);
+    e.RWaveParam(WaveParam::TrackVolume, 0, 32767);
     PlayRequest intro;
     intro.Track = 0;
     intro.Gain = 256;
@@ -215,7 +215,7 @@ TEST(Sources, TheIntroMusicPlaysItsFileOnTrackZeroFromTheStart) {
     auto out = RenderPcm(e, 6000, 512);
     for (size_t i = 0; i < music.size(); ++i) ASSERT_EQ(out[i], music[i]) << i;
     EXPECT_EQ(out[music.size()], 0);
-    EXPECT_EQ(e.AGetTime(0), 6000 * 10 / 441);
+    EXPECT_EQ(e.AGetTime(EngineClock::Mix), 6000 * 10 / 441);
     RemoveTree(dir);
 }
 

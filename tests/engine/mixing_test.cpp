@@ -105,7 +105,7 @@ TEST(Mixing, GainVolumeAndMasterScale) {
         for (int block : kBlocks) {
             Engine eng("");
             eng.ALautSet(c.master);
-            eng.RWaveParam(60 + 7, c.volume);
+            eng.RWaveParam(WaveParam::TrackVolume, 7, c.volume);
             ASSERT_TRUE(eng.APlay(Piece(a, e, 7, 0, 2000, 0, c.gain)));
             eng.AStart(int64_t(1) << 40);
             auto out = RenderPcm(eng, 2000, block);
@@ -169,14 +169,14 @@ TEST(Mixing, ThePlayLimitHoldsPlaybackAndAPosReleasesIt) {
         ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, 4000)));
         eng.AStart(1500 * 4);
         auto held = RenderPcm(eng, 3000, block);
-        EXPECT_EQ(eng.AGetTime(0), 1500 * 10 / 441);
+        EXPECT_EQ(eng.AGetTime(EngineClock::Mix), 1500 * 10 / 441);
         for (int64_t f = 0; f < 3000; ++f) ASSERT_EQ(L(held, f), f < 1500 ? L(s, f) : 0) << "block " << block << " frame " << f;
         eng.APos(1000 * 4);  // a lower limit changes nothing
         eng.APos(2500 * 4);
         auto more = RenderPcm(eng, 2000, block);
         for (int64_t f = 0; f < 2000; ++f)
             ASSERT_EQ(L(more, f), f < 1000 ? L(s, 1500 + f) : 0) << "block " << block << " frame " << f;
-        EXPECT_EQ(eng.AGetTime(0), 2500 * 10 / 441);
+        EXPECT_EQ(eng.AGetTime(EngineClock::Mix), 2500 * 10 / 441);
     }
 }
 
@@ -216,7 +216,7 @@ TEST(Mixing, TempoChangesLengthAndPitchOfTheWholeMix) {
             Engine eng("");
             Unity(eng);
             eng.ASetPitch(315 * (tempo - 120));
-            eng.RWaveParam(60, 20000);  // a volume change before start, applied at once
+            eng.RWaveParam(WaveParam::TrackVolume, 0, 20000);  // a volume change before start, applied at once
             ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, n)));
             eng.AStart(int64_t(1) << 40);
             auto out = RenderPcm(eng, n * 140 / 120 + 4000, block);
@@ -300,9 +300,9 @@ TEST(Mixing, TimeCountsTimelineMillisecondsAtAnyTempo) {
         eng.ASetPitch(315 * (tempo - 120));
         ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, 100)));
         eng.AStart(int64_t(1) << 40);
-        EXPECT_EQ(eng.AGetTime(0), 0);
+        EXPECT_EQ(eng.AGetTime(EngineClock::Mix), 0);
         RenderPcm(eng, 44100, 512);  // one second of output
-        EXPECT_NEAR(double(eng.AGetTime(0)), 1000.0 * tempo / 140.0, 10.0) << "tempo " << tempo;
+        EXPECT_NEAR(double(eng.AGetTime(EngineClock::Mix)), 1000.0 * tempo / 140.0, 10.0) << "tempo " << tempo;
     }
 }
 
@@ -376,7 +376,7 @@ TEST(Mixing, VolumeChangesWhilePlayingGlideWithoutAJump) {
     ASSERT_TRUE(eng.APlay(Piece(a, e, 4, 0, 8000)));
     eng.AStart(int64_t(1) << 40);
     RenderPcm(eng, 1000, 256);
-    eng.RWaveParam(64, 0);
+    eng.RWaveParam(WaveParam::TrackVolume, 4, 0);
     auto out = RenderPcm(eng, 1000, 256);
     for (int64_t f = 1; f < 1000; ++f) ASSERT_LE(std::abs(L(out, f) - L(out, f - 1)), 16000 / kRamp + 2);
     EXPECT_EQ(L(out, kRamp), 0);

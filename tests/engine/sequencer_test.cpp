@@ -283,9 +283,9 @@ struct Scene {
         return prepared;
     }
     void Table(const std::vector<int>& steps, int chain, int position) {
-        for (int i = 0; i < 64; ++i) e.RWaveParam(100 + i, i < int(steps.size()) ? steps[size_t(i)] : 0);
-        e.RWaveParam(164, chain);
-        e.RWaveParam(165, 0);
+        for (int i = 0; i < 64; ++i) e.RWaveParam(WaveParam::Step, i, i < int(steps.size()) ? steps[size_t(i)] : 0);
+        e.RWaveParam(WaveParam::ChainLength, chain);
+        e.RWaveParam(WaveParam::Scale, 0);
         e.REffekt("PlayMatrix", position);
         e.REffekt("MatrixMode", 0);
     }
@@ -312,7 +312,7 @@ TEST(SequencerEngine, TheScenesCallsStartOnTheFirstFrameAndTheClockAndAJumpFollo
         ASSERT_TRUE(scene.Open(hit, {13}));  // the default pattern: one note on step 0
         auto first = RenderPcm(e, 3 * 37800 + 100, block);
         EXPECT_EQ(PcmOnsets(first), (std::vector<int64_t>{0, 37800, 75600, 113400})) << "block " << block;
-        EXPECT_EQ(e.AGetTime(4), (3 * 37800 + 100) * 1000 / 44100);
+        EXPECT_EQ(e.AGetTime(EngineClock::Voice), (3 * 37800 + 100) * 1000 / 44100);
         // Lighting step 8 while it plays: the cell's position (its index + 1) moves the sequence there
         // at once, the note sounds, and the clock the step lights follow says step 8.
         std::vector<int> two(16, 0);
@@ -320,7 +320,7 @@ TEST(SequencerEngine, TheScenesCallsStartOnTheFirstFrameAndTheClockAndAJumpFollo
         scene.Table(two, 1, 9);
         auto second = RenderPcm(e, 2 * 37800, block);
         EXPECT_EQ(PcmOnsets(second), (std::vector<int64_t>{0, 18900, 37800, 56700})) << "block " << block;
-        int64_t t = e.AGetTime(4);
+        int64_t t = e.AGetTime(EngineClock::Voice);
         EXPECT_EQ(t, (18900 + 2 * 37800) * 1000 / 44100);
         // The screen's rule: step Int((t - 5) x 7 / 375), slot by the chain.
         EXPECT_EQ((t - 5) * 7 / 375 % 16, 7) << "the last step begun";
@@ -341,12 +341,12 @@ TEST(SequencerEngine, AMissingSoundIsSilentAndTheSequenceRunsOn) {
     ASSERT_TRUE(scene.Open(tone, {13, 0, 0, 0, 14}));
     auto playing = RenderPcm(e, 20000, 512);
     EXPECT_NE(*std::max_element(playing.begin(), playing.end()), 0);
-    int64_t before = e.AGetTime(4);
+    int64_t before = e.AGetTime(EngineClock::Voice);
     EXPECT_FALSE(e.RWavToTemp(a.dir + "gone.wav", scene.temp, 0, nullptr, 0, 0, 0));
     EXPECT_FALSE(e.RWaveLaden(scene.temp, 0, nullptr, 0, 0));
     auto after = RenderPcm(e, 44100, 512);
     for (size_t i = 2 * 441; i < after.size(); ++i) ASSERT_EQ(after[i], 0) << "frame " << i / 2;
-    EXPECT_EQ(e.AGetTime(4), before + 1000);
+    EXPECT_EQ(e.AGetTime(EngineClock::Voice), before + 1000);
 }
 
 TEST(SequencerEngine, TheScenesEffectSlidersActOnTheSequence) {

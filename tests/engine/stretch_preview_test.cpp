@@ -149,7 +149,7 @@ TEST(StretchPreview, TheLoopStaysWithTheMetronome) {
     StretchEngine s;
     std::vector<int16_t> click(200 * 2, 0);
     click[0] = click[1] = 16384;
-    ASSERT_TRUE(WriteWave(s.e.AGetString(2), click, 2, 44100));
+    ASSERT_TRUE(WriteWave(s.e.AGetString(EngineFile::Metronome), click, 2, 44100));
     // Two bars at 120 BPM, a click on every beat in the left channel only: left less right is the
     // loop, right alone the metronome.
     std::vector<int16_t> loop(size_t(kLoop120) * 2, 0);
@@ -207,7 +207,7 @@ TEST(Metronome, ClicksOnTheTargetTempoBeatsToTheFrame) {
         // The click: one sample, so its first frame is exact.
         std::vector<int16_t> click(200 * 2, 0);
         click[0] = click[1] = 16384;
-        ASSERT_TRUE(WriteWave(s.e.AGetString(2), click, 2, 44100));
+        ASSERT_TRUE(WriteWave(s.e.AGetString(EngineFile::Metronome), click, 2, 44100));
         if (c.preview) {  // a silent loop previewed: the beats count from its first frame
             ASSERT_TRUE(WriteWave(s.dir + "quiet.wav", std::vector<int16_t>(kLoop120 * 2, 0), 2, 44100));
             s.Play(s.dir + "quiet.wav", 120 * 16384 / c.bpm);

@@ -309,16 +309,16 @@ TEST(StudioVoiceEngine, ClockRestartStopAndTheMixStopLeavingTheVoice) {
     Engine e("");
     ASSERT_TRUE(e.RWaveLaden("", 0, &a.file, a.entries[size_t(e0)].offset, a.entries[size_t(e0)].length));
     RenderPcm(e, 44100, 4096);
-    EXPECT_EQ(e.AGetTime(4), 1000);
+    EXPECT_EQ(e.AGetTime(EngineClock::Voice), 1000);
     EXPECT_GT(e.ARecPegel(), 0) << "the meters show the voice's level";
     e.AStop();  // the mix's stop: the voice plays on
     RenderPcm(e, 4410, 512);
     EXPECT_TRUE(e.VoiceSounding());
-    EXPECT_EQ(e.AGetTime(4), 1100);
+    EXPECT_EQ(e.AGetTime(EngineClock::Voice), 1100);
     ASSERT_TRUE(e.RWaveLaden("", 123, nullptr, 0, 0));
-    EXPECT_EQ(e.AGetTime(4), 0) << "the old sound's time is not the new start's";
+    EXPECT_EQ(e.AGetTime(EngineClock::Voice), 0) << "the old sound's time is not the new start's";
     RenderPcm(e, 4410, 512);
-    EXPECT_LT(e.AGetTime(4), 100) << "a restart starts the voice's clock again";
+    EXPECT_LT(e.AGetTime(EngineClock::Voice), 100) << "a restart starts the voice's clock again";
     e.RWaveStop();
     RenderPcm(e, 4410, 512);
     EXPECT_FALSE(e.VoiceSounding());

@@ -93,7 +93,7 @@ TEST(Render, ExportAfterPlayAndStopEqualsTheRender) {
             b.engine.Render(block.data(), 4096);
             PlayUpdate(b.p, 0);
         }
-        EXPECT_GT(b.engine.AGetTime(0), 3000) << "round " << round;
+        EXPECT_GT(b.engine.AGetTime(EngineClock::Mix), 3000) << "round " << round;
         OKlick(b.p, round == 0 ? 35 : 348, 1, 0, 0, 0);  // the stop button; a studio's way back to the song
         EXPECT_FALSE(b.p.transport.Playing);
     }

@@ -80,7 +80,7 @@ TEST(TrackModes, AppliedFromTheMixSettings) {
     EXPECT_EQ(f->screen.State(99 + 15), 0);
     EXPECT_EQ(f->screen.State(254 + 15), 1);
     EXPECT_EQ(f->screen.State(270 + 2), 12345);
-    EXPECT_TRUE(f.engine.Called("RWaveParam(62,12345)"));
+    EXPECT_TRUE(f.engine.WaveParamSet(WaveParam::TrackVolume, 2, 12345));
 }
 
 }  // namespace

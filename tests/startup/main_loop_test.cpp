@@ -149,10 +149,10 @@ TEST(Shutdown, RunsTheEngineCallsInOrderAndRemovesTemporaryFiles) {
     Startup& s = t->start;
     s.EngineReady = 1;
     s.TempDir = t.dir + "tmp/";
-    s.EngineTempFile0 = t.engine.AGetString(0);
-    s.EngineTempFile1 = t.engine.AGetString(1);
+    s.EngineTempFile0 = t.engine.AGetString(EngineFile::Take);
+    s.EngineTempFile1 = t.engine.AGetString(EngineFile::Spare);
     s.EngineTempFile14 = "";
-    s.EngineTempFile2 = t.engine.AGetString(2);
+    s.EngineTempFile2 = t.engine.AGetString(EngineFile::Metronome);
     for (auto* f : {&s.EngineTempFile0, &s.EngineTempFile2}) test::WriteFile(*f, "x");
     test::WriteFile(s.TempDir + "NBUNDO.TMP", "undo");
     test::WriteFile(s.TempDir + "seltemp", "clipboard");

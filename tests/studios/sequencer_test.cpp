@@ -29,12 +29,12 @@ struct Hyper : test::TestProgram {
         engine.calls.clear();
         return c;
     }
-    // The table entries sent (RWaveParam 100..163), -1 where none was.
+    // The table entries sent (RWaveParam Step 0..63), -1 where none was.
     static std::vector<int> Sent(const std::vector<std::string>& calls) {
         std::vector<int> table(64, -1);
         for (const auto& c : calls) {
             int n = 0, v = 0;
-            if (std::sscanf(c.c_str(), "RWaveParam(%d,%d)", &n, &v) == 2 && n >= 100 && n < 164) table[size_t(n - 100)] = v;
+            if (std::sscanf(c.c_str(), "RWaveParam(Step,%d,%d)", &n, &v) == 2 && n >= 0 && n < 64) table[size_t(n)] = v;
         }
         return table;
     }
@@ -75,8 +75,8 @@ TEST(StepTable, TheChainHoldsTheEnabledPatternsInOrder) {
     EXPECT_EQ(table[0], 1);
     EXPECT_EQ(table[31], 18);
     EXPECT_EQ(std::count(table.begin(), table.end(), 0), 62);
-    EXPECT_TRUE(Hyper::Has(calls, "RWaveParam(164,2)"));
-    EXPECT_TRUE(Hyper::Has(calls, "RWaveParam(165,0)"));
+    EXPECT_TRUE(Hyper::Has(calls, "RWaveParam(ChainLength,0,2)"));
+    EXPECT_TRUE(Hyper::Has(calls, "RWaveParam(Scale,0,0)"));
 }
 
 TEST(MatrixPlay, NewStartsTheVoiceWithThePreparedSound) {
@@ -85,7 +85,7 @@ TEST(MatrixPlay, NewStartsTheVoiceWithThePreparedSound) {
     auto calls = h.Take();
     const std::string temp = h->start.EngineTempFile14;
     std::vector<std::string> order = {"RWaveStop", "RWavToTemp(" + h.dir + "zeb/hyps/one.wav," + temp + ",0,0)",
-                                      "RWaveLaden(" + temp + ",0,0,0)", "RWaveParam(164,1)", "REffekt(PlayMatrix,0)",
+                                      "RWaveLaden(" + temp + ",0,0,0)", "RWaveParam(ChainLength,0,1)", "REffekt(PlayMatrix,0)",
                                       "REffekt(MatrixMode,0)", "REffekt(Taste,12)", "RWaveLaden(,123,0,0)"};
     size_t at = 0;
     for (const auto& want : order) {
@@ -153,10 +153,10 @@ TEST(PatternButtons, TheLastEnabledPatternSwitchesStraightBackOn) {
     OKlick(*h, B_CHAIN1, 1, 0, 0, 0);
     EXPECT_EQ(h->screen.State(B_CHAIN1), 1);
     EXPECT_EQ(h->screen.PressedObject, B_CHAIN1);
-    EXPECT_FALSE(h.engine.Called("RWaveParam(164")) << "nothing else happens";
+    EXPECT_FALSE(h.engine.Called("RWaveParam(ChainLength")) << "nothing else happens";
     h->screen.SetState(B_CHAIN3, 1);
     OKlick(*h, B_CHAIN3, 1, 0, 0, 0);
-    EXPECT_TRUE(h.engine.Called("RWaveParam(164,2)"));
+    EXPECT_TRUE(h.engine.WaveParamSet(WaveParam::ChainLength, 0, 2));
 }
 
 TEST(PatternButtons, SelectingAPatternMakesItCurrentAndResetStartsOver) {
@@ -177,7 +177,7 @@ TEST(PatternButtons, SelectingAPatternMakesItCurrentAndResetStartsOver) {
     EXPECT_EQ(h->studios.Hyper.Current, 1);
     for (int obj : {B_PAT1, B_CHAIN1}) EXPECT_EQ(h->screen.State(obj), 1) << obj;
     for (int obj : {B_PAT2, B_PAT3, B_PAT4, B_CHAIN2, B_CHAIN3, B_CHAIN4}) EXPECT_EQ(h->screen.State(obj), 0) << obj;
-    EXPECT_TRUE(h.engine.Called("RWaveParam(164,1)"));
+    EXPECT_TRUE(h.engine.WaveParamSet(WaveParam::ChainLength, 0, 1));
 }
 
 // The label under each chain switch says whether its pattern is in the chain: lit under a chained
@@ -223,7 +223,7 @@ TEST(PatternButtons, TheOptionSwitchIsParameter165) {
     Hyper h;
     h->screen.SetState(L_LEGATO, 1);
     OKlick(*h, L_LEGATO, 1, 0, 0, 0);
-    EXPECT_TRUE(h.engine.Called("RWaveParam(165,1)"));
+    EXPECT_TRUE(h.engine.WaveParamSet(WaveParam::Scale, 0, 1));
 }
 
 TEST(StepLights, FollowTheVoicesClockThroughTheChain) {

@@ -1,11 +1,27 @@
 #include "dispatch/hooks.h"
 #include "support/fakes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 namespace nubo::test {
+
+const char* WaveParamName(WaveParam p) {
+    switch (p) {
+        case WaveParam::LongScreenWork: return "LongScreenWork";
+        case WaveParam::TrackVolume: return "TrackVolume";
+        case WaveParam::Step: return "Step";
+        case WaveParam::ChainLength: return "ChainLength";
+        case WaveParam::Scale: return "Scale";
+    }
+    return "?";
+}
+
+bool RecordingEngine::WaveParamSet(WaveParam param, int index, int value) const {
+    return std::find(waveParams.begin(), waveParams.end(), WaveParamCall{param, index, value}) != waveParams.end();
+}
 
 bool RecordingEngine::Called(const std::string& prefix) const { return IndexOf(prefix) != std::string::npos; }
 

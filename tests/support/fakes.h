@@ -109,10 +109,20 @@ public:
     std::vector<std::string> drawnTexts;  // every text drawn, in order
 };
 
-// Records every call as a line "Name(args)"; returns configurable values.
+// An RWaveParam call as the engine got it.
+struct WaveParamCall {
+    WaveParam param;
+    int index, value;
+    bool operator==(const WaveParamCall&) const = default;
+};
+const char* WaveParamName(WaveParam p);
+
+// Records every call as a line "Name(args)"; returns configurable values. The typed calls are
+// also kept as they came (waveParams), for tests that check their arguments.
 class RecordingEngine : public AudioEngine {
 public:
     std::vector<std::string> calls;
+    std::vector<WaveParamCall> waveParams;
     std::vector<PlayRequest> played;
     int initStatus = 0;
     int masterVolume = 26214;
@@ -126,9 +136,9 @@ public:
     void ATyp(int m) override { log("ATyp(" + std::to_string(m) + ")"); }
     int ADevice(int) override { log("ADevice"); return 0; }
     int AInit() override { log("AInit"); return initStatus; }
-    std::string AGetString(int k) override {
-        log("AGetString(" + std::to_string(k) + ")");
-        return tempDir.empty() ? "" : tempDir + "eng" + std::to_string(k) + ".tmp";
+    std::string AGetString(EngineFile f) override {
+        log("AGetString(" + std::to_string(int(f)) + ")");
+        return tempDir.empty() ? "" : tempDir + "eng" + std::to_string(int(f)) + ".tmp";
     }
     void ASelectMic() override { log("ASelectMic"); }
     void ASetPfad(std::string& d) override { log("ASetPfad(" + d + ")"); }
@@ -147,11 +157,16 @@ public:
     void AStart(int64_t l) override { log("AStart(" + std::to_string(l) + ")"); }
     void APos(int64_t l) override { log("APos(" + std::to_string(l) + ")"); }
     void ASetFader(int, int) override { log("ASetFader"); }
-    int64_t AGetTime(int) override { return time; }
+    int64_t AGetTime(EngineClock) override { return time; }
     void RTimer() override {}
     void DPlayUpdate() override {}
     void ASetCur(int) override {}
-    void RWaveParam(int n, int v) override { log("RWaveParam(" + std::to_string(n) + "," + std::to_string(v) + ")"); }
+    using AudioEngine::RWaveParam;
+    void RWaveParam(WaveParam param, int index, int value) override {
+        waveParams.push_back({param, index, value});
+        log(std::string("RWaveParam(") + WaveParamName(param) + "," + std::to_string(index) + "," + std::to_string(value) + ")");
+    }
+    bool WaveParamSet(WaveParam param, int index, int value) const;  // the call came
     void AMitte(int t, int m) override { log("AMitte(" + std::to_string(t) + "," + std::to_string(m) + ")"); }
     void ASetPitch(int p) override { log("ASetPitch(" + std::to_string(p) + ")"); }
     int ALautGet(int) override { return masterVolume; }

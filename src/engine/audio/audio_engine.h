@@ -31,6 +31,29 @@ struct PlayRequest {
     int Flags = 0;                             // 256: the intro music, played from FileName
 };
 
+// What RWaveParam sets; each acts at once.
+enum class WaveParam {
+    LongScreenWork,  // 1: long screen work begins, 0: it ended (the mixer runs on its own and needs no warning)
+    TrackVolume,     // index: the track 0-16; volume 0-32767
+    Step,            // index: step 0-63 of the hyper generator's sequence; 0 rest, 1-18 a row
+    ChainLength,     // the sequence's chain slots in use (1-4); counts from the next step
+    Scale,           // 1: the rows step in semitones, 0: the A minor scale; from the next step
+};
+
+// The clocks AGetTime reads, in milliseconds.
+enum class EngineClock {
+    Mix,    // the timeline heard since AStart
+    Voice,  // the studio voice since its start (in matrix mode, since the sequence's step 0)
+};
+
+// The engine's working files in the private temporary folder, named by what they hold.
+enum class EngineFile {
+    Take = 0,         // removed before a recording starts
+    Spare = 1,        // kept free for the program
+    Metronome = 2,    // the metronome's click, prepared for the time-stretch studio
+    HyperSound = 14,  // the hyper generator's sound, converted for the studio voice
+};
+
 class AudioEngine {
 public:
     virtual ~AudioEngine() = default;
@@ -39,7 +62,7 @@ public:
     virtual void ATyp(int mode) = 0;
     virtual int ADevice(int n) = 0;
     virtual int AInit() = 0;                        // status bits 1 (no device: ask), 0x20 (warn)
-    virtual std::string AGetString(int k) = 0;      // working-file path for k = 0, 1, 2, 14
+    virtual std::string AGetString(EngineFile f) = 0;  // the working file's path ("" without a folder)
     virtual void ASelectMic() = 0;
     virtual void ASetPfad(std::string& dir) = 0;    // may rewrite dir
     virtual int32_t ANummer() = 0;                  // build number
@@ -63,13 +86,14 @@ public:
     virtual void AStart(int64_t limit) = 0;
     virtual void APos(int64_t limit) = 0;
     virtual void ASetFader(int a, int b) = 0;
-    virtual int64_t AGetTime(int k) = 0;            // 0: ms since AStart; 4: of the studio voice
+    virtual int64_t AGetTime(EngineClock clock) = 0;
     virtual void RTimer() = 0;
     virtual void DPlayUpdate() = 0;
     virtual void ASetCur(int n) = 0;
 
     // Mix settings; they act at once.
-    virtual void RWaveParam(int n, int v) = 0;      // 50: mode; 60 + track: volume
+    virtual void RWaveParam(WaveParam param, int index, int value) = 0;  // index: the track or step
+    void RWaveParam(WaveParam param, int value) { RWaveParam(param, 0, value); }
     virtual void AMitte(int track, int mode) = 0;   // 0 both, 1 left only, 2 right only, 3 silent
     virtual void ASetPitch(int p) = 0;              // 315 x (tempo - 120)
     virtual int ALautGet(int n) = 0;                // master volume
@@ -79,8 +103,7 @@ public:
     // the name is a file that receives the voice's processed sound (one pass of its source).
     // RWaveLaden loads a source (an archive slice when archive is given, else a wave file) and
     // plays it; ("", 123, ...) restarts the loaded one. False: nothing could be loaded.
-    // The hyper generator: RWaveParam(100 + i) step i of the sequence (0 rest, 1-18 a row), 164 the
-    // chain length, 165 the scale (1 semitones); they count from the next step. "PlayMatrix" p: the
+    // The hyper generator: its sequence is set by RWaveParam (Step, ChainLength, Scale). "PlayMatrix" p: the
     // sequence starts from step p - 1 (0: the first); a playing sequence goes there at once.
     // "MatrixMode": the loaded source plays as the sequence, from now (a playing sound turns into
     // it) until RWaveStop; a source loaded meanwhile becomes the sequence's sound, and one that

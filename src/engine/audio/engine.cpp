@@ -83,15 +83,15 @@ void Engine::reacquireOutput() {
 }
 
 // The engine's working files live in the private temporary folder and are removed at shutdown.
-std::string Engine::AGetString(int k) {
+std::string Engine::AGetString(EngineFile f) {
     if (tempDir_.empty()) return "";
-    switch (k) {
-        case 0: return tempDir_ + "nbeng0.tmp";
-        case 1: return tempDir_ + "nbeng1.tmp";
-        case 2: return tempDir_ + "nbeng2.tmp";
-        case 14: return tempDir_ + "nbeng14.tmp";
-        default: return "";
+    switch (f) {
+        case EngineFile::Take:
+        case EngineFile::Spare:
+        case EngineFile::Metronome:
+        case EngineFile::HyperSound: return tempDir_ + "nbeng" + std::to_string(int(f)) + ".tmp";
     }
+    return "";
 }
 
 bool Engine::push(const Command& c) {
@@ -265,14 +265,13 @@ void Engine::AStop() {
     wantedLimit_ = 0;
 }
 
-int64_t Engine::AGetTime(int k) {
+int64_t Engine::AGetTime(EngineClock clock) {
     assertUi();
-    if (k == 4) {
+    if (clock == EngineClock::Voice) {
         // Until the voice has begun the last start, the time is that start's 0, not the old sound's.
         if (mixer_.Voice().StartSerial() != voiceStarts_) return 0;
         return mixer_.Voice().ClockFrames() * 1000 / mixer_.OutputRate();
     }
-    if (k != 0) return 0;
     pump();
     // Until the mixer has taken the last AStart, the time is that start's 0, not the old run's.
     if (mixer_.StartSerial() != startSerial_) return 0;
@@ -281,24 +280,31 @@ int64_t Engine::AGetTime(int k) {
 
 // ---- Mix settings ----------------------------------------------------------------------------
 
-void Engine::RWaveParam(int n, int v) {
+void Engine::RWaveParam(WaveParam param, int index, int value) {
     assertUi();
-    if (n >= 60 && n < 60 + Mixer::kTracks) {
-        Command c;
-        c.kind = Command::TrackVolume;
-        c.track = int16_t(n - 60);
-        c.value = std::clamp(v, 0, 32767);
-        push(c);
+    Command c;
+    switch (param) {
+        case WaveParam::TrackVolume:
+            if (index < 0 || index >= Mixer::kTracks) return;
+            c.kind = Command::TrackVolume;
+            c.track = int16_t(index);
+            c.value = std::clamp(value, 0, 32767);
+            break;
+        case WaveParam::Step:
+            if (index < 0 || index >= StepSequencer::kSteps) return;
+            c.kind = Command::VoiceStep;
+            c.track = int16_t(index);
+            c.value = value;
+            break;
+        case WaveParam::ChainLength:
+        case WaveParam::Scale:
+            c.kind = Command::VoiceStep;
+            c.track = int16_t(param == WaveParam::Scale ? StepSequencer::kScaleEntry : StepSequencer::kChainEntry);
+            c.value = value;
+            break;
+        case WaveParam::LongScreenWork: return;  // the mixer runs on its own thread and needs no warning
     }
-    // 100-163 the hyper generator's steps, 164 its chain length, 165 its scale.
-    if (n >= 100 && n <= 100 + StepSequencer::kScaleEntry) {
-        Command c;
-        c.kind = Command::VoiceStep;
-        c.track = int16_t(n - 100);
-        c.value = v;
-        push(c);
-    }
-    // 50 announces long screen work; the mixer runs on its own thread and needs no warning.
+    push(c);
 }
 
 void Engine::AMitte(int track, int mode) {

@@ -32,7 +32,7 @@ public:
     void ATyp(int mode) override { mode_ = mode; }
     int ADevice(int) override { return 0; }
     int AInit() override;
-    std::string AGetString(int k) override;
+    std::string AGetString(EngineFile f) override;
     void ASelectMic() override {}
     void ASetPfad(std::string& dir) override { sampleDir_ = dir; }
     int32_t ANummer() override { return kBuildNumber; }
@@ -53,12 +53,13 @@ public:
     void AStart(int64_t limit) override;
     void APos(int64_t limit) override;
     void ASetFader(int, int) override {}
-    int64_t AGetTime(int k) override;
+    int64_t AGetTime(EngineClock clock) override;
     void RTimer() override { pump(); }
     void DPlayUpdate() override { pump(); }
     void ASetCur(int) override {}
 
-    void RWaveParam(int n, int v) override;
+    void RWaveParam(WaveParam param, int index, int value) override;
+    using AudioEngine::RWaveParam;
     void AMitte(int track, int mode) override;
     void ASetPitch(int p) override;
     int ALautGet(int) override { return masterVolume_; }
@@ -202,7 +203,7 @@ private:
     // The time stretch as the UI side knows it: a source loaded while converting (KonvertMode)
     // does not sound; a result in stretch mode is the source stretched offline (finer engine) to
     // the ratio's length. The metronome's click is read once from the temporary file the
-    // program converted it into (AGetString(2)) and kept for the engine's life.
+    // program converted it into (AGetString(EngineFile::Metronome)) and kept for the engine's life.
     bool stretchMode_ = false;
     int stretchRegler_ = 16384;
     bool konvert_ = false;

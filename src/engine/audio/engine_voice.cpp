@@ -105,7 +105,7 @@ bool Engine::stretchParam(const std::string& name, int value) {
     if (param == kStretchMode) stretchMode_ = value != 0;
     if (param == kStretchRegler) stretchRegler_ = std::clamp(value, 1, 4 * 32767);
     if (param == kMetroStart && metroClick_.empty()) {
-        const CachedWave* w = cache_.File(ToNativePath(AGetString(2)), generation_, mixer_.ClearedGeneration());
+        const CachedWave* w = cache_.File(ToNativePath(AGetString(EngineFile::Metronome)), generation_, mixer_.ClearedGeneration());
         if (!w || w->frames <= 0) return true;  // no click prepared: nothing to click
         metroClick_ = w->pcm;
         Command c;

@@ -20,8 +20,8 @@ namespace nubo {
 class StepSequencer {
 public:
     static constexpr int kSteps = 64;        // 4 chain slots x 16 steps
-    static constexpr int kChainEntry = 64;   // Set index of the chain length (parameter 164)
-    static constexpr int kScaleEntry = 65;   // Set index of the scale switch (parameter 165)
+    static constexpr int kChainEntry = 64;   // Set index of the chain length (WaveParam::ChainLength)
+    static constexpr int kScaleEntry = 65;   // Set index of the scale switch (WaveParam::Scale)
     static constexpr int kOwnPitchRow = 13;  // the value that plays the sound as it is
 
     void SetRate(int rate);
