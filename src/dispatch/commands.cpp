@@ -123,7 +123,7 @@ bool dropAccepted(Program& p, int sample) {
     const NumberRange& r = p.library.NumberRanges[2];
     if (r.Last > 0 && sample >= r.First && sample <= r.Last) {
         AllStop(p, "Normal");
-        p.dialogs.MsgBox(p.Text(212), p.Text(213), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_DROP_REFUSED), p.Text(M_DROP_REFUSED_T), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
     return sample > 0;

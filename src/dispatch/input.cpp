@@ -87,7 +87,7 @@ void DropFromDesktop(Program& p, const std::string& path) {
     if (!IsSceneVisible(p, kSceneHaupt) || path.empty()) return;
     // A folder, a FIFO or a device is no sound and no mix: said so, never opened.
     if (std::string kind = SpecialFileKind(path); !kind.empty()) {
-        p.dialogs.MsgBox(p.Text(312) + "\r\n" + path + " (" + kind + ")", p.Text(313), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_DROP_SKIPPED) + "\r\n" + path + " (" + kind + ")", p.Text(M_DROP_SKIPPED_T), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     AllStop(p, "Normal");
@@ -467,19 +467,19 @@ void Form_KeyDown(Program& p, int key, int shift) {
     if (key == vk::Next) {  // Page Down
         int before = a.FirstVisibleBar;
         DrawRulerColumn(p, a.RedBarColumn + 1, true);
-        a.FirstVisibleBar += 19;
+        a.FirstVisibleBar += kPageStep;
         t.RedBar = a.FirstVisibleBar;
-        if (a.FirstVisibleBar > a.BarCount - a.VisibleBars) {
-            a.FirstVisibleBar = a.BarCount - a.VisibleBars;
-            t.RedBar = a.BarCount - 1;
+        if (a.FirstVisibleBar > kLastFirstBar) {
+            a.FirstVisibleBar = kLastFirstBar;
+            t.RedBar = kLastBar;
         }
-        if (t.RedBar > a.BarCount - 1) t.RedBar = a.BarCount - 1;
+        if (t.RedBar > kLastBar) t.RedBar = kLastBar;
         redrawAfterPaging(p, before);
     }
     if (key == vk::Prior) {  // Page Up
         int before = a.FirstVisibleBar;
         DrawRulerColumn(p, a.RedBarColumn + 1, true);
-        a.FirstVisibleBar = std::max(0, a.FirstVisibleBar + 3 - a.VisibleBars);
+        a.FirstVisibleBar = std::max(0, a.FirstVisibleBar - kPageStep);
         t.RedBar = a.FirstVisibleBar;
         redrawAfterPaging(p, before);
     }
@@ -487,7 +487,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
         if (BrowserHasMarks(p) && IsSceneVisible(p, kSceneSound)) DeleteMarkedSamples(p);
         if (IsSceneVisible(p, kSceneHaupt) || matrix) {
             AllStop(p, "Normal");
-            if (p.dialogs.MsgBox(p.Text(66), p.Text(67), MsgButtons::YesNo, MsgIcon::Warning) == IdYes) {
+            if (p.dialogs.MsgBox(p.Text(M_DELETE_SELECTED), p.Text(M_DELETE_SELECTED_T), MsgButtons::YesNo, MsgIcon::Warning) == IdYes) {
                 SaveUndo(p);
                 DeleteSelectedPlaced(p);
                 AlleSpurenNeu(p);

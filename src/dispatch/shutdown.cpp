@@ -21,8 +21,8 @@ namespace nubo {
 void EndeMeldung(Program& p, int button) {
     AllStop(p, "Normal");
     // The warning about unsaved changes only when there are some.
-    std::string question = p.arrangement.Modified ? p.Text(176) + "\r\r" + p.Text(61) : p.Text(61);
-    int answer = p.dialogs.MsgBox(question, p.Text(2), MsgButtons::YesNo);
+    std::string question = p.arrangement.Modified ? p.Text(M_QUIT) + "\r\r" + p.Text(M_QUIT_QUESTION) : p.Text(M_QUIT_QUESTION);
+    int answer = p.dialogs.MsgBox(question, p.Text(M_TITLE), MsgButtons::YesNo);
     if (answer == IdYes) {
         Schluss(p);
     } else if (button > 0) {

@@ -96,11 +96,11 @@ void StartRecording(Program& p) {
     if (FileExists(duplexSwitchFile(p))) p.engine.ARecDuplex("test");
     int r = rec.Path.empty() ? 0 : p.engine.ARecTest(rec.Path);
     if (r == 1 && !rec.DuplexNoticeShown) {
-        p.dialogs.MsgBox(p.Text(255), p.Text(256), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_HALF_DUPLEX), p.Text(M_HALF_DUPLEX_T), MsgButtons::Ok, MsgIcon::Warning);
         rec.DuplexNoticeShown = true;
     }
     if (r == 0) {
-        p.dialogs.MsgBox(p.Text(12), p.Text(13), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_REC_FAILED), p.Text(M_REC_FAILED_T), MsgButtons::Ok, MsgIcon::Warning);
         p.engine.ARecStop();
         t.Recording = false;
         t.RecordMode = false;
@@ -130,7 +130,7 @@ void EndRecording(Program& p, std::string_view mode) {
     WaitCursor(p);
     p.start.EngineStatus = p.engine.ARecStop();
     if ((p.start.EngineStatus & 0x10) && !t.RecCutShown) {
-        p.dialogs.MsgBox(p.Text(14), p.Text(15), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_REC_CUT), p.Text(M_REC_CUT_T), MsgButtons::Ok, MsgIcon::Warning);
         t.RecCutShown = true;
     }
     recordButtonOff(p);
@@ -162,7 +162,7 @@ void RecZeichne(Program& p, int position, int spur) {
     if (position < 1 || position < rec.RecordedLength) {
         if (rec.RecordedLength > 0) {
             rec.RecordedLength = 0;
-            p.platform.Invalidate({v.ViewX, y, 22 * v.PixelsPerBar, v.TrackHeight});
+            p.platform.Invalidate({v.ViewX, y, kVisibleBars * v.PixelsPerBar, v.TrackHeight});
             p.arrangement.TrackDirty[size_t(spur)] = true;
         }
         rec.RecordedLength = std::abs(position);

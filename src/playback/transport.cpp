@@ -121,18 +121,18 @@ void PlayInit(Program& p, std::string_view mode) {
     for (int track = 0; track < 16; ++track) p.engine.AMitte(track, mix.Pan[size_t(track)]);
     for (int track = 0; track < kTrackCount; ++track) p.engine.RWaveParam(60 + track, mix.TrackVolume[size_t(track)]);
     p.engine.RWaveParam(50, 0);
-    p.engine.ASetPitch(315 * (mix.Tempo - 120));
+    p.engine.ASetPitch(PitchFromTempo(mix.Tempo));
 
     if (t.RedBar * kTicksPerBar >= SongEndTicks(p, false) && !t.RecordMode) {
         t.RedBar = 0;
         SetFirstVisibleBar(p, 0);
     }
-    if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + a.VisibleBars)
+    if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + kVisibleBars)
         SetFirstVisibleBar(p, t.RedBar < 9 ? 0 : t.RedBar - 8);
     bool range = hasRange(t);
     if (range) {
         if (t.RedBar >= t.LoopLastBar || t.RedBar + 1 < t.LoopFirstBar) t.RedBar = t.LoopFirstBar - 1;
-        if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + a.VisibleBars)
+        if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + kVisibleBars)
             SetFirstVisibleBar(p, std::max(0, t.RedBar - 6));
     }
 
@@ -201,7 +201,7 @@ void PlayUpdate(Program& p, int startphase) {
     }
 
     // Look-ahead: three bars past the output.
-    int64_t lookAhead = FromInt(384) + MulDiv(t.Elapsed + t.SongOffset, 128, kBytesPerBar);
+    int64_t lookAhead = FromInt(384) + MulDiv(t.Elapsed + t.SongOffset, kTicksPerBar, kBytesPerBar);
     t.PieceHorizon = range ? FixTicksToBytes(t.WrapTicks) + FromInt(int64_t(t.LoopLastBar) * kBytesPerBar) - t.SongOffset
                            : FromInt(7000 * kBytesPerBar);
     int64_t firstEnd = -1;
@@ -288,7 +288,7 @@ void StopTransport(Program& p, std::string_view mode) {
         p.screen.SetState(B_LOOP, 0);
     }
     if ((p.start.EngineStatus & 8) && !t.EngineWarningShown) {
-        p.dialogs.MsgBox(p.Text(35), p.Text(36), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_ENGINE_SLOW), p.Text(M_ENGINE_SLOW_T), MsgButtons::Ok, MsgIcon::Warning);
         t.EngineWarningShown = true;
     }
     if (t.RestartCountdown <= 0) {
@@ -303,12 +303,12 @@ void StopTransport(Program& p, std::string_view mode) {
         t.ExportRunning = false;
         ShowPassive(p, B_STOP);
         if (t.ExportFinished && t.ExportSucceeded)
-            p.dialogs.MsgBox(p.Text(10), p.Text(11), MsgButtons::Ok, MsgIcon::Information);
+            p.dialogs.MsgBox(p.Text(M_EXPORT_DONE), p.Text(M_EXPORT_DONE_T), MsgButtons::Ok, MsgIcon::Information);
         else if (t.ExportFinished)
-            p.dialogs.MsgBox(p.Text(280) + " " + t.ExportPath + " " + p.Text(54), p.Text(56), MsgButtons::Ok,
+            p.dialogs.MsgBox(p.Text(M_EXPORT_FAILED2) + " " + t.ExportPath + " " + p.Text(M_SAVE_FAILED), p.Text(M_SAVE_FAILED_T), MsgButtons::Ok,
                              MsgIcon::Warning);
         else
-            p.dialogs.MsgBox(p.Text(37), p.Text(38), MsgButtons::Ok, MsgIcon::Warning);
+            p.dialogs.MsgBox(p.Text(M_EXPORT_STOPPED), p.Text(M_EXPORT_STOPPED_T), MsgButtons::Ok, MsgIcon::Warning);
     }
     EndBrowserDrag(p);
     if (!sameWord(mode, "Taste") && t.RestartCountdown < kRestartStopping) ShowPassive(p, B_STOP);
@@ -369,9 +369,9 @@ void PreviewSample(Program& p) {
     int64_t dauer = FromInt(lengthBytes(p, sample)) - TicksToBytes(cutStart + cutEnd);
     int64_t sprung = TicksToBytes(cutStart);
     if (st.Source[size_t(sample)] == kSourceFile && !FileExists(ToNativePath(st.FilePath[size_t(sample)]))) {
-        p.dialogs.MsgBox(p.Text(257) + " " + st.Name[size_t(sample)] + " - " + st.Name2[size_t(sample)] + " (" +
-                             st.FilePath[size_t(sample)] + ") " + p.Text(258),
-                         p.Text(259), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_SAMPLE_MISSING) + " " + st.Name[size_t(sample)] + " - " + st.Name2[size_t(sample)] + " (" +
+                             st.FilePath[size_t(sample)] + ") " + p.Text(M_SAMPLE_MISSING2),
+                         p.Text(M_SAMPLE_MISSING_T), MsgButtons::Ok, MsgIcon::Warning);
     } else {
         PlaySample(p, sample, 0, 0, Round(dauer), Round(sprung), 0);
     }

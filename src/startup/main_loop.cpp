@@ -59,7 +59,7 @@ void MainLoopStep(Program& p) {
             if (s.EngineStatus & 0x10) {
                 p.transport.RecCutShown = true;  // said here once, not again by the end of the take
                 AllStop(p, "Normal");
-                p.dialogs.MsgBox(p.Text(14), p.Text(15), MsgButtons::Ok, MsgIcon::Warning);
+                p.dialogs.MsgBox(p.Text(M_REC_CUT), p.Text(M_REC_CUT_T), MsgButtons::Ok, MsgIcon::Warning);
             }
         }
     }

@@ -122,7 +122,7 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
         collect();
         return false;
     }
-    int bars = int(std::lround(end / 128.0));
+    int bars = int(std::lround(end / double(kTicksPerBar)));
     Transport& t = p.transport;
     t.ExportRunning = true;
     t.ExportFinished = false;

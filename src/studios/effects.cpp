@@ -194,7 +194,7 @@ void RestoreStudioLoopChoices(Program& p) { p.studios.LoopWanted = true; }
 void ShowEffectsSample(Program& p) {
     const std::string& name = p.studios.EffectSampleName;
     if (Trim(name).empty()) {
-        Textanzeige(p, "EffektSample", p.Text(199));
+        Textanzeige(p, "EffektSample", p.Text(M_EFFECT_EMPTY));
         return;
     }
     Textanzeige(p, "EffektSample", name);

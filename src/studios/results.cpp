@@ -102,7 +102,7 @@ int hyperResult(Program& p) {
     if (sample <= 0) {
         // A take too short to be a sound was reported while entering it; it is not kept either.
         if (FileExists(path)) RemoveFile(path);
-        else p.dialogs.MsgBox(p.Text(280) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        else p.dialogs.MsgBox(p.Text(M_EXPORT_FAILED2) + " " + path + " " + p.Text(M_SAVE_FAILED), p.Text(M_SAVE_FAILED_T), MsgButtons::Ok, MsgIcon::Warning);
         return -1;
     }
     p.library.Browser.CurrentSample = sample;
@@ -146,7 +146,7 @@ int TimeEffektSave(Program& p, std::string_view mode) {
     DefaultCursor(p);
     if (sample <= 0) {
         RemoveFile(path);  // a file that could not be entered would only be found again later
-        p.dialogs.MsgBox(p.Text(280) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_EXPORT_FAILED2) + " " + path + " " + p.Text(M_SAVE_FAILED), p.Text(M_SAVE_FAILED_T), MsgButtons::Ok, MsgIcon::Warning);
         return -1;
     }
     p.library.Browser.CurrentSample = sample;

@@ -75,7 +75,7 @@ std::string tempoText(std::string text, int bpm) {
 // While a conversion runs, the target text says how far it is: "Converting to 140 BPM (2/3)".
 void showProgress(Program& p, int done, int count) {
     if (!panelShown(p)) return;
-    std::string text = p.Text(297);
+    std::string text = p.Text(M_CONVERTING);
     if (count > 1) text += " (" + std::to_string(done) + "/" + std::to_string(count) + ")";
     Textanzeige(p, "TimeStretchZiel", text);
     p.platform.Present();
@@ -128,7 +128,7 @@ int convert(Program& p, int sample) {
     if (!loaded) {
         DefaultCursor(p);
         std::string path = st.Source[size_t(sample)] == kSourceFile ? st.FilePath[size_t(sample)] : fx.StretchSampleName;
-        p.dialogs.MsgBox(p.Text(5) + " [" + upper(path) + "] " + p.Text(298), p.Text(266), MsgButtons::Ok,
+        p.dialogs.MsgBox(p.Text(M_IMPORT_SHORT) + " [" + upper(path) + "] " + p.Text(M_CONVERT_UNREADABLE), p.Text(M_BPM_ASK_T), MsgButtons::Ok,
                          MsgIcon::Warning);
         return 0;
     }
@@ -145,7 +145,7 @@ bool StretchLoaded(const Program& p) { return p.studios.StretchLoaded; }
 void StretchTexts(Program& p) {
     if (!panelShown(p)) return;
     const Studios& fx = p.studios;
-    std::string source = tempoText(p.Text(191), fx.SourceBPM);
+    std::string source = tempoText(p.Text(M_STRETCH_SOURCE), fx.SourceBPM);
     if (!fx.StretchSampleName.empty()) {
         // The tempo is what the line is for: a long name gives way (a path to its folder's own
         // name first), never the tempo after it.
@@ -157,7 +157,7 @@ void StretchTexts(Program& p) {
         source = name + tempo;
     }
     Textanzeige(p, "TimeStretchOrginal", source);
-    Textanzeige(p, "TimeStretchZiel", tempoText(p.Text(192), fx.ZielBPM));
+    Textanzeige(p, "TimeStretchZiel", tempoText(p.Text(M_STRETCH_TARGET), fx.ZielBPM));
 }
 
 int Wav2Bpm(Program& p, int sampleNo) {
@@ -311,7 +311,7 @@ int Umwandlung(Program& p, int sampleNo, int progress, int count) {
     if (fx.ConvertAnswer == Studios::kConvert) {
         bool pressed = p.platform.KeyPressedSinceLastAsk(vk::LButton);
         pressed = p.platform.KeyPressedSinceLastAsk(vk::Escape) || pressed;
-        if (pressed && p.dialogs.MsgBox(p.Text(267), p.Text(266), MsgButtons::YesNo, MsgIcon::None) == IdYes)
+        if (pressed && p.dialogs.MsgBox(p.Text(M_CONVERT_STOP), p.Text(M_BPM_ASK_T), MsgButtons::YesNo, MsgIcon::None) == IdYes)
             fx.ConvertAnswer = Studios::kStopConverting;
     }
     if (fx.ConvertAnswer == Studios::kNotAsked) {
@@ -319,8 +319,8 @@ int Umwandlung(Program& p, int sampleNo, int progress, int count) {
         if (fx.DetectedBPM > 141 || fx.DetectedBPM < 139) {
             DefaultCursor(p);
             const std::string tempo = std::to_string(fx.DetectedBPM);
-            int answer = p.dialogs.MsgBox(p.Text(263) + " " + tempo + " " + p.Text(264) + " " + tempo + " " + p.Text(265),
-                                          p.Text(266), MsgButtons::YesNo, MsgIcon::None);
+            int answer = p.dialogs.MsgBox(p.Text(M_BPM_ASK) + " " + tempo + " " + p.Text(M_BPM_ASK2) + " " + tempo + " " + p.Text(M_BPM_ASK3),
+                                          p.Text(M_BPM_ASK_T), MsgButtons::YesNo, MsgIcon::None);
             if (answer == IdYes) {
                 fx.ConvertAnswer = Studios::kConvert;
                 openPanel(p);
@@ -405,14 +405,14 @@ void PollStretchConversion(Program& p) {
         p.library.Browser.ShowCurrentMarked = true;
         p.hooks.ResultEntered(p, fx.BatchLastSample, true);
     }
-    p.dialogs.MsgBox(p.Text(fx.BatchConverted > 0 ? 262 : 299), p.Text(260), MsgButtons::Ok, MsgIcon::Information);
+    p.dialogs.MsgBox(p.Text(fx.BatchConverted > 0 ? 262 : 299), p.Text(M_RESULT_T), MsgButtons::Ok, MsgIcon::Information);
 }
 
 // A press or key while a batch runs asks whether to stop it; the loops converted so far stay.
 void StretchQuestion(Program& p) {
     Studios& fx = p.studios;
     if (!fx.BatchRunning) return;
-    if (p.dialogs.MsgBox(p.Text(261), p.Text(260), MsgButtons::YesNo, MsgIcon::None) != IdYes) return;
+    if (p.dialogs.MsgBox(p.Text(M_RESULT_DISCARD), p.Text(M_RESULT_T), MsgButtons::YesNo, MsgIcon::None) != IdYes) return;
     fx.BatchRunning = false;
     fx.BatchQueue.clear();
     closePanel(p);

@@ -197,7 +197,7 @@ TEST(Umwandlung, AnImportAsksOnceAndConvertsEachLoopAtItsOwnTempo) {
         s->dialogs.ScriptedAnswers.push_back(c.answer);
         WaveImportCommand(*s);
         ASSERT_EQ(int(s->dialogs.Shown.size()), c.questions);
-        EXPECT_EQ(s->dialogs.Shown[0].text, s->Text(263) + " 120 " + s->Text(264) + " 120 " + s->Text(265));
+        EXPECT_EQ(s->dialogs.Shown[0].text, s->Text(M_BPM_ASK) + " 120 " + s->Text(M_BPM_ASK2) + " 120 " + s->Text(M_BPM_ASK3));
         EXPECT_EQ(s.Count("REffekt(KonvertMode,3)"), c.converted);
         std::vector<int> reglers;
         for (const std::string& call : s.engine.calls)
@@ -345,7 +345,7 @@ TEST(BatchConversion, TheMarkedLoopsConvertOnePerStepAndAPressCanStopIt) {
         if (stop) {
             s->dialogs.ScriptedAnswers.push_back(IdYes);
             StretchQuestion(*s);
-            EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(261));
+            EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(M_RESULT_DISCARD));
         }
         for (int i = 0; i < 5; ++i) PollStretchConversion(*s);
         EXPECT_EQ(s.Count("REffekt(KonvertMode,3)"), stop ? 1 : 2);
@@ -367,7 +367,7 @@ TEST(BatchConversion, TheMarkedLoopsConvertOnePerStepAndAPressCanStopIt) {
     StartBatchConversion(*s);
     for (int i = 0; i < 3; ++i) PollStretchConversion(*s);
     EXPECT_EQ(s.Count("REffekt(KonvertMode,3)"), 0);
-    EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(299));
+    EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(M_CONVERT_NONE));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ public:
     // Mix settings; they act at once.
     virtual void RWaveParam(int n, int v) = 0;      // 50: mode; 60 + track: volume
     virtual void AMitte(int track, int mode) = 0;   // 0 both, 1 left only, 2 right only, 3 silent
-    virtual void ASetPitch(int p) = 0;              // 315 x (tempo - 120)
+    virtual void ASetPitch(int p) = 0;              // PitchFromTempo(tempo), engine/audio/pitch.h
     virtual int ALautGet(int n) = 0;                // master volume
     virtual void ALautSet(int v) = 0;
 

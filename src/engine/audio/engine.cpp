@@ -707,7 +707,7 @@ int Engine::ARecTest(const std::string& path) {
     assertUi();
     if (recArmed_) ARecStop();
     if (!openCapture()) return 0;
-    const double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
+    const double tempo = TempoFromPitch(pitch_);
     const int rate = int(std::lround(capture_->Rate() * 140.0 / tempo));
     if (!take_.Start(ToNativePath(path), rate, 2)) return 0;
     meterAsked_ = std::chrono::steady_clock::now();
@@ -846,7 +846,7 @@ void Engine::exportFinishTail() {
 
 // The frames an export of `timeline` frames writes at the tempo set now.
 int64_t Engine::exportFrames(int64_t timeline) const {
-    const double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
+    const double tempo = TempoFromPitch(pitch_);
     return int64_t(std::llround(double(timeline) * 140.0 / tempo));
 }
 
