@@ -83,7 +83,7 @@ void ArrangementPress(Program& p, int, int shift, int x, int y, int mode) {
     const ViewGeometry& v = a.View;
     e.DragState = kDragIdle;
     e.DragLastX = e.DragLastY = e.BandAnchorX = e.BandAnchorY = -1;
-    p.hooks.SofortAus(p, "");
+    p.hooks.SofortAus(p, SofortKind::Normal);
     int track = rowUnder(p, y);
     if (IsSceneVisible(p, kSceneMatrix)) return;
     e.PressTick = TickAt(p, x);
@@ -220,7 +220,7 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
             // Arm the sample editor: the timer opens it over this block unless the song plays.
             p.controls.EditorTrack = e.PressedTrack;
             p.controls.EditorIndex = e.PressedIndex;
-            p.hooks.SofortAus(p, "quickRegler");
+            p.hooks.SofortAus(p, SofortKind::QuickRegler);
             p.transport.EditorOpenCountdown = 1;
         }
         if (y >= v.ViewY && y < v.ViewY + 16 * pitch(v) && x > v.ViewX) {

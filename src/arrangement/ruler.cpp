@@ -63,10 +63,10 @@ int TaktKlick(Program& p, int, int, int x, int y) {
         UpdateRuler(p);
         a.RulerColumn = col;
         if (p.transport.Playing) {
-            p.hooks.AllStop(p, "Normal");
+            p.hooks.AllStop(p, StopKind::Normal);
             WaitCursor(p);
             if (!IsSceneVisible(p, kSceneMatrix)) ShowActive(p, B_PLAY);
-            p.hooks.PlayInit(p, "Normal");
+            p.hooks.PlayInit(p, PlayStart::Normal);
         }
         break;
     }
@@ -104,10 +104,10 @@ void SelTa(Program& p, int, int x, int, int width, int) {
     MarkAllTracksDirty(p);
     ZSpuren(p);
     if (t.LoopOn && t.Playing) {
-        p.hooks.AllStop(p, "Normal");
+        p.hooks.AllStop(p, StopKind::Normal);
         ShowActive(p, B_LOOP);
         ShowActive(p, B_PLAY);
-        p.hooks.PlayInit(p, "Normal");
+        p.hooks.PlayInit(p, PlayStart::Normal);
     }
 }
 

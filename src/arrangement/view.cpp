@@ -145,7 +145,7 @@ void SetupArrangementView(Program& p, int areaObject) {
     v.TrackGap = s.TrackPitch - s.TrackHeight;
     v.PixelsPerBar = s.PixelsPerBar;
     v.Matrix = areaObject == P_TSDROP;
-    v.HasArea = s.Objects[size_t(v.Matrix ? 315 : 73)].Coords[8] > 0;
+    v.HasArea = s.Objects[size_t(v.Matrix ? P_TSDROP : P_TRACKS)].Coords[8] > 0;
     const auto& tracks = s.Objects[P_TRACKS].Coords;
     const auto& bg = s.Objects[P_ARRBG].Coords;
     if (v.Matrix) {
@@ -173,7 +173,7 @@ void ZSpuren(Program& p) {
     if (p.transport.Playing && p.transport.CursorX > 0)
         p.platform.Invalidate({v.ViewX + p.transport.CursorX, v.ViewY, 1, 17 * pitch(v) + v.TrackHeight});
     DrawTracks(p);
-    p.hooks.SofortAus(p, "quickRegler");
+    p.hooks.SofortAus(p, SofortKind::QuickRegler);
     RedrawSampleEditorOverlay(p);
 }
 

@@ -37,7 +37,7 @@ std::string ManualPath(const Program& p) { return ToNativePath(p.start.ProgramDi
 void ShowHelpPrompt(Program& p) {
     BlendFertig(p);
     FadeIn(p, B_HELP);
-    AllStop(p, "Normal");
+    AllStop(p, StopKind::Normal);
     Form f;
     f.Name = "nbhelp";
     f.Caption = Latin1ToUtf8(p.Text(M_HELP_T));

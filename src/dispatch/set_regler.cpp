@@ -58,7 +58,7 @@ int SetRegler(Program& p, int num) {
         SampleEditorVolume(p, v);
         return -1;
     }
-    SofortAus(p, "quickregler");
+    SofortAus(p, SofortKind::QuickRegler);
     int obj = c.SliderObjects[size_t(num)];
     p.screen.SetState(obj, v);
     int u = 32767 - v;

@@ -226,7 +226,7 @@ std::string BrowserHelpText(Program& p, int x, int y) {
            });
 }
 
-void ReselectLastGroup(Program& p) { p.hooks.AktiviereGruppe(p, p.screen.LastGroupButton, false, ""); }
+void ReselectLastGroup(Program& p) { p.hooks.AktiviereGruppe(p, p.screen.LastGroupButton, false, GroupChoice::Normal); }
 
 void ClearMarks(Program& p) {
     BrowserState& s = br(p);
@@ -261,7 +261,7 @@ int SampleKlick(Program& p, int button, int, int x, int y) {
     }
     if (button == kRightButton) {
         s.ShowCurrentMarked = true;
-        p.hooks.AllStop(p, "Normal");
+        p.hooks.AllStop(p, StopKind::Normal);
         ShowSampleMenu(p, x + p.start.OriginX, y + p.start.OriginY);
         return -1;
     }

@@ -86,7 +86,7 @@ std::string StoredNameLine(const std::string& typed) {
 }
 
 void msgname(Program& p) {
-    p.hooks.AllStop(p, "Normal");
+    p.hooks.AllStop(p, StopKind::Normal);
     BrowserState& b = p.library.Browser;
     const int n = b.CurrentSample;
     if (n <= 0 || n >= kSampleSlots) return;

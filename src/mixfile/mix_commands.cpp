@@ -92,14 +92,14 @@ static_assert(A_L17 == A_L1 + 16 && A_R17 == A_R1 + 16 && A_ML16 == A_ML1 + 15 &
 static_assert(R_VOL16 == R_VOL1 + 15);
 
 // What a read mix brings to the screen and the engine: view, tracks, ruler, controls and tempo.
-static void showLoadedMix(Program& p, std::string_view mode) {
+static void showLoadedMix(Program& p, MixLoad kind) {
     MixState& m = p.mix;
     Track& special = p.arrangement.Tracks[kSpecialTrack];
     special.Count = 0;
     special.Events[0] = PlacedSample{};
     ShowMixName(p);
     resetViewToStart(p);
-    if (mode != "demo") {
+    if (kind != MixLoad::Demo) {
         MarkAllTracksDirty(p);
         ZSpuren(p);
         UpdateRuler(p);
@@ -170,7 +170,7 @@ void StartMix(Program& p) {
     m.LastLoadDir = folderOf(m.LastDialogPath);
     ReadDialogFolders(m, dialogFoldersFile(p));
     RemoveStaleTemporaryFiles(p);
-    LoadMixFile(p, "start");
+    LoadMixFile(p, MixLoad::Start);
     OfferRecovery(p);
 }
 
@@ -197,20 +197,20 @@ void OfferRecovery(Program& p) {
         } else {
             p.mix.MixName.clear();  // an older program's recovery: a mix without a file of its own
         }
-        showLoadedMix(p, "laden");
+        showLoadedMix(p, MixLoad::Laden);
         p.arrangement.Modified = true;
     }
     if (SessionEnding()) return;
     RemoveFile(file);
 }
 
-void NewMix(Program& p, int mode) {
-    if (mode == 1) {
-        AllStop(p, "Normal");
+void NewMix(Program& p, NewMixKind kind) {
+    if (kind == NewMixKind::Ask) {
+        AllStop(p, StopKind::Normal);
         // Nothing to lose, nothing to ask.
         if (p.arrangement.Modified && !askDiscard(p)) return;
     }
-    if (mode != 2) SaveUndo(p);
+    if (kind != NewMixKind::NoUndo) SaveUndo(p);
     p.mix.MixName.clear();
     ShowMixName(p);
     resetViewToStart(p);
@@ -228,7 +228,7 @@ void NewMix(Program& p, int mode) {
     ApplyTrackSettings(p);  // the buttons, the mixer's faders and the engine follow
 }
 
-void NewMixCommand(Program& p) { NewMix(p, 1); }
+void NewMixCommand(Program& p) { NewMix(p, NewMixKind::Ask); }
 
 void LoadMixCommand(Program& p) {
     MixState& m = p.mix;
@@ -242,7 +242,7 @@ void LoadMixCommand(Program& p) {
     if (!result.empty()) {
         m.LastLoadDir = folderOf(result);
         WriteDialogFolders(m, dialogFoldersFile(p));
-        LoadMixFile(p, "laden");
+        LoadMixFile(p, MixLoad::Laden);
     }
     DefaultCursor(p);
 }
@@ -253,11 +253,11 @@ void LoadDroppedMix(Program& p, const std::string& path) {
     m.LastDialogPath = path;
     m.LastLoadDir = folderOf(path);
     WriteDialogFolders(m, dialogFoldersFile(p));
-    LoadMixFile(p, "laden");
+    LoadMixFile(p, MixLoad::Laden);
     DefaultCursor(p);
 }
 
-void LoadMixFile(Program& p, std::string_view mode) {
+void LoadMixFile(Program& p, MixLoad kind) {
     MixState& m = p.mix;
     std::string path = ToNativePath(m.LastDialogPath);
     TestPoint("mix load");
@@ -265,8 +265,8 @@ void LoadMixFile(Program& p, std::string_view mode) {
     // A failed load has said why and left the open mix untouched (no start mix: an empty one).
     if (!ReadMix(p, path, p.start.SampleDir)) return;
     m.MixName = fileNameOf(path);
-    if (mode == "laden") p.start.MixPath = path;
-    showLoadedMix(p, mode);
+    if (kind == MixLoad::Laden) p.start.MixPath = path;
+    showLoadedMix(p, kind);
 }
 
 void SaveMixCommand(Program& p) {
@@ -383,7 +383,7 @@ void ExportWaveCommand(Program& p) {
     TaktAufNull(p);
     p.platform.Invalidate(p.platform.Picture().bounds());
     t.LoopOn = false;
-    PlayInit(p, "Normal");
+    PlayInit(p, PlayStart::Normal);
 }
 
 void ShowDiskMenu(Program& p, int show, int x, int y) {

@@ -57,14 +57,14 @@ void PlotFaden(Program& p) {
     if (ms > 1073741824) {
         t.OverflowRestart = true;
         t.SongOffset = 0;
-        AllStop(p, "Normal");
+        AllStop(p, StopKind::Normal);
         return;
     }
     t.Elapsed = MulDiv(FromInt(ms), 882, 5);
     if (t.Elapsed <= FromInt(32)) return;  // output not yet begun
     if (t.EffectRestartPending) {
         t.EffectRestartPending = false;
-        EffektPlay(p, "alt");
+        EffektPlay(p, EffectStart::Alt);
     }
     if (t.PointerResetPending) {
         DefaultCursor(p);
@@ -81,7 +81,7 @@ void PlotFaden(Program& p) {
         if (!t.LoopOn) {
             t.Playing = false;
             t.ExportFinished = true;
-            AllStop(p, "Normal");
+            AllStop(p, StopKind::Normal);
             return;
         }
     }
@@ -199,15 +199,15 @@ void TimerUpdate(Program& p) {
             t.OverflowRestart = false;
             if (!(t.LoopOn && t.LoopFirstBar > 0)) {
                 bool effectLoop = p.screen.Objects[L_FXLOOP].State && EffectPlaying(p);
-                AllStop(p, "Normal");
-                if (effectLoop) EffektPlay(p, "alt");
+                AllStop(p, StopKind::Normal);
+                if (effectLoop) EffektPlay(p, EffectStart::Alt);
             }
             for (int obj : {B_LOOP, B_PLAY}) {
                 p.screen.SetState(obj, 1);
                 ShowActive(p, obj);
             }
             WaitCursor(p);
-            PlayInit(p, "Normal");
+            PlayInit(p, PlayStart::Normal);
         }
     } else if (t.EditorOpenCountdown > kEditorOpenSteps) {
         t.EditorOpenCountdown = 0;
@@ -220,7 +220,7 @@ void TimerUpdate(Program& p) {
         ++t.RestartCountdown;
         if (t.RestartCountdown > kRestartSteps && RepeatKind(p) == 0) {
             WaitCursor(p);
-            PlayInit(p, "Normal");
+            PlayInit(p, PlayStart::Normal);
             t.RestartCountdown = 0;
         }
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <strings.h>
 
 #include "arrangement/editing.h"
 #include "arrangement/tracks.h"
@@ -28,10 +27,6 @@ namespace nubo {
 using namespace fixed;
 
 namespace {
-
-bool sameWord(std::string_view a, const char* b) {
-    return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
-}
 
 int lengthTicks(const Program& p, int sampleNo) {
     if (sampleNo < 0 || sampleNo >= kSampleSlots) return 0;
@@ -101,12 +96,12 @@ int SongEndTicks(const Program& p, bool withCuts) {
     return end;
 }
 
-void PlayInit(Program& p, std::string_view mode) {
+void PlayInit(Program& p, PlayStart start) {
     Transport& t = p.transport;
     Arrangement& a = p.arrangement;
-    p.engine.REffekt("RecMode", sameWord(mode, "RecMode") ? 1 : 0);
+    p.engine.REffekt("RecMode", start == PlayStart::RecMode ? 1 : 0);
     if (nothingToPlay(p) && !t.RecordMode) {
-        StopTransport(p, "Leer");
+        StopTransport(p, StopKind::Leer);
         DefaultCursor(p);
         return;
     }
@@ -114,7 +109,7 @@ void PlayInit(Program& p, std::string_view mode) {
     p.engine.AStop();
     p.start.EngineStatus = 0;
     if (p.screen.Objects[L_FXLOOP].State && EffectPlaying(p)) t.EffectRestartPending = true;
-    Effektstop(p, "immer");
+    Effektstop(p, EffectStop::Immer);
     t.Elapsed = 0;
 
     const MixSettings& mix = p.mix.Settings;
@@ -151,11 +146,11 @@ void PlayInit(Program& p, std::string_view mode) {
     if (IsSceneVisible(p, kSceneMatrix) && p.screen.Objects[L_READY].State) FadeOut(p, L_READY);
     p.screen.SetState(L_READY, 0);
 
-    PlayUpdate(p, 1);
+    PlayUpdate(p, PlayPhase::First);
     if (t.RestartCountdown == 0 || t.RestartCountdown >= kRestartStopping) Textanzeige(p, "Mix", "0:00");
     if (t.RestartCountdown < kRestartStopping) t.RestartCountdown = 0;
-    PlayUpdate(p, 0);
-    PlayUpdate(p, 0);
+    PlayUpdate(p, PlayPhase::Regular);
+    PlayUpdate(p, PlayPhase::Regular);
 
     p.engine.ASetFader(0, 0);
     p.engine.AStart(t.StartLimit);
@@ -164,12 +159,12 @@ void PlayInit(Program& p, std::string_view mode) {
     t.Playing = true;
 }
 
-void PlayUpdate(Program& p, int startphase) {
+void PlayUpdate(Program& p, PlayPhase phase) {
     Transport& t = p.transport;
-    if (startphase == 2 && !t.Playing) return;
+    if (phase == PlayPhase::FeedOnly && !t.Playing) return;
     if (t.Playing) {
         p.engine.RTimer();
-        if (startphase == 2) p.engine.DPlayUpdate();
+        if (phase == PlayPhase::FeedOnly) p.engine.DPlayUpdate();
         else PlotFaden(p);
         if (!t.Playing) return;  // the song end or a stop was reached
     }
@@ -179,7 +174,7 @@ void PlayUpdate(Program& p, int startphase) {
     bool passQueued = true;
     for (int track = 0; track < kTrackCount && passQueued; ++track)
         if (p.arrangement.Tracks[size_t(track)].Count > 0 && trackHasMaterial(p, track)) passQueued = false;
-    if (passQueued && startphase != 1) {
+    if (passQueued && phase != PlayPhase::First) {
         int passTicks = range ? t.LoopLastBar * kTicksPerBar : SongEndTicks(p, true);
         t.WrapTicks += FromInt(passTicks);
         if (range) t.SongOffset += FromInt(int64_t(t.LoopFirstBar - 1) * kBytesPerBar);
@@ -270,7 +265,7 @@ bool PlaySample(Program& p, int sampleNo, int track, int64_t zeitpos, int64_t da
     return p.engine.APlay(r);
 }
 
-void StopTransport(Program& p, std::string_view mode) {
+void StopTransport(Program& p, StopKind kind) {
     Transport& t = p.transport;
     t.EffectRestartPending = false;
     p.screen.PointerRestoreAt = p.platform.GetClock().Now();
@@ -311,17 +306,17 @@ void StopTransport(Program& p, std::string_view mode) {
             p.dialogs.MsgBox(p.Text(M_EXPORT_STOPPED), p.Text(M_EXPORT_STOPPED_T), MsgButtons::Ok, MsgIcon::Warning);
     }
     EndBrowserDrag(p);
-    if (!sameWord(mode, "Taste") && t.RestartCountdown < kRestartStopping) ShowPassive(p, B_STOP);
+    if (kind != StopKind::Taste && t.RestartCountdown < kRestartStopping) ShowPassive(p, B_STOP);
 }
 
-void AllStop(Program& p, std::string_view mode) {
+void AllStop(Program& p, StopKind kind) {
     Transport& t = p.transport;
     if (t.RestartCountdown < kRestartStopping) t.RestartCountdown = 0;
     p.engine.RWaveParam(50, 0);
-    Effektstop(p, "immer");
-    StopTransport(p, mode);
+    Effektstop(p, EffectStop::Immer);
+    StopTransport(p, kind);
     // A take running with the mix ends here: it becomes a sample where it began.
-    if (t.RecordMode) EndRecording(p, mode);
+    if (t.RecordMode) EndRecording(p, kind);
     const std::pair<int, int> leds[] = {{kSceneStretch, L_TSLOOP}, {kSceneEffect, L_FXLOOP}, {kSceneMatrix, B_HPLAY}};
     for (auto [scene, obj] : leds) {
         if (!IsSceneVisible(p, scene)) continue;
@@ -341,7 +336,7 @@ void RotPlayRestart(Program& p) {
     Transport& t = p.transport;
     if (!t.Playing || t.RedBar == t.CursorBar) return;
     t.RestartCountdown = kRestartStopping;
-    AllStop(p, "Normal");
+    AllStop(p, StopKind::Normal);
     t.RestartCountdown = 1;
     FadeIn(p, B_PLAY);
     if (t.LoopOn) ShowActive(p, B_LOOP);
@@ -353,8 +348,8 @@ void PreviewSample(Program& p) {
     WaitCursor(p);
     EndBrowserDrag(p);
     t.EditorOpenCountdown = 0;
-    SofortAus(p, "");
-    if (t.Playing) StopTransport(p, "Doppel");
+    SofortAus(p, SofortKind::Normal);
+    if (t.Playing) StopTransport(p, StopKind::Doppel);
     else p.engine.AStop();
     p.engine.AMitte(0, 0);
     p.engine.RWaveParam(60, 26214);
@@ -402,14 +397,14 @@ void PreviewFile(Program& p, const std::string& buffer) {
 
 // Stop at once: the quick slider and the sample editor close; a recording take ends with the
 // arrangement.
-void SofortAus(Program& p, std::string_view mode) {
+void SofortAus(Program& p, SofortKind kind) {
     if (p.screen.QuickRegler) {
         if (p.screen.QuickRegler == p.controls.Fx.SEQuickHandle + 1) p.controls.Fx.SEQuickHandle = -1;  // closed here
         CloseQuickSlider(p);
         p.screen.QuickRegler = 0;
     }
     CloseSampleEditor(p);
-    if (Lower(mode) != "quickregler" && p.transport.RecordMode) AllStop(p, "Normal");
+    if (kind != SofortKind::QuickRegler && p.transport.RecordMode) AllStop(p, StopKind::Normal);
 }
 
 }  // namespace nubo

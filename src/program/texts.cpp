@@ -140,8 +140,8 @@ void ApplyLanguageFile(const std::string& languageFile, const std::map<std::stri
         std::string rest = text.substr(m4 + 2);
         std::string part = rest.empty() ? rest : rest.substr(1);
         if (n == M_SPACE4) {
-            set(M_SPACE5, texts[75]);
-            set(75, part);
+            set(M_SPACE5, texts[M_SPACE4 + 1]);
+            set(M_SPACE4 + 1, part);
         } else {
             set(n + 2, part);
         }

@@ -120,7 +120,7 @@ bool PlayIntro(Program& p) {
 
 void ShowMainScene(Program& p) {
     Startup& s = p.start;
-    SzeneAktivieren(p, "Hauptbild", 0);
+    SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Follow);
     SetSliderAndState(p, R_MASTER, s.MasterVolume);
     SetSliderAndState(p, R_MASTER2, s.MasterVolume);
     SetSliderAndState(p, R_INPUT, p.engine.AGetInput());
@@ -283,7 +283,7 @@ void InitEngine(Program& p) {
     s.EngineReady = 1;
 }
 
-void Activate(Program& p, std::string_view mode) {
+void Activate(Program& p) {
     Startup& s = p.start;
     WaitCursor(p);
     ResetBrowserList(p);
@@ -293,16 +293,14 @@ void Activate(Program& p, std::string_view mode) {
     RedrawBarDisplay(p);
     ClearArrangement(p);
     SetNumberRanges(p);
-    if (mode != "setup") {
-        LoadZEBs(p, "aktiv");
-        RebuildImportOrder(p);
-        sorting(p, false);
-        SetPixelWidths(p);
-        // An installation's library file names its own sample folder, with the cache archive.
-        p.engine.ASetPfad(s.SampleDir);
-        OpenArchives(p, s.RootDir + "zeb/l_demo20", InstalledCacheArchive(p));
-        SetNumberRanges(p);
-    }
+    LoadZEBs(p);
+    RebuildImportOrder(p);
+    sorting(p, false);
+    SetPixelWidths(p);
+    // An installation's library file names its own sample folder, with the cache archive.
+    p.engine.ASetPfad(s.SampleDir);
+    OpenArchives(p, s.RootDir + "zeb/l_demo20", InstalledCacheArchive(p));
+    SetNumberRanges(p);
     StartMix(p);
     s.ActivationComplete = true;
     TestPoint("main screen");
@@ -335,7 +333,7 @@ void FActivate(Program& p) {
     if (s.EngineReady) {
         s.IntroRunning = false;
         WaitCursor(p);
-        Activate(p, "aktiviere");
+        Activate(p);
         WaitCursor(p);
         OKlick(p, B_TRACK16, 1, 0, 0, 0);
         for (int obj : {B_PAT1, B_CHAIN1, L_READY, L_TSLOOP}) p.screen.SetState(obj, 1);

@@ -1,6 +1,5 @@
 #include "studios/results.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include "platform/files.h"
@@ -11,10 +10,6 @@
 namespace nubo {
 
 namespace {
-
-bool same(std::string_view a, const char* b) {
-    return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
-}
 
 std::string threeDigits(int n) {
     std::string s = std::to_string(n);
@@ -112,11 +107,10 @@ int hyperResult(Program& p) {
 
 }  // namespace
 
-int TimeEffektSave(Program& p, std::string_view mode) {
-    // "effekt": the effects studio's sound; "time" (any word but the others): the stretched one.
-    if (same(mode, "record")) return prepareRecordResult(p);
-    if (same(mode, "hyper")) return hyperResult(p);
-    const bool effect = same(mode, "effekt");
+int TimeEffektSave(Program& p, ResultKind kind) {
+    if (kind == ResultKind::Record) return prepareRecordResult(p);
+    if (kind == ResultKind::Hyper) return hyperResult(p);
+    const bool effect = kind == ResultKind::Effekt;  // else the time-stretch studio's
     Studios& fx = p.studios;
     const SampleTable& st = p.library.Samples;
     const int chosen = effect ? fx.EffectSample : fx.StretchSample;
