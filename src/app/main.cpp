@@ -57,8 +57,8 @@ static int uninstall(const CommandLine& cmd) {
             std::fprintf(stderr, "nubo: no display to ask on: use --uninstall --yes\n");
             return 2;
         }
-        std::string text = crToNewline(p.Text(65) + "\r\r" + p.Text(118));
-        std::printf("%s\n%s [y/N] ", text.c_str(), p.Text(63).c_str());
+        std::string text = crToNewline(p.Text(M_UNINSTALL_TEXT) + "\r\r" + p.Text(M_UNINSTALL_TEXT2));
+        std::printf("%s\n%s [y/N] ", text.c_str(), p.Text(M_UNINSTALL).c_str());
         std::fflush(stdout);
         char line[16] = {};
         if (!std::fgets(line, sizeof line, stdin) || (line[0] != 'y' && line[0] != 'Y')) return 0;

@@ -14,7 +14,6 @@ namespace nubo {
 namespace {
 
 int pitch(const Program& p) { return p.arrangement.View.TrackHeight + p.arrangement.View.TrackGap; }
-double pixelsPerTick(const Program& p) { return p.arrangement.View.PixelsPerBar / 128.0; }
 
 // Merges shifted records into a track: both in position order; a shifted record replaces an
 // existing one on the same tick; at most 2500 records.
@@ -55,7 +54,7 @@ constexpr size_t kClipRecord = 28;
 }  // namespace
 
 int TickAt(const Program& p, int x) {
-    return int(std::nearbyint((x - p.arrangement.View.ViewX) / pixelsPerTick(p) + p.arrangement.FirstVisibleBar * 128.0));
+    return int(std::nearbyint((x - p.arrangement.View.ViewX) / PixelsPerTick(p.arrangement.View.PixelsPerBar) + BarTick(p.arrangement.FirstVisibleBar)));
 }
 
 double RowAt(const Program& p, int y) { return double(y - p.arrangement.View.ViewY) / pitch(p); }
@@ -152,7 +151,7 @@ int DropSample(Program& p, int x, int y, int sample, bool fine) {
     int track = int(std::floor(e));
     if (IsSceneVisible(p, kSceneMatrix) && track != kSpecialTrack) return -1;  // the matrix takes only its own track
     int tick = TickAt(p, x);
-    int at = fine ? (tick + 4) & ~7 : int(std::floor((tick + 64) / 128.0)) * 128;
+    int at = fine ? (tick + 4) & ~7 : SnapToBar(tick);
     return PlaceSample(p, track, at, sample);
 }
 

@@ -24,7 +24,6 @@ namespace nubo {
 namespace {
 
 int pitch(const ViewGeometry& v) { return v.TrackHeight + v.TrackGap; }
-double pixelsPerTick(const ViewGeometry& v) { return v.PixelsPerBar / 128.0; }
 int specialTop(const ViewGeometry& v) { return v.ViewY + 16 * pitch(v); }
 
 std::string upper(std::string s) {
@@ -54,7 +53,7 @@ int rowUnder(const Program& p, int y) {
 bool selectionFrame(Program& p, DragFrameState& f) {
     const Arrangement& a = p.arrangement;
     const ViewGeometry& v = a.View;
-    const double ppt = pixelsPerTick(v);
+    const double ppt = PixelsPerTick(v.PixelsPerBar);
     int first = INT32_MAX, last = INT32_MIN, top = -1, bottom = -1;
     for (int t = 0; t < kSpecialTrack; ++t) {
         const Track& tr = a.Tracks[size_t(t)];
@@ -84,14 +83,14 @@ void ArrangementPress(Program& p, int, int shift, int x, int y, int mode) {
     const ViewGeometry& v = a.View;
     e.DragState = kDragIdle;
     e.DragLastX = e.DragLastY = e.BandAnchorX = e.BandAnchorY = -1;
-    p.hooks.SofortAus(p, "");
+    p.hooks.SofortAus(p, SofortKind::Normal);
     int track = rowUnder(p, y);
     if (IsSceneVisible(p, kSceneMatrix)) return;
     e.PressTick = TickAt(p, x);
     int index = -1;
     if (mode == -1) {
         if (track == kSpecialTrack) index = FindAt(p, track, e.PressTick);
-    } else if (track >= 0 && x > v.ViewX && x < v.ViewX + a.VisibleBars * v.PixelsPerBar) {
+    } else if (track >= 0 && x > v.ViewX && x < v.ViewX + kVisibleBars * v.PixelsPerBar) {
         index = FindAt(p, track, e.PressTick);
     }
     if (index < 0) {
@@ -101,7 +100,7 @@ void ArrangementPress(Program& p, int, int shift, int x, int y, int mode) {
         e.DragFrame = DragFrameState{false, x, y, 0, 0};
         e.BandAnchorX = x;
         e.BandAnchorY = y;
-        e.BandAnchorScroll = int(std::lround(v.OriginTick * pixelsPerTick(v)));
+        e.BandAnchorScroll = int(std::lround(v.OriginTick * PixelsPerTick(v.PixelsPerBar)));
         e.DragState = kDragBand;
         return;
     }
@@ -122,7 +121,7 @@ void ArrangementPress(Program& p, int, int shift, int x, int y, int mode) {
     e.PressedTrack = track;
     e.PressedIndex = index;
     e.PressedSample = pe;
-    const double ppt = pixelsPerTick(v);
+    const double ppt = PixelsPerTick(v.PixelsPerBar);
     e.DragLeft = int(std::lround(pe.Position * ppt - v.OriginTick * ppt)) + v.ViewX;
     int width = p.library.Samples.PixelWidth[size_t(std::clamp<int>(pe.SampleNo, 0, kSampleSlots - 1))] -
                 int(std::lround(pe.CutStart * ppt)) - int(std::lround(pe.CutEnd * ppt));
@@ -151,7 +150,7 @@ void ArrangementMove(Program& p, int button, int shift, int x, int y, int) {
         int t = std::max(0, TickAt(p, e.DragLeft));
         if (!e.PositionShown || t != e.PositionTick) {
             const auto& div = p.screen.BarDivisionTexts;
-            Textanzeige(p, "MixPos", p.Text(70) + " " + std::to_string(t / 128 + 1) + div[size_t(t % 128 / 8)]);
+            Textanzeige(p, "MixPos", p.Text(M_BAR) + " " + std::to_string(t / kTicksPerBar + 1) + div[size_t(t % kTicksPerBar / 8)]);
             e.PositionTick = t;
             e.PositionShown = true;
         }
@@ -194,8 +193,8 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
         } else if (e.DragState == kDragBand) {
             // A plain click on empty space: its bar becomes the red bar, the selection goes.
             if (e.DragFrame.Y < v.ViewY + 16 * pitch(v)) {
-                int bar = e.PressTick / 128;
-                if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + a.VisibleBars) p.hooks.SetRot(p, bar);
+                int bar = e.PressTick / kTicksPerBar;
+                if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + kVisibleBars) p.hooks.SetRot(p, bar);
                 if (ClearAllSelection(p)) ZSpuren(p);
             }
             hideDragLooks(p);
@@ -208,7 +207,7 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
     double row = (top - v.ViewY + pitch(v) / 2.0) / pitch(v);
     int target = row > -0.7 && row < 0 ? 0 : int(std::floor(row));
     int t = TickAt(p, e.DragLeft);
-    int barSnapped = int(std::floor((t + 64) / 128.0)) * 128;
+    int barSnapped = SnapToBar(t);
     if (std::abs(x - e.PressPointX) < 2 && std::abs(y - e.PressPointY) < 2) {
         // A click: the pressed sample alone becomes the selection.
         ClearAllSelection(p);
@@ -221,12 +220,12 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
             // Arm the sample editor: the timer opens it over this block unless the song plays.
             p.controls.EditorTrack = e.PressedTrack;
             p.controls.EditorIndex = e.PressedIndex;
-            p.hooks.SofortAus(p, "quickRegler");
+            p.hooks.SofortAus(p, SofortKind::QuickRegler);
             p.transport.EditorOpenCountdown = 1;
         }
         if (y >= v.ViewY && y < v.ViewY + 16 * pitch(v) && x > v.ViewX) {
-            int bar = e.PressTick / 128;
-            if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + a.VisibleBars) p.hooks.SetRot(p, bar);
+            int bar = e.PressTick / kTicksPerBar;
+            if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + kVisibleBars) p.hooks.SetRot(p, bar);
         }
         e.DragState = kDragClickHandled;
         e.DragLastX = e.DragLastY = -1;
@@ -239,7 +238,7 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
         }
         hideDragLooks(p);
         ZSpuren(p);
-    } else if (x < v.ViewX + 2816 * pixelsPerTick(v)) {
+    } else if (x < v.ViewX + 2816 * PixelsPerTick(v.PixelsPerBar)) {
         if (e.DragFrame.Shown) p.hooks.SaveUndo(p);
         int tick = (shift & kCtrl) ? std::max(t, 0) : t < 0 ? 0 : barSnapped;
         bool move = !(button == kRightButton || (shift & kAlt));

@@ -18,20 +18,20 @@ void UpdateRuler(Program& p) {
     Arrangement& a = p.arrangement;
     Transport& t = p.transport;
     if (a.FirstVisibleBar < 0) a.FirstVisibleBar = 0;
-    if (a.FirstVisibleBar > a.BarCount - a.VisibleBars) {
-        a.FirstVisibleBar = a.BarCount - a.VisibleBars;
-        a.View.OriginTick = a.FirstVisibleBar * 128.0;
+    if (a.FirstVisibleBar > kLastFirstBar) {
+        a.FirstVisibleBar = kLastFirstBar;
+        a.View.OriginTick = BarTick(a.FirstVisibleBar);
     }
-    if (a.RedBarColumn < a.VisibleBars) DrawRulerColumn(p, a.RedBarColumn + 1, true);
+    if (a.RedBarColumn < kVisibleBars) DrawRulerColumn(p, a.RedBarColumn + 1, true);
     if (t.RedBar < 1600) {
-        t.RedBar = std::clamp(t.RedBar, 0, a.BarCount - 1);
+        t.RedBar = std::clamp(t.RedBar, 0, kLastBar);
         int c = t.RedBar - a.FirstVisibleBar;
-        if (c >= 0 && c < a.VisibleBars) {
+        if (c >= 0 && c < kVisibleBars) {
             DrawRulerColumn(p, c + 1, false);
             a.RedBarColumn = c;
         }
     }
-    for (int c = 1; c <= a.VisibleBars; ++c) DrawRulerColumn(p, c, t.RedBar - a.FirstVisibleBar != c - 1);
+    for (int c = 1; c <= kVisibleBars; ++c) DrawRulerColumn(p, c, t.RedBar - a.FirstVisibleBar != c - 1);
 }
 
 void DrawRulerColumn(Program& p, int column, bool plain) {
@@ -39,7 +39,7 @@ void DrawRulerColumn(Program& p, int column, bool plain) {
     const Transport& t = p.transport;
     // The numbers belong to the ruler: a studio drawn over it keeps its header clean.
     bool rulerShown = (p.screen.Objects[S_RULER].Scenes & p.screen.SceneMask) != 0;
-    if (IsSceneVisible(p, kSceneMatrix) || !rulerShown || column < 1 || column > a.VisibleBars) return;
+    if (IsSceneVisible(p, kSceneMatrix) || !rulerShown || column < 1 || column > kVisibleBars) return;
     int bar = a.FirstVisibleBar + column;
     std::string label = std::to_string(bar);
     if (bar < 100) label += ' ';
@@ -56,17 +56,17 @@ int TaktKlick(Program& p, int, int, int x, int y) {
     if (!(ruler.Scenes & p.screen.SceneMask)) return 0;
     const auto& c = ruler.Coords;
     const int ppb = p.screen.PixelsPerBar;
-    for (int col = 1; col <= a.VisibleBars; ++col) {
+    for (int col = 1; col <= kVisibleBars; ++col) {
         int left = c[0] + (col - 1) * ppb;
         if (x < left || x >= left + ppb - 2 || y < c[1] || y > c[1] + c[9]) continue;
         p.transport.LoopFirstBar = p.transport.LoopLastBar = 0;
         UpdateRuler(p);
         a.RulerColumn = col;
         if (p.transport.Playing) {
-            p.hooks.AllStop(p, "Normal");
+            p.hooks.AllStop(p, StopKind::Normal);
             WaitCursor(p);
             if (!IsSceneVisible(p, kSceneMatrix)) ShowActive(p, B_PLAY);
-            p.hooks.PlayInit(p, "Normal");
+            p.hooks.PlayInit(p, PlayStart::Normal);
         }
         break;
     }
@@ -80,9 +80,9 @@ void RulerDoubleClick(Program& p) {
     int col = a.RulerColumn;
     if (col < 1) return;
     int before = a.FirstVisibleBar;
-    a.FirstVisibleBar = std::min(a.FirstVisibleBar + col - 1, a.BarCount - a.VisibleBars);
+    a.FirstVisibleBar = std::min(a.FirstVisibleBar + col - 1, kLastFirstBar);
     // The double-clicked bar becomes the red bar and the left edge moves to it.
-    p.transport.RedBar = std::clamp(before + col - 1, 0, a.BarCount - 1);
+    p.transport.RedBar = std::clamp(before + col - 1, 0, kLastBar);
     a.RulerColumn = 0;
     SetHScroll(p);
     p.hooks.RotPlayRestart(p);
@@ -104,10 +104,10 @@ void SelTa(Program& p, int, int x, int, int width, int) {
     MarkAllTracksDirty(p);
     ZSpuren(p);
     if (t.LoopOn && t.Playing) {
-        p.hooks.AllStop(p, "Normal");
+        p.hooks.AllStop(p, StopKind::Normal);
         ShowActive(p, B_LOOP);
         ShowActive(p, B_PLAY);
-        p.hooks.PlayInit(p, "Normal");
+        p.hooks.PlayInit(p, PlayStart::Normal);
     }
 }
 

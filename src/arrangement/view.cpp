@@ -1,4 +1,4 @@
-// The arrangement view: 22 bars of the 16 rows drawn from sample blocks, redrawing only rows that
+// The arrangement view: kVisibleBars bars of the 16 rows drawn from sample blocks, redrawing only rows that
 // changed, and the horizontal scroll position.
 #include "arrangement/view.h"
 
@@ -17,10 +17,9 @@ namespace nubo {
 
 namespace {
 
-double pixelsPerTick(const ViewGeometry& v) { return v.PixelsPerBar / 128.0; }
 int pitch(const ViewGeometry& v) { return v.TrackHeight + v.TrackGap; }
 int rowY(const ViewGeometry& v, int r) { return v.ViewY + r * pitch(v); }
-int viewWidth(const Program& p) { return p.arrangement.VisibleBars * p.arrangement.View.PixelsPerBar; }
+int viewWidth(const Program& p) { return kVisibleBars * p.arrangement.View.PixelsPerBar; }
 
 // Restores the background of row r between window columns x0 and x1.
 void restoreBackground(Program& p, int r, int x0, int x1) {
@@ -45,7 +44,7 @@ void ClearRow(Program& p, int r) {
 void DrawBlock(Program& p, int r, const PlacedSample& pe, const PlacedSample& next, bool clearBefore) {
     const ViewGeometry& v = p.arrangement.View;
     if (pe.Position < 0) return;
-    const double ppt = pixelsPerTick(v);
+    const double ppt = PixelsPerTick(v.PixelsPerBar);
     const int vw = viewWidth(p);
     int s = RoundHalfEven(pe.Position * ppt);
     int scroll = RoundHalfEven(v.OriginTick * ppt);
@@ -88,14 +87,14 @@ void DrawTracks(Program& p) {
     Track& special = a.Tracks[kSpecialTrack];
     special.Count = 0;
     special.Events[0] = PlacedSample{};
-    v.OriginTick = a.FirstVisibleBar * 128.0;
+    v.OriginTick = BarTick(a.FirstVisibleBar);
     const int first = a.FirstVisibleBar;
     if (IsSceneVisible(p, kSceneMatrix) || !IsSceneVisible(p, kSceneHaupt) || !v.HasArea) return;
     if (a.LastDrawnFirstBar != first + 1) {
         MarkAllTracksDirty(p);
         a.LastDrawnFirstBar = first + 1;
     }
-    const double ppt = pixelsPerTick(v);
+    const double ppt = PixelsPerTick(v.PixelsPerBar);
     for (int r = 0; r < kSpecialTrack; ++r) {
         Track& tr = a.Tracks[size_t(r)];
         tr.Events[size_t(tr.Count)] = PlacedSample{};
@@ -105,9 +104,9 @@ void DrawTracks(Program& p) {
         for (int i = 0; i < tr.Count; ++i) {
             const PlacedSample& pe = tr.Events[size_t(i)];
             int width = pe.SampleNo >= 0 && pe.SampleNo < kSampleSlots ? p.library.Samples.PixelWidth[size_t(pe.SampleNo)] : 0;
-            int d = RoundHalfEven(pe.Position / 128.0);
+            int d = RoundHalfEven(pe.Position / double(kTicksPerBar));
             if (d > first + 24) break;
-            int e = RoundHalfEven((pe.Position + width / ppt) / 128.0);
+            int e = RoundHalfEven((pe.Position + width / ppt) / kTicksPerBar);
             if ((d < first - 2 && e > first - 2) || (d >= first - 2 && d < first + 24)) {
                 DrawBlock(p, r, pe, tr.Events[size_t(i) + 1], !drawn);
                 drawn = true;
@@ -146,7 +145,7 @@ void SetupArrangementView(Program& p, int areaObject) {
     v.TrackGap = s.TrackPitch - s.TrackHeight;
     v.PixelsPerBar = s.PixelsPerBar;
     v.Matrix = areaObject == P_TSDROP;
-    v.HasArea = s.Objects[size_t(v.Matrix ? 315 : 73)].Coords[8] > 0;
+    v.HasArea = s.Objects[size_t(v.Matrix ? P_TSDROP : P_TRACKS)].Coords[8] > 0;
     const auto& tracks = s.Objects[P_TRACKS].Coords;
     const auto& bg = s.Objects[P_ARRBG].Coords;
     if (v.Matrix) {
@@ -164,7 +163,7 @@ void SetupArrangementView(Program& p, int areaObject) {
     v.RulerX = ruler[0];
     v.RulerY = ruler[1];
     v.RulerH = ruler[9];
-    v.OriginTick = a.FirstVisibleBar * 128.0;
+    v.OriginTick = BarTick(a.FirstVisibleBar);
     v.LastBlockSample = -1;  // the surface may have been drawn by the browser
 }
 
@@ -174,28 +173,28 @@ void ZSpuren(Program& p) {
     if (p.transport.Playing && p.transport.CursorX > 0)
         p.platform.Invalidate({v.ViewX + p.transport.CursorX, v.ViewY, 1, 17 * pitch(v) + v.TrackHeight});
     DrawTracks(p);
-    p.hooks.SofortAus(p, "quickRegler");
+    p.hooks.SofortAus(p, SofortKind::QuickRegler);
     RedrawSampleEditorOverlay(p);
 }
 
 
 void SetHScroll(Program& p) {
     Arrangement& a = p.arrangement;
-    int range = a.BarCount - a.VisibleBars;
+    int range = kLastFirstBar;
     int value = range > 0 ? RoundHalfEven(a.FirstVisibleBar * 32767.0 / range) : 0;
     // The working value: 0 at the left end (the slider stores it inverted, being horizontal).
     if (IsSceneVisible(p, kSceneHaupt)) SetSliderAndState(p, R_HSCROLL, value);
     a.RequestedFirstBar = a.FirstVisibleBar;
-    a.View.OriginTick = a.FirstVisibleBar * 128.0;
+    a.View.OriginTick = BarTick(a.FirstVisibleBar);
 }
 
 void AnpasseLpos(Program& p) {
     Arrangement& a = p.arrangement;
     int red = p.transport.RedBar;
-    if (a.FirstVisibleBar + a.VisibleBars - 3 < red) a.FirstVisibleBar = red - a.VisibleBars + 3;
+    if (a.FirstVisibleBar + kVisibleBars - 3 < red) a.FirstVisibleBar = red - kVisibleBars + 3;
     if (red < a.FirstVisibleBar + 2) a.FirstVisibleBar = red - 2;
-    a.FirstVisibleBar = std::clamp(a.FirstVisibleBar, 0, a.BarCount - a.VisibleBars);
-    a.View.OriginTick = a.FirstVisibleBar * 128.0;
+    a.FirstVisibleBar = std::clamp(a.FirstVisibleBar, 0, kLastFirstBar);
+    a.View.OriginTick = BarTick(a.FirstVisibleBar);
 }
 
 void ResetView(Program& p) {
@@ -212,7 +211,7 @@ void RedrawBarDisplay(Program& p) { UpdateRuler(p); }
 
 void SetFirstVisibleBar(Program& p, int bar) {
     Arrangement& a = p.arrangement;
-    a.FirstVisibleBar = std::clamp(bar, 0, a.BarCount - a.VisibleBars);
+    a.FirstVisibleBar = std::clamp(bar, 0, kLastFirstBar);
     SetHScroll(p);
     UpdateRuler(p);
     ZSpuren(p);
@@ -223,7 +222,7 @@ void TaktAufNull(Program& p) {
     a.FirstVisibleBar = 0;
     a.RequestedFirstBar = 0;
     a.View.OriginTick = 0;
-    if (a.RedBarColumn >= 0 && a.RedBarColumn < a.VisibleBars) DrawRulerColumn(p, a.RedBarColumn + 1, true);
+    if (a.RedBarColumn >= 0 && a.RedBarColumn < kVisibleBars) DrawRulerColumn(p, a.RedBarColumn + 1, true);
     p.transport.RedBar = 0;
     p.hooks.RotPlayRestart(p);
     DrawRulerColumn(p, 1, false);

@@ -26,10 +26,10 @@ void OpenSampleEditor(Program& p) {
     const ViewGeometry& v = a.View;
     const int pitch = v.TrackHeight + v.TrackGap;
     const int n = std::clamp<int>(s->SampleNo, 0, kSampleSlots - 1);
-    const double ppt = v.PixelsPerBar / 128.0;
+    const double ppt = PixelsPerTick(v.PixelsPerBar);
     int x = v.ViewX + int(std::lround((s->Position - v.OriginTick) * ppt));
     int y = v.ViewY + c.EditorTrack * pitch;
-    Rect clip{v.ViewX, v.ViewY, a.VisibleBars * v.PixelsPerBar, 16 * pitch};
+    Rect clip{v.ViewX, v.ViewY, kVisibleBars * v.PixelsPerBar, 16 * pitch};
     // The volume quick slider: the shared slider picture behind picture-cache entry 4 as its knob.
     ReglerStruct q;
     Image* window = &p.platform.Picture();

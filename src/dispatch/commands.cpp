@@ -45,6 +45,9 @@ namespace {
 constexpr int kInfoDropped = 3;   // a dragged sample was let go on it
 constexpr int kInfoClicked = 12;  // clicked: the information picture toggles
 
+// While playing, a track mode change keeps the engine's pointer hidden this long (ms).
+constexpr uint32_t kPointerRestAfterTrackMode = 7000;
+
 // Each run of track buttons counts up by track; the commands below step through them by offset.
 static_assert(A_L16 - A_L1 == 15 && A_R16 - A_R1 == 15 && A_ML16 - A_ML1 == 15 && A_MR16 - A_MR1 == 15);
 static_assert(A_MR1 == A_ML16 + 1 && B_TRACKREC == B_TRACK16 + 1 && B_TRACK16 - B_TRACK1 == 15);
@@ -58,9 +61,9 @@ void closeStudio(Program& p, int onr) {
     off(p, onr);
     BlendFertig(p);
     if (HyperRecordingPhase(p) == 0) {
-        AllStop(p, "Taste");
+        AllStop(p, StopKind::Taste);
         p.engine.ADSoff();
-        SzeneAktivieren(p, "Hauptbild", 0);
+        SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Follow);
     } else {
         EndHyperTake(p, true);
     }
@@ -101,7 +104,7 @@ void trackModeButton(Program& p, int onr) {
     int mode = trackMode(s.State(A_L1 + t) == 1, s.State(A_R1 + t) == 1);
     if (p.mix.Settings.Pan[size_t(t)] != mode) p.arrangement.Modified = true;
     p.mix.Settings.Pan[size_t(t)] = int16_t(mode);
-    if (mainScreen && p.transport.Playing) TriggerMaus(p, 7000);
+    if (mainScreen && p.transport.Playing) TriggerMaus(p, kPointerRestAfterTrackMode);
     p.engine.AMitte(t, mode);
 }
 
@@ -115,24 +118,300 @@ void startPlay(Program& p, bool loop) {
     p.transport.LoopOn = loop;
     WaitCursor(p);
     SampiAus(p);
-    PlayInit(p, "Normal");
+    PlayInit(p, PlayStart::Normal);
 }
 
 // A dragged library sample may go to the studios unless it belongs to the special track.
 bool dropAccepted(Program& p, int sample) {
     const NumberRange& r = p.library.NumberRanges[2];
     if (r.Last > 0 && sample >= r.First && sample <= r.Last) {
-        AllStop(p, "Normal");
-        p.dialogs.MsgBox(p.Text(212), p.Text(213), MsgButtons::Ok, MsgIcon::Warning);
+        AllStop(p, StopKind::Normal);
+        p.dialogs.MsgBox(p.Text(M_DROP_REFUSED), p.Text(M_DROP_REFUSED_T), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
     return sample > 0;
 }
 
+// The commands of OKlick, one per object or run of objects.
+
+void hyperButton(Program& p) {
+    SzeneAktivieren(p, Scene::Matrixbild, SceneChange::Follow);
+    off(p, B_PADS);
+    off(p, B_EFFECTS);
+    if (on(p, B_HYPER) && IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Close);
+}
+
+void padsButton(Program& p) {
+    SzeneAktivieren(p, Scene::Padbild, SceneChange::Follow);
+    off(p, B_HYPER);
+    off(p, B_EFFECTS);
+    if (on(p, B_PADS) && IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Close);
+}
+
+void effectsButton(Program& p) {
+    Screen& s = p.screen;
+    ++s.DrawDepth;
+    SzeneAktivieren(p, Scene::Effektbild, SceneChange::Follow);
+    off(p, B_HYPER);
+    off(p, B_PADS);
+    if (on(p, B_EFFECTS) && Trim(p.studios.EffectSampleName).empty()) {
+        if (IsSceneVisible(p, kSceneMixer)) SzeneAktivieren(p, Scene::Mixerbild, SceneChange::Close);
+        if (IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Close);
+    }
+    --s.DrawDepth;
+}
+
+void mixerButton(Program& p) {
+    BlendFertig(p);
+    SzeneAktivieren(p, Scene::Mixerbild, SceneChange::Follow);
+    if (on(p, B_MIXER) && IsSceneVisible(p, kSceneMatrix)) SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Close);
+}
+
+void stretchButton(Program& p) {
+    BlendFertig(p);
+    SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Follow);
+    if (on(p, B_STRETCH) && !IsSceneVisible(p, kSceneHaupt)) SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Close);
+    if (on(p, B_STRETCH)) StretchPlay(p, StretchStart::Alt);
+}
+
+void applyButton(Program& p) {  // the marked loops converted to the song's tempo
+    BlendFertig(p);
+    StartBatchConversion(p);
+}
+
+void stretchCloseButton(Program& p) {
+    Effektstop(p, EffectStop::Immer);
+    off(p, B_TSCLOSE);
+    BlendFertig(p);
+    SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Close);
+}
+
+void mixerCloseButton(Program& p) {
+    off(p, B_MIXCLOSE);
+    BlendFertig(p);
+    SzeneAktivieren(p, Scene::Mixerbild, SceneChange::Close);
+}
+
+void infoButton(Program& p) {
+    Screen& s = p.screen;
+    BlendFertig(p);
+    FadeToAlternate(p, B_INFO);
+    s.SetState(B_INFO, kInfoClicked);
+    if (s.InfoPictureShown) HideInfoPicture(p);
+    else if (DragPictureShown(p)) SampiAus(p);
+    else {
+        SampiAus(p);
+        ShowInfoPicture(p);
+    }
+}
+
+// The effect as it sounds now becomes a user sample, shown marked in its group.
+void effectSaveButton(Program& p) {
+    BlendFertig(p);
+    int sample = TimeEffektSave(p, ResultKind::Effekt);
+    if (sample > 0) ShowStudioResult(p, sample, true);
+}
+
+void minimiseButton(Program& p) {
+    p.platform.MinimiseWindow();
+    FadeOut(p, B_MINIMISE);
+    off(p, B_MINIMISE);
+}
+
+void loopButton(Program& p) {
+    Transport& t = p.transport;
+    if (t.Playing && !on(p, B_LOOP)) {
+        off(p, B_PLAY);
+        off(p, B_LOOP);
+        ShowPassive(p, B_PLAY);
+        ShowPassive(p, B_LOOP);
+        AllStop(p, StopKind::Normal);
+    } else {
+        if (t.Playing) AllStop(p, StopKind::Normal);
+        startPlay(p, true);
+    }
+}
+
+void playButton(Program& p) {
+    if (p.transport.Playing) {
+        off(p, B_PLAY);
+        ShowPassive(p, B_PLAY);
+        AllStop(p, StopKind::Normal);
+    } else {
+        startPlay(p, false);
+    }
+}
+
+void stopButton(Program& p, int onr) {
+    p.screen.PressedObject = onr;
+    if (IsSceneVisible(p, kSceneMatrix) && on(p, B_HPLAY)) {
+        FadeOut(p, B_HPLAY);
+        off(p, B_HPLAY);
+    }
+    BlendFertig(p);
+    if (HyperRecordingPhase(p) > 0) p.engine.REffekt("RecordAus", 0);
+    AllStop(p, StopKind::Taste);
+    p.engine.ADSoff();
+    if (HyperRecordingPhase(p) > 0) EndHyperTake(p, false);
+}
+
+void startButton(Program& p) {
+    Transport& t = p.transport;
+    p.screen.PressedObject = B_START;
+    BlendFertig(p);
+    bool restartPending = t.Playing && RestartCounting(t);
+    TaktAufNull(p);
+    if (restartPending) {
+        t.RestartCountdown = kRestartStopping;
+        AllStop(p, StopKind::Normal);
+        t.RestartCountdown = kRestartSteps + 1;  // due at the next timer step
+        FadeIn(p, B_PLAY);
+        if (t.LoopOn) ShowActive(p, B_LOOP);
+    }
+}
+
+// The end button shows the arrangement's last bars: its end stands kBarsBeforeEnd bars into the
+// view, the view starting on a whole bar.
+constexpr int kBarsBeforeEnd = 12;
+
+void endButton(Program& p) {
+    p.screen.PressedObject = B_END;
+    BlendFertig(p);
+    constexpr int lead = kBarsBeforeEnd * kTicksPerBar;
+    int end = arrangementEnd(p);
+    int bar = end <= lead ? 0 : int(std::nearbyint((end - lead) / double(kTicksPerBar)));
+    p.arrangement.FirstVisibleBar = p.arrangement.RequestedFirstBar = bar;
+    p.arrangement.View.OriginTick = BarTick(bar);
+    p.transport.RedBar = bar;
+    RotPlayRestart(p);
+    UpdateRuler(p);
+    AlleSpurenNeu(p);
+    ZSpuren(p);
+}
+
+// The arrangement's step buttons; their twins in the time-stretch panel step without a press look.
+void stepButton(Program& p, int onr) {
+    if (onr == B_RIGHT || onr == B_LEFT) {
+        p.screen.PressedObject = onr;
+        BlendFertig(p);
+    }
+    p.transport.Aids.StepMovesRedBar = true;
+    if (onr == B_RIGHT || onr == P_STEPRIGHT) StepRight(p);
+    else StepLeft(p);
+}
+
+// The disk button: its menu offers load, save, import and export.
+void diskButton(Program& p) {
+    Screen& s = p.screen;
+    off(p, B_DISK);
+    WaitCursor(p);
+    BlendFertig(p);
+    AllStop(p, StopKind::Normal);
+    FadeOut(p, B_DISK);
+    const auto& c = s.Objects[B_DISK].Coords;
+    ShowDiskMenu(p, 1, c[0] + p.start.OriginX, c[1] + c[9] + p.start.OriginY);
+    ZeigeWindow(p);
+}
+
+void newButton(Program& p) {
+    off(p, B_NEW);
+    BlendFertig(p);
+    SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Follow);
+    for (int obj : {B_HYPER, B_PADS, B_EFFECTS}) off(p, obj);
+    NewMix(p, NewMixKind::Ask);
+    FadeOut(p, B_NEW);
+}
+
+void eraserButton(Program& p, bool wasErasing) {
+    Screen& s = p.screen;
+    if (wasErasing) {
+        FadeOut(p, B_ERASER);
+        off(p, B_ERASER);
+        s.EraseMode = false;
+        DefaultCursor(p);
+    } else {
+        SaveUndo(p);
+        s.EraseMode = true;
+        FadeToAlternate(p, B_ERASER);
+        s.SetState(B_ERASER, 1);
+        EraseCursor(p);
+    }
+}
+
+// The hyper generator's sound field is a button: its lit look would cover the name, so it goes
+// back at once.
+void hyperSoundField(Program& p) {
+    BlendFertig(p);
+    ShowHyperMenu(p);
+    off(p, T_HYPSOUND);
+    ShowPassive(p, T_HYPSOUND);
+    ShowHyperSound(p);
+}
+
+void hyperPlayButton(Program& p) {
+    if (on(p, B_HPLAY)) {
+        MatrixPlay(p, MatrixStart::Neu, 0);
+    } else {
+        AllStop(p, StopKind::Taste);
+        p.engine.ADSoff();
+    }
+}
+
+void hyperStopButton(Program& p) {
+    WaitCursor(p);
+    AllStop(p, StopKind::Taste);
+    p.engine.ADSoff();
+    ClearMarksAndRedraw(p);
+    BlendFertig(p);
+    off(p, B_HSTOP2);
+    FadeOut(p, B_HSTOP2);
+    DefaultCursor(p);
+}
+
+void hyperRecordButton(Program& p) {
+    if (HyperRecordingPhase(p) == 0) StartHyperTake(p);
+    else EndHyperTake(p, true);
+}
+
+void patternButton(Program& p, int onr) {
+    PatternSelected(p, onr);
+    p.screen.PressedObject = onr;
+}
+
+void chainButton(Program& p, int onr) {
+    if (!PatternChainToggled(p, onr)) p.screen.PressedObject = onr;
+}
+
+void groupButton(Program& p, int onr) {
+    ClearMarksAndRedraw(p);
+    p.screen.LastGroupButton = onr;
+    AktiviereGruppe(p, onr, true, GroupChoice::Normal);
+}
+
+void trackButton(Program& p, int onr) {
+    Screen& s = p.screen;
+    if (p.transport.RecordMode) AllStop(p, StopKind::Normal);
+    s.Spur = onr == B_TRACKREC ? kSpecialTrack : onr - B_TRACK1;
+    int previous = s.TrackButton + B_TRACK1 - 1;
+    if (s.TrackButton != 0 && previous != onr) {
+        FadeOut(p, previous);
+        off(p, previous);
+    }
+    s.TrackButton = onr - B_TRACK1 + 1;
+}
+
+bool isGroupButton(int onr) { return (onr >= G_GROUP1 && onr <= G_GROUP10) || (onr >= G_GROUP11 && onr <= G_GROUP18); }
+bool isTrackModeButton(int onr) {
+    return (onr >= A_L1 && onr <= A_L16) || (onr >= A_R1 && onr <= A_R16) || (onr >= A_ML1 && onr <= A_MR16);
+}
+bool isEffectLed(int onr) {
+    return (onr >= L_FILTER && onr <= L_VOLUME) || (onr >= L_HFILTER && onr <= L_HVOLUME) || onr == L_FXLOOP;
+}
+
 }  // namespace
 
 void StartHyperTake(Program& p) {
-    AllStop(p, "Taste");
+    AllStop(p, StopKind::Taste);
     p.engine.ADSoff();
     StartHyperRecording(p);
 }
@@ -140,7 +419,7 @@ void StartHyperTake(Program& p) {
 void EndHyperTake(Program& p, bool stopFirst) {
     if (stopFirst) {
         p.engine.REffekt("RecordAus", 0);
-        AllStop(p, "Taste");
+        AllStop(p, StopKind::Taste);
         p.engine.ADSoff();
     }
     if (FinishHyperRecording(p) > 0) {
@@ -150,8 +429,8 @@ void EndHyperTake(Program& p, bool stopFirst) {
     }
     // The browser shows the takes' sound group 11, which the second row's first button holds: the
     // ninth button of the first row shows group 9 and would hide the new sample.
-    AktiviereGruppe(p, G_GROUP11, true, "");
-    SzeneAktivieren(p, "Hauptbild", 2);
+    AktiviereGruppe(p, G_GROUP11, true, GroupChoice::Normal);
+    SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Close);
 }
 
 void LeaveEraseMode(Program& p) {
@@ -172,277 +451,53 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
     }
     s.PressedObject = 0;
     switch (onr) {
-        case B_HYPER:
-            SzeneAktivieren(p, "Matrixbild", 0);
-            off(p, B_PADS);
-            off(p, B_EFFECTS);
-            if (on(p, B_HYPER) && IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, "TimeStretchbild", 2);
-            return;
-        case B_PADS:
-            SzeneAktivieren(p, "Padbild", 0);
-            off(p, B_HYPER);
-            off(p, B_EFFECTS);
-            if (on(p, B_PADS) && IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, "TimeStretchbild", 2);
-            return;
-        case B_EFFECTS:
-            ++s.DrawDepth;
-            SzeneAktivieren(p, "Effektbild", 0);
-            off(p, B_HYPER);
-            off(p, B_PADS);
-            if (on(p, B_EFFECTS) && Trim(p.studios.EffectSampleName).empty()) {
-                if (IsSceneVisible(p, kSceneMixer)) SzeneAktivieren(p, "Mixerbild", 2);
-                if (IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, "TimeStretchbild", 2);
-            }
-            --s.DrawDepth;
-            return;
-        case B_MIXER:
-            BlendFertig(p);
-            SzeneAktivieren(p, "Mixerbild", 0);
-            if (on(p, B_MIXER) && IsSceneVisible(p, kSceneMatrix)) SzeneAktivieren(p, "Hauptbild", 2);
-            return;
-        case B_STRETCH:
-            BlendFertig(p);
-            SzeneAktivieren(p, "TimeStretchbild", 0);
-            if (on(p, B_STRETCH) && !IsSceneVisible(p, kSceneHaupt)) SzeneAktivieren(p, "Hauptbild", 2);
-            if (on(p, B_STRETCH)) StretchPlay(p, "alt");
-            return;
-        case L_TSLOOP:
-            StretchLoopClicked(p);
-            return;
-        case B_METRO:
-            MetronomeClicked(p);
-            return;
-        case B_APPLY:  // the marked loops converted to the song's tempo
-            BlendFertig(p);
-            StartBatchConversion(p);
-            return;
-        case B_TSCLOSE:
-            Effektstop(p, "immer");
-            off(p, B_TSCLOSE);
-            BlendFertig(p);
-            SzeneAktivieren(p, "TimeStretchbild", 2);
-            return;
-        case B_MIXCLOSE:
-            off(p, B_MIXCLOSE);
-            BlendFertig(p);
-            SzeneAktivieren(p, "Mixerbild", 2);
-            return;
-        case B_INFO:
-            BlendFertig(p);
-            FadeToAlternate(p, B_INFO);
-            s.SetState(B_INFO, kInfoClicked);
-            if (s.InfoPictureShown) HideInfoPicture(p);
-            else if (DragPictureShown(p)) SampiAus(p);
-            else {
-                SampiAus(p);
-                ShowInfoPicture(p);
-            }
-            return;
-        case B_FXSAVE: {
-            // The effect as it sounds now becomes a user sample, shown marked in its group.
-            BlendFertig(p);
-            int sample = TimeEffektSave(p, "effekt");
-            if (sample > 0) ShowStudioResult(p, sample, true);
-            return;
-        }
-        case B_HYPBACK: case B_FXBACK: case B_FXCLOSE: case B_HYPCLOSE:
-            closeStudio(p, onr);
-            return;
-        case B_QUIT: case B_QUIT2:
-            EndeMeldung(p, onr);
-            return;
-        case B_MINIMISE:
-            p.platform.MinimiseWindow();
-            FadeOut(p, B_MINIMISE);
-            off(p, B_MINIMISE);
-            return;
-        case B_HELP:
-            ShowHelpPrompt(p);
-            return;
-        case B_LOOP: {
-            Transport& t = p.transport;
-            if (t.Playing && !on(p, B_LOOP)) {
-                off(p, B_PLAY);
-                off(p, B_LOOP);
-                ShowPassive(p, B_PLAY);
-                ShowPassive(p, B_LOOP);
-                AllStop(p, "Normal");
-            } else {
-                if (t.Playing) AllStop(p, "Normal");
-                startPlay(p, true);
-            }
-            return;
-        }
-        case B_PLAY:
-            if (p.transport.Playing) {
-                off(p, B_PLAY);
-                ShowPassive(p, B_PLAY);
-                AllStop(p, "Normal");
-            } else {
-                startPlay(p, false);
-            }
-            return;
-        case B_RECORD:
-            RecordButton(p);
-            return;
-        case B_STOP: case B_HSTOP:
-            s.PressedObject = onr;
-            if (IsSceneVisible(p, kSceneMatrix) && on(p, B_HPLAY)) {
-                FadeOut(p, B_HPLAY);
-                off(p, B_HPLAY);
-            }
-            BlendFertig(p);
-            if (HyperRecordingPhase(p) > 0) p.engine.REffekt("RecordAus", 0);
-            AllStop(p, "Taste");
-            p.engine.ADSoff();
-            if (HyperRecordingPhase(p) > 0) EndHyperTake(p, false);
-            return;
-        case B_START: {
-            Transport& t = p.transport;
-            s.PressedObject = B_START;
-            BlendFertig(p);
-            bool restartPending = t.Playing && RestartCounting(t);
-            TaktAufNull(p);
-            if (restartPending) {
-                t.RestartCountdown = kRestartStopping;
-                AllStop(p, "Normal");
-                t.RestartCountdown = kRestartSteps + 1;  // due at the next timer step
-                FadeIn(p, B_PLAY);
-                if (t.LoopOn) ShowActive(p, B_LOOP);
-            }
-            return;
-        }
-        case B_END: {
-            s.PressedObject = B_END;
-            BlendFertig(p);
-            int end = arrangementEnd(p);
-            int bar = end <= 1536 ? 0 : int(std::nearbyint((end - 1536) / 128.0));
-            p.arrangement.FirstVisibleBar = p.arrangement.RequestedFirstBar = bar;
-            p.arrangement.View.OriginTick = bar * 128.0;
-            p.transport.RedBar = bar;
-            RotPlayRestart(p);
-            UpdateRuler(p);
-            AlleSpurenNeu(p);
-            ZSpuren(p);
-            return;
-        }
-        case B_RIGHT: case P_STEPRIGHT:
-            if (onr == B_RIGHT) {
-                s.PressedObject = B_RIGHT;
-                BlendFertig(p);
-            }
-            p.transport.Aids.StepMovesRedBar = true;
-            StepRight(p);
-            return;
-        case B_LEFT: case P_STEPLEFT:
-            if (onr == B_LEFT) {
-                s.PressedObject = B_LEFT;
-                BlendFertig(p);
-            }
-            p.transport.Aids.StepMovesRedBar = true;
-            StepLeft(p);
-            return;
+        case B_HYPER: hyperButton(p); return;
+        case B_PADS: padsButton(p); return;
+        case B_EFFECTS: effectsButton(p); return;
+        case B_MIXER: mixerButton(p); return;
+        case B_STRETCH: stretchButton(p); return;
+        case L_TSLOOP: StretchLoopClicked(p); return;
+        case B_METRO: MetronomeClicked(p); return;
+        case B_APPLY: applyButton(p); return;
+        case B_TSCLOSE: stretchCloseButton(p); return;
+        case B_MIXCLOSE: mixerCloseButton(p); return;
+        case B_INFO: infoButton(p); return;
+        case B_FXSAVE: effectSaveButton(p); return;
+        case B_HYPBACK: case B_FXBACK: case B_FXCLOSE: case B_HYPCLOSE: closeStudio(p, onr); return;
+        case B_QUIT: case B_QUIT2: EndeMeldung(p, onr); return;
+        case B_MINIMISE: minimiseButton(p); return;
+        case B_HELP: ShowHelpPrompt(p); return;
+        case B_LOOP: loopButton(p); return;
+        case B_PLAY: playButton(p); return;
+        case B_RECORD: RecordButton(p); return;
+        case B_STOP: case B_HSTOP: stopButton(p, onr); return;
+        case B_START: startButton(p); return;
+        case B_END: endButton(p); return;
+        case B_RIGHT: case P_STEPRIGHT: case B_LEFT: case P_STEPLEFT: stepButton(p, onr); return;
         case P_SCROLLUP: ScrollUp(p); return;
         case P_SCROLLDOWN: ScrollDown(p); return;
-        case B_DISK: {
-            // The disk button: its menu offers load, save, import and export.
-            off(p, B_DISK);
-            WaitCursor(p);
-            BlendFertig(p);
-            AllStop(p, "Normal");
-            FadeOut(p, B_DISK);
-            const auto& c = s.Objects[B_DISK].Coords;
-            ShowDiskMenu(p, 1, c[0] + p.start.OriginX, c[1] + c[9] + p.start.OriginY);
-            ZeigeWindow(p);
-            return;
-        }
-        case B_NEW:
-            off(p, B_NEW);
-            BlendFertig(p);
-            SzeneAktivieren(p, "Hauptbild", 0);
-            for (int obj : {B_HYPER, B_PADS, B_EFFECTS}) off(p, obj);
-            NewMix(p, 1);
-            FadeOut(p, B_NEW);
-            return;
-        case S_RULER:
-            TaktKlick(p, button, shift, x, y);
-            return;
-        case B_ERASER:
-            if (wasErasing) {
-                FadeOut(p, B_ERASER);
-                off(p, B_ERASER);
-                s.EraseMode = false;
-                DefaultCursor(p);
-            } else {
-                SaveUndo(p);
-                s.EraseMode = true;
-                FadeToAlternate(p, B_ERASER);
-                s.SetState(B_ERASER, 1);
-                EraseCursor(p);
-            }
-            return;
+        case B_DISK: diskButton(p); return;
+        case B_NEW: newButton(p); return;
+        case S_RULER: TaktKlick(p, button, shift, x, y); return;
+        case B_ERASER: eraserButton(p, wasErasing); return;
         // The hyper generator's scene.
         case B_HPREV: HyperRunter(p); return;
         case B_HNEXT: HyperRauf(p); return;
-        case T_HYPSOUND:
-            // The field is a button: its lit look would cover the name, so it goes back at once.
-            BlendFertig(p);
-            ShowHyperMenu(p);
-            off(p, T_HYPSOUND);
-            ShowPassive(p, T_HYPSOUND);
-            ShowHyperSound(p);
-            return;
-        case B_HPLAY:
-            if (on(p, B_HPLAY)) {
-                MatrixPlay(p, "neu", 0);
-            } else {
-                AllStop(p, "Taste");
-                p.engine.ADSoff();
-            }
-            return;
-        case B_HSTOP2:
-            WaitCursor(p);
-            AllStop(p, "Taste");
-            p.engine.ADSoff();
-            ClearMarksAndRedraw(p);
-            BlendFertig(p);
-            off(p, B_HSTOP2);
-            FadeOut(p, B_HSTOP2);
-            DefaultCursor(p);
-            return;
-        case B_HRECORD:
-            if (HyperRecordingPhase(p) == 0) StartHyperTake(p);
-            else EndHyperTake(p, true);
-            return;
-        case B_PAT1: case B_PAT2: case B_PAT3: case B_PAT4:
-            PatternSelected(p, onr);
-            s.PressedObject = onr;
-            return;
-        case B_CHAIN1: case B_CHAIN2: case B_CHAIN3: case B_CHAIN4:
-            if (!PatternChainToggled(p, onr)) s.PressedObject = onr;
-            return;
+        case T_HYPSOUND: hyperSoundField(p); return;
+        case B_HPLAY: hyperPlayButton(p); return;
+        case B_HSTOP2: hyperStopButton(p); return;
+        case B_HRECORD: hyperRecordButton(p); return;
+        case B_PAT1: case B_PAT2: case B_PAT3: case B_PAT4: patternButton(p, onr); return;
+        case B_CHAIN1: case B_CHAIN2: case B_CHAIN3: case B_CHAIN4: chainButton(p, onr); return;
         case B_RESET: MatrixReset(p); return;
-        case L_LEGATO: MatrixPlay(p, "neu", 0); return;
+        case L_LEGATO: MatrixPlay(p, MatrixStart::Neu, 0); return;
         default: break;
     }
-    if ((onr >= G_GROUP1 && onr <= G_GROUP10) || (onr >= G_GROUP11 && onr <= G_GROUP18)) {
-        ClearMarksAndRedraw(p);
-        s.LastGroupButton = onr;
-        AktiviereGruppe(p, onr, true, "");
-    } else if (onr >= B_TRACK1 && onr <= B_TRACKREC) {
-        if (p.transport.RecordMode) AllStop(p, "Normal");
-        s.Spur = onr == B_TRACKREC ? kSpecialTrack : onr - B_TRACK1;
-        int previous = s.TrackButton + B_TRACK1 - 1;
-        if (s.TrackButton != 0 && previous != onr) {
-            FadeOut(p, previous);
-            off(p, previous);
-        }
-        s.TrackButton = onr - B_TRACK1 + 1;
-    } else if ((onr >= A_L1 && onr <= A_L16) || (onr >= A_R1 && onr <= A_R16) || (onr >= A_ML1 && onr <= A_MR16)) {
-        trackModeButton(p, onr);
-    } else if ((onr >= L_FILTER && onr <= L_VOLUME) || (onr >= L_HFILTER && onr <= L_HVOLUME) || onr == L_FXLOOP) {
-        EffectLedClicked(p, onr);
-    }
+    // The runs of objects.
+    if (isGroupButton(onr)) groupButton(p, onr);
+    else if (onr >= B_TRACK1 && onr <= B_TRACKREC) trackButton(p, onr);
+    else if (isTrackModeButton(onr)) trackModeButton(p, onr);
+    else if (isEffectLed(onr)) EffectLedClicked(p, onr);
 }
 
 int OUpKlick(Program& p, int onr, int, int, int, int) {
@@ -489,10 +544,10 @@ int OUpKlick(Program& p, int onr, int, int, int, int) {
     if (target != B_STRETCH && target != B_HYPER && target != B_PADS && target != B_EFFECTS) return 0;
     SampiAus(p);
     int sample = DraggedSample(p) ? DraggedSample(p) : BrowserSelectedSample(p);
-    if (onr != 0) SofortAus(p, "");
+    if (onr != 0) SofortAus(p, SofortKind::Normal);
     switch (target) {
         case B_STRETCH:
-            AllStop(p, "Normal");
+            AllStop(p, StopKind::Normal);
             if (dropAccepted(p, sample)) DropOnTimeStretch(p, sample, sceneChange);
             break;
         case B_HYPER:
@@ -501,7 +556,7 @@ int OUpKlick(Program& p, int onr, int, int, int, int) {
             off(p, B_PADS);
             off(p, B_EFFECTS);
             DropOnHyperGenerator(p, sample);
-            SzeneAktivieren(p, "Matrixbild", 0);
+            SzeneAktivieren(p, Scene::Matrixbild, SceneChange::Follow);
             DefaultCursor(p);
             break;
         case B_PADS:
@@ -509,7 +564,7 @@ int OUpKlick(Program& p, int onr, int, int, int, int) {
                 off(p, B_HYPER);
                 s.SetState(B_PADS, 1);
                 off(p, B_EFFECTS);
-                SzeneAktivieren(p, "Padbild", 0);
+                SzeneAktivieren(p, Scene::Padbild, SceneChange::Follow);
             }
             break;
         case B_EFFECTS:
@@ -519,8 +574,8 @@ int OUpKlick(Program& p, int onr, int, int, int, int) {
                 off(p, B_PADS);
                 s.SetState(B_EFFECTS, 1);
                 DropOnEffects(p, sample, sceneChange);
-                if (!IsSceneVisible(p, kSceneEffect)) SzeneAktivieren(p, "Effektbild", 0);
-                EffektPlay(p, "neu");
+                if (!IsSceneVisible(p, kSceneEffect)) SzeneAktivieren(p, Scene::Effektbild, SceneChange::Follow);
+                EffektPlay(p, EffectStart::Neu);
                 DefaultCursor(p);
             }
             break;

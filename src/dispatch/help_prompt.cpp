@@ -27,7 +27,7 @@ void openManual(Program& p) {
     std::string path = ManualPath(p);
     if (FileExists(path) && p.platform.OpenWithDesktop(path)) return;
     // No browser (or no manual): say where the file is, so it can be opened by hand.
-    p.dialogs.MsgBox(p.Text(187) + "\r\n" + path, p.Text(190), MsgButtons::Ok, MsgIcon::Information);
+    p.dialogs.MsgBox(p.Text(M_HELP_NO_BROWSER) + "\r\n" + path, p.Text(M_HELP_T), MsgButtons::Ok, MsgIcon::Information);
 }
 
 }  // namespace
@@ -37,20 +37,20 @@ std::string ManualPath(const Program& p) { return ToNativePath(p.start.ProgramDi
 void ShowHelpPrompt(Program& p) {
     BlendFertig(p);
     FadeIn(p, B_HELP);
-    AllStop(p, "Normal");
+    AllStop(p, StopKind::Normal);
     Form f;
     f.Name = "nbhelp";
-    f.Caption = Latin1ToUtf8(p.Text(190));
+    f.Caption = Latin1ToUtf8(p.Text(M_HELP_T));
     f.W = 4476;
     f.H = 1392;
     f.FontName = "MS Sans Serif";
-    FormItem ok = MakeFormItem(FormItemKind::Button, "ok", 2520, 420, 1656, 372, p.Text(185));
+    FormItem ok = MakeFormItem(FormItemKind::Button, "ok", 2520, 420, 1656, 372, p.Text(M_HELP_OK));
     ok.Default = true;
-    FormItem quick = MakeFormItem(FormItemKind::CheckBox, "Quick", 360, 1080, 3852, 252, p.Text(188));
+    FormItem quick = MakeFormItem(FormItemKind::CheckBox, "Quick", 360, 1080, 3852, 252, p.Text(M_HELP_QUICK));
     quick.Checked = p.library.QuickHelp;
     // OK comes first so that it has the focus, and Return closes, as the default button would.
-    f.Items = {MakeFormItem(FormItemKind::Label, "Fragetext", 180, 0, 4032, 432, p.Text(189)), ok,
-               MakeFormItem(FormItemKind::Button, "winhelp", 360, 420, 1656, 372, p.Text(186)), quick};
+    f.Items = {MakeFormItem(FormItemKind::Label, "Fragetext", 180, 0, 4032, 432, p.Text(M_HELP_TEXT)), ok,
+               MakeFormItem(FormItemKind::Button, "winhelp", 360, 420, 1656, 372, p.Text(M_HELP_OPEN)), quick};
     f.OnCheck = [&p](Form& form, int) { keepSwitch(p, form); };
     int pressed = p.dialogs.RunForm(f);
     keepSwitch(p, f);  // OK, Escape and the manual's button all keep it

@@ -20,7 +20,7 @@ void ShowStudioResult(Program& p, int sample, bool showGroup) {
     sorting(p, false);
     if (!showGroup || sample < 1 || sample >= kSampleSlots) return;
     int group = p.library.Samples.SoundGroup[size_t(sample)];
-    if (group >= 1 && group <= 10) AktiviereGruppe(p, G_GROUP1 + group - 1, true, "save");
+    if (group >= 1 && group <= 10) AktiviereGruppe(p, G_GROUP1 + group - 1, true, GroupChoice::Save);
 }
 
 void InstallHooks(Program& p) {

@@ -7,7 +7,7 @@ struct Program;
 
 void InstallHooks(Program& p);
 // A studio result entered as a sample: the browser's lists rebuilt, and with showGroup the
-// browser switched to its sound group in "save" mode (the new sample shown marked).
+// browser switched to its sound group with GroupChoice::Save (the new sample shown marked).
 void ShowStudioResult(Program& p, int sample, bool showGroup);
 
 }  // namespace nubo

@@ -87,10 +87,10 @@ void DropFromDesktop(Program& p, const std::string& path) {
     if (!IsSceneVisible(p, kSceneHaupt) || path.empty()) return;
     // A folder, a FIFO or a device is no sound and no mix: said so, never opened.
     if (std::string kind = SpecialFileKind(path); !kind.empty()) {
-        p.dialogs.MsgBox(p.Text(312) + "\r\n" + path + " (" + kind + ")", p.Text(313), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_DROP_SKIPPED) + "\r\n" + path + " (" + kind + ")", p.Text(M_DROP_SKIPPED_T), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
-    AllStop(p, "Normal");
+    AllStop(p, StopKind::Normal);
     std::string lower = path;
     for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".mix") == 0) LoadDroppedMix(p, path);
@@ -133,7 +133,7 @@ int KontextKlick(Program& p, int button, int, int x, int y) {
     if (!IsSceneVisible(p, kSceneSound) || button != kRightButton) return 0;
     const auto& c = p.screen.Objects[P_BROWSER].Coords;
     if (x < c[0] || y < c[1] || x > c[0] + c[8] || y > c[1] + c[9]) return 0;
-    AllStop(p, "Normal");
+    AllStop(p, StopKind::Normal);
     ShowSampleMenu(p, x + p.start.OriginX, y + p.start.OriginY);
     DefaultCursor(p);
     LeaveEraseMode(p);
@@ -226,9 +226,9 @@ void FMouseDown(Program& p, int button, int shift, int x, int y) {
     }
     ClearBrowserSelection(p);
     if (IsSceneVisible(p, kSceneHaupt) && SampleEditorPress(p, button, shift, x, y)) return;
-    SofortAus(p, "quickRegler");
+    SofortAus(p, SofortKind::QuickRegler);
     if (IsSceneVisible(p, kSceneEffect) && TastaturMouseDown(p, button, shift, x, y) >= 0) {
-        EffektPlay(p, "alt");
+        EffektPlay(p, EffectStart::Alt);
         return;
     }
     if (IsSceneVisible(p, kSceneMatrix)) {
@@ -288,7 +288,7 @@ void FMouseMove(Program& p, int button, int shift, int x, int y) {
     if (IsSceneVisible(p, kSceneEffect) && !DragPictureShown(p)) {
         int key = TastaturMouseMove(p, button, shift, x, y);
         if (key >= 0) {
-            if (key != s.LastKeyPlayed) EffektPlay(p, "alt");
+            if (key != s.LastKeyPlayed) EffektPlay(p, EffectStart::Alt);
             s.LastKeyPlayed = key;
             return;
         }
@@ -369,7 +369,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
         EndHyperTake(p, true);
         return;
     }
-    SofortAus(p, "quickregler");
+    SofortAus(p, SofortKind::QuickRegler);
     StretchQuestion(p);
     if (s.StudioBusy) return;
     if (st.ShuttingDown) {
@@ -416,7 +416,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
         return;
     }
     if (key == 'I' && (shift & (kShift | kCtrl | kAlt))) {
-        AllStop(p, "Normal");
+        AllStop(p, StopKind::Normal);
         WaveImportCommand(p);
         return;
     }
@@ -457,7 +457,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
     }
     Arrangement& a = p.arrangement;
     Transport& t = p.transport;
-    if (key == 12 && t.Playing) {
+    if (key == vk::Clear && t.Playing) {
         a.FirstVisibleBar = t.CursorBar < 9 ? 0 : t.CursorBar - 8;
         t.RedBar = t.CursorBar;
         UpdateRuler(p);
@@ -467,27 +467,27 @@ void Form_KeyDown(Program& p, int key, int shift) {
     if (key == vk::Next) {  // Page Down
         int before = a.FirstVisibleBar;
         DrawRulerColumn(p, a.RedBarColumn + 1, true);
-        a.FirstVisibleBar += 19;
+        a.FirstVisibleBar += kPageStep;
         t.RedBar = a.FirstVisibleBar;
-        if (a.FirstVisibleBar > a.BarCount - a.VisibleBars) {
-            a.FirstVisibleBar = a.BarCount - a.VisibleBars;
-            t.RedBar = a.BarCount - 1;
+        if (a.FirstVisibleBar > kLastFirstBar) {
+            a.FirstVisibleBar = kLastFirstBar;
+            t.RedBar = kLastBar;
         }
-        if (t.RedBar > a.BarCount - 1) t.RedBar = a.BarCount - 1;
+        if (t.RedBar > kLastBar) t.RedBar = kLastBar;
         redrawAfterPaging(p, before);
     }
     if (key == vk::Prior) {  // Page Up
         int before = a.FirstVisibleBar;
         DrawRulerColumn(p, a.RedBarColumn + 1, true);
-        a.FirstVisibleBar = std::max(0, a.FirstVisibleBar + 3 - a.VisibleBars);
+        a.FirstVisibleBar = std::max(0, a.FirstVisibleBar - kPageStep);
         t.RedBar = a.FirstVisibleBar;
         redrawAfterPaging(p, before);
     }
     if ((key == vk::Back || key == vk::Delete) && shift == 0) {
         if (BrowserHasMarks(p) && IsSceneVisible(p, kSceneSound)) DeleteMarkedSamples(p);
         if (IsSceneVisible(p, kSceneHaupt) || matrix) {
-            AllStop(p, "Normal");
-            if (p.dialogs.MsgBox(p.Text(66), p.Text(67), MsgButtons::YesNo, MsgIcon::Warning) == IdYes) {
+            AllStop(p, StopKind::Normal);
+            if (p.dialogs.MsgBox(p.Text(M_DELETE_SELECTED), p.Text(M_DELETE_SELECTED_T), MsgButtons::YesNo, MsgIcon::Warning) == IdYes) {
                 SaveUndo(p);
                 DeleteSelectedPlaced(p);
                 AlleSpurenNeu(p);
@@ -512,17 +512,17 @@ void Form_KeyPress(Program& p, int key) {
         DefaultCursor(p);
     };
     switch (key) {
-        case 14: AllStop(p, "Normal"); NewMixCommand(p); DefaultCursor(p); break;
-        case 4: OKlick(p, B_ERASER, 1, 0, 0, 0); break;
-        case 19: AllStop(p, "Normal"); SaveMixCommand(p); DefaultCursor(p); break;
-        case 5: AllStop(p, "Normal"); ExportWaveCommand(p); break;
-        case 15: AllStop(p, "Normal"); LoadMixCommand(p); DefaultCursor(p); break;
-        case 24: waitAround([&] { CutSelection(p); }, true); break;
-        case 26: waitAround([&] { RestoreUndo(p); }, true); break;
-        case 1: waitAround([&] { SelectAllPlaced(p); }, true); break;
-        case 2: waitAround([&] { ClearPlacedSelection(p); }, true); break;
-        case 3: waitAround([&] { CopySelection(p); }, false); break;
-        case 22: waitAround([&] { PasteSelection(p); }, true); break;
+        case vk::Ctrl('N'): AllStop(p, StopKind::Normal); NewMixCommand(p); DefaultCursor(p); break;
+        case vk::Ctrl('D'): OKlick(p, B_ERASER, 1, 0, 0, 0); break;
+        case vk::Ctrl('S'): AllStop(p, StopKind::Normal); SaveMixCommand(p); DefaultCursor(p); break;
+        case vk::Ctrl('E'): AllStop(p, StopKind::Normal); ExportWaveCommand(p); break;
+        case vk::Ctrl('O'): AllStop(p, StopKind::Normal); LoadMixCommand(p); DefaultCursor(p); break;
+        case vk::Ctrl('X'): waitAround([&] { CutSelection(p); }, true); break;
+        case vk::Ctrl('Z'): waitAround([&] { RestoreUndo(p); }, true); break;
+        case vk::Ctrl('A'): waitAround([&] { SelectAllPlaced(p); }, true); break;
+        case vk::Ctrl('B'): waitAround([&] { ClearPlacedSelection(p); }, true); break;
+        case vk::Ctrl('C'): waitAround([&] { CopySelection(p); }, false); break;
+        case vk::Ctrl('V'): waitAround([&] { PasteSelection(p); }, true); break;
         default: break;  // Tab and every other character do nothing
     }
 }

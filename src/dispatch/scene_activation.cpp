@@ -22,8 +22,6 @@ namespace nubo {
 
 namespace {
 
-bool is(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
-
 // The browser's group of a group button: the first row counts 0..9, the second row goes on from 10.
 int groupIndex(int button) {
     return button >= G_GROUP1 && button <= G_GROUP10 ? button - G_GROUP1 : button - G_GROUP11 + 10;
@@ -33,9 +31,9 @@ bool on(const Program& p, int obj) { return p.screen.State(obj) == 1; }
 void off(Program& p, int obj) { p.screen.SetState(obj, 0); }
 
 // "Stop the mix": the take stops with the arrangement; otherwise only the studio voice.
-void stopMix(Program& p, std::string_view mode) {
-    if (p.transport.RecordMode) AllStop(p, "Normal");
-    else Effektstop(p, mode);
+void stopMix(Program& p, EffectStop kind) {
+    if (p.transport.RecordMode) AllStop(p, StopKind::Normal);
+    else Effektstop(p, kind);
 }
 
 std::string upper(std::string s) {
@@ -47,10 +45,10 @@ std::string upper(std::string s) {
 // painted black as well, and the copy is shown at once.
 void drawBasePicture(Program& p, int sceneNumber) {
     Startup& st = p.start;
-    PlayUpdate(p, 2);
+    PlayUpdate(p, PlayPhase::FeedOnly);
     PictureRecord temp =
         KeptPicture(p, st.PictureDir + p.screen.ScenePictures[size_t(sceneNumber)][0] + st.PictureSetLetter);
-    PlayUpdate(p, 2);
+    PlayUpdate(p, PlayPhase::FeedOnly);
     const Image* pic = p.engine.PictureOf(temp.Handle);
     if (pic) {
         if (st.ActivationComplete) {
@@ -74,107 +72,113 @@ void drawBasePicture(Program& p, int sceneNumber) {
             copy();
         }
     }
-    PlayUpdate(p, 2);
+    PlayUpdate(p, PlayPhase::FeedOnly);
 }
 
-}  // namespace
+// The scene asked for, on the scene bits: the base scenes (main, matrix, effects) replace each
+// other; the panels (mixer, time stretch) follow their buttons or close.
+void matrixScene(Program& p) {
+    SofortAus(p, SofortKind::Normal);
+    for (int obj : {B_HSTOP, B_HRECORD, B_HPLAY}) off(p, obj);
+    stopMix(p, EffectStop::Effekt);
+    if (on(p, B_HYPER)) {
+        for (int bit : {kSceneStretch, kSceneMixer, kSceneSound, kSceneEffect, kSceneDrum, kSceneHaupt})
+            SMinus(p, bit);
+        SPlus(p, kSceneMatrix);
+        off(p, B_PADS);
+        off(p, B_EFFECTS);
+    } else {
+        SMinus(p, kSceneMatrix);
+        SPlus(p, kSceneHaupt);
+    }
+}
 
-void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand) {
+void effectScene(Program& p) {
+    SofortAus(p, SofortKind::Normal);
+    stopMix(p, EffectStop::Immer);
+    if (on(p, B_EFFECTS)) {
+        for (int bit : {kSceneDrum, kSceneMatrix, kSceneHaupt}) SMinus(p, bit);
+        SPlus(p, kSceneEffect);
+        off(p, B_HYPER);
+        off(p, B_PADS);
+    } else {
+        SMinus(p, kSceneEffect);
+        SPlus(p, kSceneHaupt);
+    }
+}
+
+void mainScene(Program& p) {
+    SofortAus(p, SofortKind::Normal);
+    stopMix(p, EffectStop::Effekt);
+    SPlus(p, kSceneHaupt);
+    for (int bit : {kSceneDrum, kSceneMatrix, kSceneEffect}) SMinus(p, bit);
+    for (int obj : {B_HYPER, B_PADS, B_EFFECTS}) off(p, obj);
+}
+
+void mixerScene(Program& p, SceneChange change) {
+    if (on(p, B_MIXER) && change == SceneChange::Follow) {
+        SPlus(p, kSceneMixer);
+        if (IsSceneVisible(p, kSceneStretch) || on(p, B_STRETCH)) {
+            FadeOut(p, B_STRETCH);
+            off(p, B_STRETCH);
+            SMinus(p, kSceneStretch);
+        }
+        SMinus(p, kSceneSound);
+    } else {
+        SMinus(p, kSceneMixer);
+        if (change == SceneChange::Close) {
+            FadeOut(p, B_MIXER);
+            off(p, B_MIXER);
+        }
+    }
+}
+
+void stretchScene(Program& p, SceneChange change) {
+    SofortAus(p, SofortKind::Normal);
+    if (on(p, B_STRETCH) && change == SceneChange::Follow) {
+        SPlus(p, kSceneStretch);
+        // The mirror of the mixer's rule: the mixer closes when it shows or its button is on.
+        if (IsSceneVisible(p, kSceneMixer) || on(p, B_MIXER)) {
+            FadeOut(p, B_MIXER);
+            SMinus(p, kSceneMixer);
+            off(p, B_MIXER);
+        }
+        SMinus(p, kSceneSound);
+    } else {
+        SMinus(p, kSceneStretch);
+        if (change == SceneChange::Close) {
+            FadeOut(p, B_STRETCH);
+            off(p, B_STRETCH);
+        }
+    }
+}
+
+// A base scene that changed: its picture, its looks and its objects. True when one did.
+bool showBaseScene(Program& p) {
     Screen& s = p.screen;
     Startup& st = p.start;
-    p.engine.RWaveParam(WaveParam::LongScreenWork, 1);  // a long screen operation starts
-    WaitCursor(p);
-    ++s.DrawDepth;
-    BlendFertig(p);
-
-    if (is(befehl, "Matrixbild")) {
-        SofortAus(p, "");
-        for (int obj : {B_HSTOP, B_HRECORD, B_HPLAY}) off(p, obj);
-        stopMix(p, "effekt");
-        if (on(p, B_HYPER)) {
-            for (int bit : {kSceneStretch, kSceneMixer, kSceneSound, kSceneEffect, kSceneDrum, kSceneHaupt})
-                SMinus(p, bit);
-            SPlus(p, kSceneMatrix);
-            off(p, B_PADS);
-            off(p, B_EFFECTS);
-        } else {
-            SMinus(p, kSceneMatrix);
-            SPlus(p, kSceneHaupt);
-        }
-    } else if (is(befehl, "Effektbild")) {
-        SofortAus(p, "");
-        stopMix(p, "immer");
-        if (on(p, B_EFFECTS)) {
-            for (int bit : {kSceneDrum, kSceneMatrix, kSceneHaupt}) SMinus(p, bit);
-            SPlus(p, kSceneEffect);
-            off(p, B_HYPER);
-            off(p, B_PADS);
-        } else {
-            SMinus(p, kSceneEffect);
-            SPlus(p, kSceneHaupt);
-        }
-    } else if (is(befehl, "Hauptbild")) {
-        SofortAus(p, "");
-        stopMix(p, "effekt");
-        SPlus(p, kSceneHaupt);
-        for (int bit : {kSceneDrum, kSceneMatrix, kSceneEffect}) SMinus(p, bit);
-        for (int obj : {B_HYPER, B_PADS, B_EFFECTS}) off(p, obj);
-    } else if (is(befehl, "Mixerbild")) {
-        if (on(p, B_MIXER) && neuerZustand != 2) {
-            SPlus(p, kSceneMixer);
-            if (IsSceneVisible(p, kSceneStretch) || on(p, B_STRETCH)) {
-                FadeOut(p, B_STRETCH);
-                off(p, B_STRETCH);
-                SMinus(p, kSceneStretch);
-            }
-            SMinus(p, kSceneSound);
-        } else {
-            SMinus(p, kSceneMixer);
-            if (neuerZustand == 2) {
-                FadeOut(p, B_MIXER);
-                off(p, B_MIXER);
-            }
-        }
-    } else if (is(befehl, "TimeStretchbild")) {
-        SofortAus(p, "");
-        if (on(p, B_STRETCH) && neuerZustand != 2) {
-            SPlus(p, kSceneStretch);
-            // The mirror of the mixer's rule: the mixer closes when it shows or its button is on.
-            if (IsSceneVisible(p, kSceneMixer) || on(p, B_MIXER)) {
-                FadeOut(p, B_MIXER);
-                SMinus(p, kSceneMixer);
-                off(p, B_MIXER);
-            }
-            SMinus(p, kSceneSound);
-        } else {
-            SMinus(p, kSceneStretch);
-            if (neuerZustand == 2) {
-                FadeOut(p, B_STRETCH);
-                off(p, B_STRETCH);
-            }
-        }
-    }
-
-    // The sound groups are the default panel.
-    if (!(s.SceneMask & (kSceneMixer | kSceneStretch | kSceneSound | kSceneMatrix))) SPlus(p, kSceneSound);
-
-    int base = 0, sceneNumber = 0;
+    int base = 0;
     for (SceneBit bit : {kSceneHaupt, kSceneMatrix, kSceneEffect})
         if ((s.SceneMask & bit) && s.CurrentBaseScene != bit) base = bit;
-    bool full = base != 0;
-    if (full) {
-        sceneNumber = SceneNumberOfBit(base);
-        drawBasePicture(p, sceneNumber);
-        G_AInit(p, st.PictureDir + s.ScenePictures[size_t(sceneNumber)][1] + st.PictureSetLetter);
-        s.CurrentBaseScene = base;
-        s.CurrentPanel = 0;
-        if (IsSceneVisible(p, kSceneEffect)) EffectsLoopChoiceOn(p);
-        AktiviereElemente(p, s.CurrentBaseScene);
-        PlayUpdate(p, 2);
-        if (IsSceneVisible(p, kSceneMatrix)) FadeToAlternate(p, B_HYPER);
-        if (IsSceneVisible(p, kSceneEffect)) FadeToAlternate(p, B_EFFECTS);
-    }
+    if (base == 0) return false;
+    int sceneNumber = SceneNumberOfBit(base);
+    drawBasePicture(p, sceneNumber);
+    G_AInit(p, st.PictureDir + s.ScenePictures[size_t(sceneNumber)][1] + st.PictureSetLetter);
+    s.CurrentBaseScene = base;
+    s.CurrentPanel = 0;
+    if (IsSceneVisible(p, kSceneEffect)) EffectsLoopChoiceOn(p);
+    AktiviereElemente(p, s.CurrentBaseScene);
+    PlayUpdate(p, PlayPhase::FeedOnly);
+    if (IsSceneVisible(p, kSceneMatrix)) FadeToAlternate(p, B_HYPER);
+    if (IsSceneVisible(p, kSceneEffect)) FadeToAlternate(p, B_EFFECTS);
+    return true;
+}
 
+// A panel that changed: its picture (loaded once while it stays) and its objects. Gives the panel's
+// scene number, 0 when none changed.
+int showPanel(Program& p) {
+    Screen& s = p.screen;
+    Startup& st = p.start;
     int panelScene = 0, anchor = 0;
     if ((s.SceneMask & kSceneMixer) && s.CurrentPanel != kSceneMixer) {
         s.CurrentPanel = kSceneMixer;
@@ -190,24 +194,30 @@ void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand) {
         s.CurrentPanel = kSceneSound;
         panelScene = SceneNumberOfBit(kSceneSound), anchor = P_SOUNDS;
     }
-    if (panelScene) {
-        std::string name = st.PictureDir + s.ScenePictures[size_t(panelScene)][0] + st.PictureSetLetter;
-        if (Lower(Trim(s.PanelPicture.FileName)) != Lower(name)) {
-            if (s.LoadedPictures[1].Handle >= 0) p.engine.AClose(s.LoadedPictures[1].Handle);
-            s.PanelPicture = PictureRecord();
-            s.PanelPicture.FileName = name;
-            if (!p.engine.ALoad(s.PanelPicture)) s.PanelPicture.Handle = -1;
-        }
-        s.LoadedPictures[1] = s.PanelPicture;
-        PlayUpdate(p, 2);
-        const auto& a = s.Objects[size_t(anchor)].Coords;
-        Male(p, a[0], a[1], a[8], a[9], SlotPicture(p, 1), a[2], a[3]);
-        PlayUpdate(p, 2);
-        AktiviereElemente(p, s.CurrentPanel);
+    if (!panelScene) return 0;
+    std::string name = st.PictureDir + s.ScenePictures[size_t(panelScene)][0] + st.PictureSetLetter;
+    if (Lower(Trim(s.PanelPicture.FileName)) != Lower(name)) {
+        if (s.LoadedPictures[1].Handle >= 0) p.engine.AClose(s.LoadedPictures[1].Handle);
+        s.PanelPicture = PictureRecord();
+        s.PanelPicture.FileName = name;
+        if (!p.engine.ALoad(s.PanelPicture)) s.PanelPicture.Handle = -1;
     }
+    s.LoadedPictures[1] = s.PanelPicture;
+    PlayUpdate(p, PlayPhase::FeedOnly);
+    const auto& a = s.Objects[size_t(anchor)].Coords;
+    Male(p, a[0], a[1], a[8], a[9], SlotPicture(p, 1), a[2], a[3]);
+    PlayUpdate(p, PlayPhase::FeedOnly);
+    AktiviereElemente(p, s.CurrentPanel);
+    return panelScene;
+}
 
+// What the scenes now shown need beyond their pictures: the arrangement, the studios' controls,
+// the transport's lights and the sliders.
+void fillScenes(Program& p, bool full, int panelScene) {
+    Screen& s = p.screen;
+    Startup& st = p.start;
     bool mainShown = IsSceneVisible(p, kSceneHaupt), matrixShown = IsSceneVisible(p, kSceneMatrix);
-    if (mainShown) Effektstop(p, "effekt");
+    if (mainShown) Effektstop(p, EffectStop::Effekt);
     if (!IsSceneVisible(p, kSceneStretch)) StretchPanelLeft(p);
     if (IsSceneVisible(p, kSceneSound) && (full || panelScene == SceneNumberOfBit(kSceneSound)) && st.ActivationComplete)
         SButt(p, groupIndex(s.GroupButton));
@@ -248,15 +258,38 @@ void SzeneAktivieren(Program& p, std::string_view befehl, int neuerZustand) {
         OpenHyperGenerator(p);
     }
     if (IsSceneVisible(p, kSceneStretch)) StretchPanelShown(p);
-    PlayUpdate(p, 2);
+    PlayUpdate(p, PlayPhase::FeedOnly);
     ReglerAktivieren(p);
     if (full && mainShown) ReglerSetAdderOf(p, R_HSCROLL, 667);
+}
+
+}  // namespace
+
+void SzeneAktivieren(Program& p, Scene scene, SceneChange change) {
+    Screen& s = p.screen;
+    p.engine.RWaveParam(WaveParam::LongScreenWork, 1);  // a long screen operation starts
+    WaitCursor(p);
+    ++s.DrawDepth;
+    BlendFertig(p);
+    switch (scene) {
+        case Scene::Matrixbild: matrixScene(p); break;
+        case Scene::Effektbild: effectScene(p); break;
+        case Scene::Hauptbild: mainScene(p); break;
+        case Scene::Mixerbild: mixerScene(p, change); break;
+        case Scene::TimeStretchbild: stretchScene(p, change); break;
+        case Scene::Padbild: break;  // the pads have no scene of their own: only the panels below
+    }
+    // The sound groups are the default panel.
+    if (!(s.SceneMask & (kSceneMixer | kSceneStretch | kSceneSound | kSceneMatrix))) SPlus(p, kSceneSound);
+    bool full = showBaseScene(p);
+    int panelScene = showPanel(p);
+    fillScenes(p, full, panelScene);
     --s.DrawDepth;
     DefaultCursor(p);
     if (p.transport.Playing) p.engine.RWaveParam(WaveParam::LongScreenWork, 0);
 }
 
-void AktiviereGruppe(Program& p, int onr, bool umschalt, std::string_view mode) {
+void AktiviereGruppe(Program& p, int onr, bool umschalt, GroupChoice choice) {
     Screen& s = p.screen;
     int previous = s.GroupButton;
     s.GroupButton = onr;
@@ -270,10 +303,10 @@ void AktiviereGruppe(Program& p, int onr, bool umschalt, std::string_view mode) 
     }
     s.SetState(onr, 1);
     if (umschalt) {
-        if (IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, "TimeStretchbild", 2);
-        if (IsSceneVisible(p, kSceneMixer)) SzeneAktivieren(p, "Mixerbild", 2);
+        if (IsSceneVisible(p, kSceneStretch)) SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Close);
+        if (IsSceneVisible(p, kSceneMixer)) SzeneAktivieren(p, Scene::Mixerbild, SceneChange::Close);
     }
-    if (!(Lower(mode) == "save" && onr == previous)) ResetBrowserScroll(p);
+    if (!(choice == GroupChoice::Save && onr == previous)) ResetBrowserScroll(p);
     SButt(p, groupIndex(onr));
     --s.DrawDepth;
 }

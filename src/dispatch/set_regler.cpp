@@ -58,7 +58,7 @@ int SetRegler(Program& p, int num) {
         SampleEditorVolume(p, v);
         return -1;
     }
-    SofortAus(p, "quickregler");
+    SofortAus(p, SofortKind::QuickRegler);
     int obj = c.SliderObjects[size_t(num)];
     p.screen.SetState(obj, v);
     int u = 32767 - v;
@@ -72,14 +72,14 @@ int SetRegler(Program& p, int num) {
     } else if (obj == R_TEMPO) {
         int pitch = RoundHalfEven(v * 12600.0 / 32767.0);
         int tempo = RoundHalfEven((pitch + 37800) * 140.0 / 44100.0);
-        p.engine.ASetPitch(315 * (tempo - 120));
+        p.engine.ASetPitch(PitchFromTempo(tempo));
         if (p.mix.Settings.Tempo != tempo) p.arrangement.Modified = true;  // a mix setting: saved with the mix
         p.mix.Settings.Tempo = tempo;
         // The knob rests where its tempo lies, so the next click beside it steps exactly one.
         if (TempoSliderValue(tempo) != v) SetSliderAndState(p, R_TEMPO, TempoSliderValue(tempo));
         char text[32];
         std::snprintf(text, sizeof text, "%3d", tempo);
-        Textanzeige(p, "Mix", text + p.Text(177));
+        Textanzeige(p, "Mix", text + p.Text(M_BPM));
         p.transport.TimeDisplayHold = p.platform.GetClock().Now() + 1000;
     } else if (obj == R_HSCROLL) {
         p.arrangement.RequestedFirstBar = RoundHalfEven(v * double(kLastFirstBar) / 32767.0);

@@ -19,10 +19,10 @@
 namespace nubo {
 
 void EndeMeldung(Program& p, int button) {
-    AllStop(p, "Normal");
+    AllStop(p, StopKind::Normal);
     // The warning about unsaved changes only when there are some.
-    std::string question = p.arrangement.Modified ? p.Text(176) + "\r\r" + p.Text(61) : p.Text(61);
-    int answer = p.dialogs.MsgBox(question, p.Text(2), MsgButtons::YesNo);
+    std::string question = p.arrangement.Modified ? p.Text(M_QUIT) + "\r\r" + p.Text(M_QUIT_QUESTION) : p.Text(M_QUIT_QUESTION);
+    int answer = p.dialogs.MsgBox(question, p.Text(M_TITLE), MsgButtons::YesNo);
     if (answer == IdYes) {
         Schluss(p);
     } else if (button > 0) {
@@ -34,7 +34,7 @@ void EndeMeldung(Program& p, int button) {
 void Schluss(Program& p) {
     WaitCursor(p);
     if (p.start.EngineReady == 1) {
-        Effektstop(p, "immer");
+        Effektstop(p, EffectStop::Immer);
         p.gfx.GFX_SampleClose();
         p.gfx.GFX_VolBarClose();
         p.engine.AStop();
@@ -57,7 +57,7 @@ void EndSession(Program& p) {
     // (a hyper take in the library), and so belongs to the work kept below.
     if (p.start.EngineReady == 1 && p.start.ActivationComplete) {
         if (HyperRecordingPhase(p) == 1) EndHyperTake(p, true);
-        AllStop(p, "Normal");
+        AllStop(p, StopKind::Normal);
     }
     std::string error;
     if (p.arrangement.Modified && !WriteRecovery(p, error)) {

@@ -226,7 +226,7 @@ std::string BrowserHelpText(Program& p, int x, int y) {
            });
 }
 
-void ReselectLastGroup(Program& p) { p.hooks.AktiviereGruppe(p, p.screen.LastGroupButton, false, ""); }
+void ReselectLastGroup(Program& p) { p.hooks.AktiviereGruppe(p, p.screen.LastGroupButton, false, GroupChoice::Normal); }
 
 void ClearMarks(Program& p) {
     BrowserState& s = br(p);
@@ -261,7 +261,7 @@ int SampleKlick(Program& p, int button, int, int x, int y) {
     }
     if (button == kRightButton) {
         s.ShowCurrentMarked = true;
-        p.hooks.AllStop(p, "Normal");
+        p.hooks.AllStop(p, StopKind::Normal);
         ShowSampleMenu(p, x + p.start.OriginX, y + p.start.OriginY);
         return -1;
     }
@@ -362,11 +362,11 @@ void SelSa(Program& p, int shift, int x, int y, int width, int height) {
 }
 
 std::vector<std::string> SampleMenuItems(const Program& p) {
-    std::vector<std::string> items = {p.Text(106), p.Text(107), p.Text(108), p.Text(121)};
+    std::vector<std::string> items = {p.Text(M_SORT_IMPORT), p.Text(M_SORT_ALPHA), p.Text(M_SORT_HARM), p.Text(M_SORT_LENGTH)};
     int n = p.library.Browser.CurrentSample;
     if (InGruppe(p, n, 1) || InGruppe(p, n, 2)) {
         const SampleTable& t = p.library.Samples;
-        items.push_back(p.Text(109));
+        items.push_back(p.Text(M_SAMPLE_NAME));
         bool recording = t.FilePath[size_t(n)].find("recsav") != std::string::npos ||
                          t.FilePath[size_t(n)].find("RECSAV") != std::string::npos;
         items.push_back(p.Text(t.Name2[size_t(n)].size() >= 251 || recording ? 163 : 110));

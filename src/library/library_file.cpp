@@ -211,7 +211,7 @@ bool ReadLibraryFile(Program& p, const std::string& path) {
     return ok;
 }
 
-void LoadZEBs(Program& p, std::string_view) {
+void LoadZEBs(Program& p) {
     std::string user = p.start.WindowsDir + "l_demo20.inf";
     // A missing library file leaves the table empty and the settings unchanged.
     ReadLibraryFile(p, FileExists(user) ? user : p.start.RootDir + "zeb/l_demo20.inf");

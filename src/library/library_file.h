@@ -9,8 +9,8 @@ namespace nubo {
 
 struct Program;
 
-// Reads the user's copy (WindowsDir) when it exists, else the installed file. mode: "aktiv".
-void LoadZEBs(Program& p, std::string_view mode);
+// Reads the user's copy (WindowsDir) when it exists, else the installed file.
+void LoadZEBs(Program& p);
 // Parses a library file into the settings and the SampleTable. A damaged record is skipped;
 // false when the file cannot be read. The file is read as a stream: whatever it holds, no more
 // than one record is kept at a time.

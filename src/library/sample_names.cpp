@@ -86,7 +86,7 @@ std::string StoredNameLine(const std::string& typed) {
 }
 
 void msgname(Program& p) {
-    p.hooks.AllStop(p, "Normal");
+    p.hooks.AllStop(p, StopKind::Normal);
     BrowserState& b = p.library.Browser;
     const int n = b.CurrentSample;
     if (n <= 0 || n >= kSampleSlots) return;
@@ -96,7 +96,7 @@ void msgname(Program& p) {
     f.W = 4104;
     f.H = 2700;
     f.FontName = "Arial";
-    FormItem title = MakeFormItem(FormItemKind::Label, "Label1", 2052, 72, 0, 0, p.Text(111));
+    FormItem title = MakeFormItem(FormItemKind::Label, "Label1", 2052, 72, 0, 0, p.Text(M_NAME_TITLE));
     title.Centred = title.Bold = true;
     FormItem path = MakeFormItem(FormItemKind::Label, "Label4", 2004, 396, 0, 0, lower(t.FilePath[size_t(n)]));
     path.Centred = path.Small = true;
@@ -106,11 +106,11 @@ void msgname(Program& p) {
     text1.Edit.MaxChars = text2.Edit.MaxChars = 1000;
     text1.Edit.SetText(Latin1ToUtf8(trim(t.Name[size_t(n)])));
     text2.Edit.SetText(Latin1ToUtf8(trim(t.Name2[size_t(n)])));
-    FormItem ok = MakeFormItem(FormItemKind::Button, "Ok", 2376, 2196, 1368, 372, p.Text(115));
-    FormItem cancel = MakeFormItem(FormItemKind::Button, "abb", 372, 2196, 1368, 372, p.Text(114));
+    FormItem ok = MakeFormItem(FormItemKind::Button, "Ok", 2376, 2196, 1368, 372, p.Text(M_OK));
+    FormItem cancel = MakeFormItem(FormItemKind::Button, "abb", 372, 2196, 1368, 372, p.Text(M_CANCEL));
     ok.Bold = cancel.Bold = ok.Default = cancel.Cancel = true;
-    f.Items = {title, path, MakeFormItem(FormItemKind::Label, "Label3", 360, 720, 0, 0, p.Text(112)), text1,
-               MakeFormItem(FormItemKind::Label, "Label2", 360, 1380, 0, 0, p.Text(113)), text2, ok, cancel};
+    f.Items = {title, path, MakeFormItem(FormItemKind::Label, "Label3", 360, 720, 0, 0, p.Text(M_NAME_LINE1)), text1,
+               MakeFormItem(FormItemKind::Label, "Label2", 360, 1380, 0, 0, p.Text(M_NAME_LINE2)), text2, ok, cancel};
     ClearMarks(p);
     SButt(p, p.library.BrowserGroup);
     if (p.dialogs.RunForm(f) == f.Find("Ok")) {
@@ -133,7 +133,7 @@ void imloe(Program& p) {
     bool deleted = false;
     const bool marked = BrowserHasMarks(p);
     if (marked) {
-        if (p.dialogs.MsgBox(p.Text(66), p.Text(67), MsgButtons::YesNo, MsgIcon::Warning) == IdYes) {
+        if (p.dialogs.MsgBox(p.Text(M_DELETE_SELECTED), p.Text(M_DELETE_SELECTED_T), MsgButtons::YesNo, MsgIcon::Warning) == IdYes) {
             for (int k = 0; k < b.ButtonCount; ++k) {
                 const BrowserButton& button = b.PageButtons[size_t(k)];
                 int n = button.Sample;
@@ -161,14 +161,14 @@ void imloe(Program& p) {
             if (IsStudioResultPath(file)) {
                 ask = user;  // a studio result in the special range is not the user's to delete here
                 withFile = true;
-                text = p.Text(252) + " " + label + " (" + file + ") " + p.Text(253);
-                title = p.Text(254);
+                text = p.Text(M_DELETE_STUDIO) + " " + label + " (" + file + ") " + p.Text(M_DELETE_STUDIO2);
+                title = p.Text(M_DELETE_STUDIO_T);
             } else if (!user) {
-                text = p.Text(249) + " " + label + " " + p.Text(250);
-                title = p.Text(251);
+                text = p.Text(M_DELETE_RESULT) + " " + label + " " + p.Text(M_DELETE_RESULT2);
+                title = p.Text(M_DELETE_RESULT_T);
             } else {
-                text = p.Text(160) + " " + label + " (" + file + ") " + p.Text(161);
-                title = p.Text(162);
+                text = p.Text(M_DELETE_IMPORT) + " " + label + " (" + file + ") " + p.Text(M_DELETE_IMPORT2);
+                title = p.Text(M_DELETE_IMPORT_T);
             }
             if (ask && p.dialogs.MsgBox(text, title, MsgButtons::YesNo, MsgIcon::Warning) == IdYes) {
                 ClearMarks(p);

@@ -27,7 +27,7 @@ void showImported(Program& p) {
     RebuildImportOrder(p);
     sorting(p, false);
     ResetBrowserScroll(p);
-    p.hooks.AktiviereGruppe(p, kMySoundsButton, false, "");
+    p.hooks.AktiviereGruppe(p, kMySoundsButton, false, GroupChoice::Normal);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ std::string dialogFoldersFile(const Program& p) {
 
 // The mix the user loaded or saved, as opposed to the start mix that comes with the program.
 bool hasOwnMixFile(const Program& p) {
-    return !p.mix.MixName.empty() && !p.start.MixPath.empty() && p.start.MixPath != p.start.BaseDir + p.Text(78) &&
+    return !p.mix.MixName.empty() && !p.start.MixPath.empty() && p.start.MixPath != p.start.BaseDir + p.Text(M_START_MIX) &&
            DirExists(folderOf(p.start.MixPath));
 }
 
@@ -71,11 +71,11 @@ std::string writeFolder(const Program& p, const std::string& last) {
 // A chosen file that exists is replaced only when the user says so.
 bool confirmReplace(Program& p, const std::string& path) {
     if (!FileExists(path)) return true;
-    return p.dialogs.MsgBox(path + " " + p.Text(281), p.Text(282), MsgButtons::YesNo, MsgIcon::Warning) == IdYes;
+    return p.dialogs.MsgBox(path + " " + p.Text(M_REPLACE), p.Text(M_REPLACE_T), MsgButtons::YesNo, MsgIcon::Warning) == IdYes;
 }
 
 bool askDiscard(Program& p) {
-    return p.dialogs.MsgBox(p.Text(1), p.Text(2), MsgButtons::YesNo, MsgIcon::Warning) == IdYes;
+    return p.dialogs.MsgBox(p.Text(M_DISCARD), p.Text(M_TITLE), MsgButtons::YesNo, MsgIcon::Warning) == IdYes;
 }
 
 void resetViewToStart(Program& p) {
@@ -92,21 +92,21 @@ static_assert(A_L17 == A_L1 + 16 && A_R17 == A_R1 + 16 && A_ML16 == A_ML1 + 15 &
 static_assert(R_VOL16 == R_VOL1 + 15);
 
 // What a read mix brings to the screen and the engine: view, tracks, ruler, controls and tempo.
-static void showLoadedMix(Program& p, std::string_view mode) {
+static void showLoadedMix(Program& p, MixLoad kind) {
     MixState& m = p.mix;
     Track& special = p.arrangement.Tracks[kSpecialTrack];
     special.Count = 0;
     special.Events[0] = PlacedSample{};
     ShowMixName(p);
     resetViewToStart(p);
-    if (mode != "demo") {
+    if (kind != MixLoad::Demo) {
         MarkAllTracksDirty(p);
         ZSpuren(p);
         UpdateRuler(p);
     }
     ApplyTrackSettings(p);
     SetSliderAndState(p, R_TEMPO, TempoSliderValue(m.Settings.Tempo));
-    p.engine.ASetPitch(315 * (m.Settings.Tempo - 120));
+    p.engine.ASetPitch(PitchFromTempo(m.Settings.Tempo));
     p.arrangement.Modified = false;
 }
 
@@ -165,12 +165,12 @@ void RemoveStaleTemporaryFiles(const Program& p) {
 void StartMix(Program& p) {
     MixState& m = p.mix;
     m.LastExportDir = m.LastSaveDir = p.start.SampleDir;
-    p.start.MixPath = p.start.BaseDir + p.Text(78);
+    p.start.MixPath = p.start.BaseDir + p.Text(M_START_MIX);
     m.LastDialogPath = p.start.MixPath;
     m.LastLoadDir = folderOf(m.LastDialogPath);
     ReadDialogFolders(m, dialogFoldersFile(p));
     RemoveStaleTemporaryFiles(p);
-    LoadMixFile(p, "start");
+    LoadMixFile(p, MixLoad::Start);
     OfferRecovery(p);
 }
 
@@ -182,7 +182,7 @@ void OfferRecovery(Program& p) {
     std::string file = RecoveryFile(p);
     if (file.empty() || !FileExists(file)) return;
     TestPoint("recovery offer");
-    bool wanted = p.dialogs.MsgBox(p.Text(283), p.Text(2), MsgButtons::YesNo, MsgIcon::Information) == IdYes;
+    bool wanted = p.dialogs.MsgBox(p.Text(M_RECOVER), p.Text(M_TITLE), MsgButtons::YesNo, MsgIcon::Information) == IdYes;
     // The session ended while the question waited or the work loaded: nobody answered, so the work
     // stays for the next start.
     if (SessionEnding()) return;
@@ -197,20 +197,20 @@ void OfferRecovery(Program& p) {
         } else {
             p.mix.MixName.clear();  // an older program's recovery: a mix without a file of its own
         }
-        showLoadedMix(p, "laden");
+        showLoadedMix(p, MixLoad::Laden);
         p.arrangement.Modified = true;
     }
     if (SessionEnding()) return;
     RemoveFile(file);
 }
 
-void NewMix(Program& p, int mode) {
-    if (mode == 1) {
-        AllStop(p, "Normal");
+void NewMix(Program& p, NewMixKind kind) {
+    if (kind == NewMixKind::Ask) {
+        AllStop(p, StopKind::Normal);
         // Nothing to lose, nothing to ask.
         if (p.arrangement.Modified && !askDiscard(p)) return;
     }
-    if (mode != 2) SaveUndo(p);
+    if (kind != NewMixKind::NoUndo) SaveUndo(p);
     p.mix.MixName.clear();
     ShowMixName(p);
     resetViewToStart(p);
@@ -228,7 +228,7 @@ void NewMix(Program& p, int mode) {
     ApplyTrackSettings(p);  // the buttons, the mixer's faders and the engine follow
 }
 
-void NewMixCommand(Program& p) { NewMix(p, 1); }
+void NewMixCommand(Program& p) { NewMix(p, NewMixKind::Ask); }
 
 void LoadMixCommand(Program& p) {
     MixState& m = p.mix;
@@ -242,7 +242,7 @@ void LoadMixCommand(Program& p) {
     if (!result.empty()) {
         m.LastLoadDir = folderOf(result);
         WriteDialogFolders(m, dialogFoldersFile(p));
-        LoadMixFile(p, "laden");
+        LoadMixFile(p, MixLoad::Laden);
     }
     DefaultCursor(p);
 }
@@ -253,11 +253,11 @@ void LoadDroppedMix(Program& p, const std::string& path) {
     m.LastDialogPath = path;
     m.LastLoadDir = folderOf(path);
     WriteDialogFolders(m, dialogFoldersFile(p));
-    LoadMixFile(p, "laden");
+    LoadMixFile(p, MixLoad::Laden);
     DefaultCursor(p);
 }
 
-void LoadMixFile(Program& p, std::string_view mode) {
+void LoadMixFile(Program& p, MixLoad kind) {
     MixState& m = p.mix;
     std::string path = ToNativePath(m.LastDialogPath);
     TestPoint("mix load");
@@ -265,8 +265,8 @@ void LoadMixFile(Program& p, std::string_view mode) {
     // A failed load has said why and left the open mix untouched (no start mix: an empty one).
     if (!ReadMix(p, path, p.start.SampleDir)) return;
     m.MixName = fileNameOf(path);
-    if (mode == "laden") p.start.MixPath = path;
-    showLoadedMix(p, mode);
+    if (kind == MixLoad::Laden) p.start.MixPath = path;
+    showLoadedMix(p, kind);
 }
 
 void SaveMixCommand(Program& p) {
@@ -304,12 +304,12 @@ void SaveMixCommand(Program& p) {
     probe.Discard();
     if (!writable) {
         DefaultCursor(p);
-        p.dialogs.MsgBox(p.Text(55) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_SAVE_FAILED2) + " " + path + " " + p.Text(M_SAVE_FAILED), p.Text(M_SAVE_FAILED_T), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     if (!SaveMixFile(p, path)) {
         DefaultCursor(p);
-        p.dialogs.MsgBox(p.Text(55) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_SAVE_FAILED2) + " " + path + " " + p.Text(M_SAVE_FAILED), p.Text(M_SAVE_FAILED_T), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     m.MixName = fileNameOf(path);
@@ -338,7 +338,7 @@ void ExportWaveCommand(Program& p) {
         int bars = last.SampleNo >= 0 && last.SampleNo < kSampleSlots ? p.library.Samples.Bars[size_t(last.SampleNo)] : 0;
         end = std::max(end, last.Position + bars * kTicksPerBar - last.CutEnd);
     }
-    m.ExportBars = int(std::nearbyint(end / 128.0));
+    m.ExportBars = int(std::nearbyint(end / double(kTicksPerBar)));
     int estimate = int(int64_t(m.ExportBars) * kBytesPerBarInt / 1048576) + 1;
     p.dialogs.SetWaveExportSize(estimate);
     p.dialogs.StartFolder = writeFolder(p, m.LastExportDir);
@@ -364,9 +364,9 @@ void ExportWaveCommand(Program& p) {
     int64_t freeMb = p.engine.AGetFree(folderOf(path).empty() ? std::string(".") : folderOf(path));
     if (freeMb >= 0 && freeMb < estimate) {
         DefaultCursor(p);
-        p.dialogs.MsgBox(p.Text(48) + " " + std::to_string(estimate) + " " + p.Text(49) + " " + std::to_string(freeMb) +
-                             " " + p.Text(50),
-                         p.Text(51), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_DISK_FULL) + " " + std::to_string(estimate) + " " + p.Text(M_DISK_FULL2) + " " + std::to_string(freeMb) +
+                             " " + p.Text(M_DISK_FULL3),
+                         p.Text(M_DISK_FULL_T), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     Transport& t = p.transport;
@@ -377,13 +377,13 @@ void ExportWaveCommand(Program& p) {
     if (!p.engine.AExport(path, int64_t(m.ExportBars) * kBytesPerBarInt)) {
         t.ExportRunning = false;
         DefaultCursor(p);
-        p.dialogs.MsgBox(p.Text(280) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_EXPORT_FAILED2) + " " + path + " " + p.Text(M_SAVE_FAILED), p.Text(M_SAVE_FAILED_T), MsgButtons::Ok, MsgIcon::Warning);
         return;
     }
     TaktAufNull(p);
     p.platform.Invalidate(p.platform.Picture().bounds());
     t.LoopOn = false;
-    PlayInit(p, "Normal");
+    PlayInit(p, PlayStart::Normal);
 }
 
 void ShowDiskMenu(Program& p, int show, int x, int y) {

@@ -3,17 +3,19 @@
 #include <string>
 #include <string_view>
 
+#include "program/modes.h"
+
 namespace nubo {
 
 struct Program;
 
 void StartMix(Program& p);                          // at start-up: the start mix
-void NewMix(Program& p, int mode);                  // 1 asks first; 2 saves no undo file
+void NewMix(Program& p, NewMixKind kind);
 void LoadMixCommand(Program& p);
 // A mix dropped on the window: loaded as if chosen in the load dialog, after the unsaved-changes
 // question.
 void LoadDroppedMix(Program& p, const std::string& path);
-void LoadMixFile(Program& p, std::string_view mode);  // loads p.mix.LastDialogPath: "laden", "start", "demo"
+void LoadMixFile(Program& p, MixLoad kind);  // loads p.mix.LastDialogPath
 void SaveMixCommand(Program& p);
 bool SaveMixFile(Program& p, const std::string& path);
 void ExportWaveCommand(Program& p);

@@ -134,7 +134,7 @@ int32_t MixLengthValue(const Program& p) {
             e = std::max(e, end);
         }
     }
-    return int32_t(std::nearbyint(double(e) / 128.0 * (1.7142857142857142 * p.mix.Settings.Tempo / 140.0)));
+    return int32_t(std::nearbyint(double(e) / kTicksPerBar * (1.7142857142857142 * p.mix.Settings.Tempo / 140.0)));
 }
 
 std::vector<uint8_t> EncodeMix(Program& p, bool plus) {
@@ -444,7 +444,7 @@ std::vector<UnpackedWave> unpackWaves(Program& p, Reader& r, const std::string& 
         const uint8_t* bytes = r.at(r.pos);
         r.skip(size_t(m));
         if (freeBytes < m) {
-            p.dialogs.MsgBox(p.Text(217), p.Text(218), MsgButtons::Ok, MsgIcon::Warning);
+            p.dialogs.MsgBox(p.Text(M_UNPACK_FULL), p.Text(M_UNPACK_FULL_T), MsgButtons::Ok, MsgIcon::Warning);
             break;
         }
         std::string name = FitNameLength(SafeFileName(stored));
@@ -602,7 +602,7 @@ ParseResult parseMix(const uint8_t* data, size_t size, const std::array<MixExtra
 
 // The message about a file that is no mix this program can read names it first.
 static void reportUnreadable(Program& p, const std::string& shownName) {
-    p.dialogs.MsgBox(shownName.empty() ? p.Text(7) : shownName + "\r\n" + p.Text(7), p.Text(2), MsgButtons::Ok,
+    p.dialogs.MsgBox(shownName.empty() ? p.Text(M_UNREADABLE) : shownName + "\r\n" + p.Text(M_UNREADABLE), p.Text(M_TITLE), MsgButtons::Ok,
                      MsgIcon::Warning);
 }
 
@@ -613,7 +613,7 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
     ParseResult result = parseMix(data, size, p.mix.MixExtraTable, *parsed);
     if (result == ParseResult::OldFormat) {
         std::string title = ReadOldMixTitle(data, size);
-        p.dialogs.MsgBox(p.Text(170) + " " + title + " " + p.Text(171), p.Text(153), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_OLD_MIX) + " " + title + " " + p.Text(M_OLD_MIX2), p.Text(M_OLD_MIX_T), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
     if (result != ParseResult::Ok) {
@@ -685,7 +685,7 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
     for (int entry = 10; entry <= 16; ++entry)
         if (missingPack[size_t(entry)]) packs += p.library.NumberRanges[size_t(entry)].Name + "\r\n";
     if (!packs.empty())
-        p.dialogs.MsgBox(p.Text(246) + "\r\n" + packs + "\r\n" + p.Text(247), p.Text(248), MsgButtons::Ok,
+        p.dialogs.MsgBox(p.Text(M_MISSING_PACKS) + "\r\n" + packs + "\r\n" + p.Text(M_MISSING_PACKS2), p.Text(M_MISSING_PACKS_T), MsgButtons::Ok,
                          MsgIcon::Warning);
     if (!unusable.empty()) {
         std::string names;
@@ -694,7 +694,7 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
             names += "\r\n" + unusable[i] + (kind.empty() ? "" : " (" + kind + ")");
         }
         if (unusable.size() > 5) names += "\r\n...";
-        p.dialogs.MsgBox(p.Text(293) + names, p.Text(294), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_WAVE_UNUSABLE) + names, p.Text(M_WAVE_UNUSABLE_T), MsgButtons::Ok, MsgIcon::Warning);
     }
     return true;
 }

@@ -37,7 +37,7 @@ void stepBars(Program& p, int bars) {
     Arrangement& arr = p.arrangement;
     int before = arr.FirstVisibleBar;
     if (a.StepMovesRedBar) {
-        p.transport.RedBar = std::clamp(p.transport.RedBar + bars, 0, arr.BarCount - 1);
+        p.transport.RedBar = std::clamp(p.transport.RedBar + bars, 0, kLastBar);
         RotPlayRestart(p);
         AnpasseLpos(p);
     } else {
@@ -62,7 +62,7 @@ void edgeZonesAndFollowing(Program& p, uint32_t now) {
     EditingState& e = arr.Edit;
     const ViewGeometry& v = arr.View;
     p.platform.PointerPosition(a.PointerX, a.PointerY);
-    int scroll = int(std::lround(v.OriginTick * v.PixelsPerBar / 128.0));
+    int scroll = int(std::lround(v.OriginTick * v.PixelsPerBar / kTicksPerBar));
     bool bandMoved = e.DragState == kDragBand && (std::abs(a.PointerX - e.BandAnchorX) > 1 ||
                                           std::abs(a.PointerY - e.BandAnchorY) > 2 ||
                                           std::abs(scroll - e.BandAnchorScroll) > 3);
@@ -73,8 +73,8 @@ void edgeZonesAndFollowing(Program& p, uint32_t now) {
     bool inBand = a.PointerY < v.ViewY + 16 * pitch + 1.8 * v.TrackHeight;
     int zone = 0;
     if (inBand && a.PointerX <= v.ViewX + v.PixelsPerBar / 2) zone = 1;
-    else if (inBand && ((a.PointerX > v.ViewX + 20.5 * v.PixelsPerBar && a.PointerX < v.ViewX + 22.5 * v.PixelsPerBar) ||
-                        (bandMoved && a.PointerX > v.ViewX + 20 * v.PixelsPerBar)))
+    else if (inBand && ((a.PointerX > v.ViewX + (kVisibleBars - 1.5) * v.PixelsPerBar && a.PointerX < v.ViewX + (kVisibleBars + 0.5) * v.PixelsPerBar) ||
+                        (bandMoved && a.PointerX > v.ViewX + (kVisibleBars - 2) * v.PixelsPerBar)))
         zone = 2;
     if (zone == 0) {
         if (a.EdgeZone != 0) stopRepeat(a);
@@ -91,7 +91,7 @@ void edgeZonesAndFollowing(Program& p, uint32_t now) {
     }
 
     // Drag following.
-    arr.View.OriginTick = arr.FirstVisibleBar * 128.0;
+    arr.View.OriginTick = BarTick(arr.FirstVisibleBar);
     int origin = int(arr.View.OriginTick);
     if (a.PointerX == a.LastPointerX && a.PointerY == a.LastPointerY && origin == a.LastOriginTick) return;
     a.LastPointerX = a.PointerX;
@@ -154,7 +154,7 @@ void FollowPointer(Program& p, int x, int y) {
         e.DragLastX = x;
         e.DragLastY = y;
     } else if (e.DragState == kDragBand) {
-        double ppt = v.PixelsPerBar / 128.0;
+        double ppt = PixelsPerTick(v.PixelsPerBar);
         int originPx = int(std::lround(arr.View.OriginTick * ppt));
         int f = x + originPx;
         int anchor = e.BandAnchorX + e.BandAnchorScroll;

@@ -59,7 +59,7 @@ int64_t fileSize(const std::string& path) {
 
 void RecordButton(Program& p) {
     if (p.screen.State(B_RECORD) == 1) StartRecording(p);
-    else AllStop(p, "Normal");
+    else AllStop(p, StopKind::Normal);
 }
 
 void StartRecording(Program& p) {
@@ -71,7 +71,7 @@ void StartRecording(Program& p) {
         recordButtonOff(p);
         return;
     }
-    AllStop(p, "Normal");
+    AllStop(p, StopKind::Normal);
     const bool matrix = IsSceneVisible(p, kSceneMatrix);
     if (matrix) {
         // In the hyper generator the take goes to the recording track.
@@ -92,15 +92,15 @@ void StartRecording(Program& p) {
     WaitCursor(p);
     SampiAus(p);
 
-    TimeEffektSave(p, "record");
+    TimeEffektSave(p, ResultKind::Record);
     if (FileExists(duplexSwitchFile(p))) p.engine.ARecDuplex("test");
     int r = rec.Path.empty() ? 0 : p.engine.ARecTest(rec.Path);
     if (r == 1 && !rec.DuplexNoticeShown) {
-        p.dialogs.MsgBox(p.Text(255), p.Text(256), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_HALF_DUPLEX), p.Text(M_HALF_DUPLEX_T), MsgButtons::Ok, MsgIcon::Warning);
         rec.DuplexNoticeShown = true;
     }
     if (r == 0) {
-        p.dialogs.MsgBox(p.Text(12), p.Text(13), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_REC_FAILED), p.Text(M_REC_FAILED_T), MsgButtons::Ok, MsgIcon::Warning);
         p.engine.ARecStop();
         t.Recording = false;
         t.RecordMode = false;
@@ -116,7 +116,7 @@ void StartRecording(Program& p) {
     if (!p.start.EngineTempFile0.empty()) RemoveFile(ToNativePath(p.start.EngineTempFile0));
     t.RecordMode = true;
     rec.Track = s.Spur;
-    PlayInit(p, "RecMode");
+    PlayInit(p, PlayStart::RecMode);
     // With the metronome switched on, it clicks the song's beats from the red bar while the take runs.
     rec.Clicking = s.State(B_METRO) != 0;
     if (rec.Clicking) p.engine.REffekt("MetroSong", p.mix.Settings.Tempo);
@@ -124,13 +124,13 @@ void StartRecording(Program& p) {
     RecZeichne(p, -(rec.StartBar - p.arrangement.FirstVisibleBar) * p.arrangement.View.PixelsPerBar, rec.Track);
 }
 
-void EndRecording(Program& p, std::string_view mode) {
+void EndRecording(Program& p, StopKind kind) {
     Transport& t = p.transport;
     RecordingState& rec = p.studios.Rec;
     WaitCursor(p);
     p.start.EngineStatus = p.engine.ARecStop();
     if ((p.start.EngineStatus & 0x10) && !t.RecCutShown) {
-        p.dialogs.MsgBox(p.Text(14), p.Text(15), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_REC_CUT), p.Text(M_REC_CUT_T), MsgButtons::Ok, MsgIcon::Warning);
         t.RecCutShown = true;
     }
     recordButtonOff(p);
@@ -149,8 +149,8 @@ void EndRecording(Program& p, std::string_view mode) {
     p.engine.REffekt("RecMode", 0);
     if (rec.Clicking) p.engine.REffekt("MetroStop", 0);
     rec.Clicking = false;
-    StopTransport(p, mode);
-    Effektstop(p, "immer");
+    StopTransport(p, kind);
+    Effektstop(p, EffectStop::Immer);
     DefaultCursor(p);
 }
 
@@ -162,7 +162,7 @@ void RecZeichne(Program& p, int position, int spur) {
     if (position < 1 || position < rec.RecordedLength) {
         if (rec.RecordedLength > 0) {
             rec.RecordedLength = 0;
-            p.platform.Invalidate({v.ViewX, y, 22 * v.PixelsPerBar, v.TrackHeight});
+            p.platform.Invalidate({v.ViewX, y, kVisibleBars * v.PixelsPerBar, v.TrackHeight});
             p.arrangement.TrackDirty[size_t(spur)] = true;
         }
         rec.RecordedLength = std::abs(position);

@@ -4,6 +4,8 @@
 // where the take began.
 #include <string_view>
 
+#include "program/modes.h"
+
 namespace nubo {
 
 struct Program;
@@ -11,7 +13,7 @@ struct Program;
 void RecordButton(Program& p);  // the record button went on (starts a take) or off (stops all)
 void StartRecording(Program& p);
 // Called by AllStop while a take runs with the mix: completes the take and keeps it.
-void EndRecording(Program& p, std::string_view mode);
+void EndRecording(Program& p, StopKind kind);
 // Draws the recording bar of track spur up to x offset position (pixels from the track area's
 // left edge); a position below 1 or below the drawn length starts the bar again at |position|.
 void RecZeichne(Program& p, int position, int spur);

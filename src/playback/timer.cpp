@@ -43,7 +43,7 @@ void SetRot(Program& p, int num) {
     Arrangement& a = p.arrangement;
     if (num < 0) num = 0;
     if (num == t.RedBar) return;
-    if (a.RedBarColumn < 22) DrawRulerColumn(p, a.RedBarColumn + 1, true);
+    if (a.RedBarColumn < kVisibleBars) DrawRulerColumn(p, a.RedBarColumn + 1, true);
     t.RedBar = num;
     RotPlayRestart(p);
     DrawRulerColumn(p, t.RedBar - a.FirstVisibleBar + 1, false);
@@ -57,14 +57,14 @@ void PlotFaden(Program& p) {
     if (ms > 1073741824) {
         t.OverflowRestart = true;
         t.SongOffset = 0;
-        AllStop(p, "Normal");
+        AllStop(p, StopKind::Normal);
         return;
     }
     t.Elapsed = MulDiv(FromInt(ms), 882, 5);
     if (t.Elapsed <= FromInt(32)) return;  // output not yet begun
     if (t.EffectRestartPending) {
         t.EffectRestartPending = false;
-        EffektPlay(p, "alt");
+        EffektPlay(p, EffectStart::Alt);
     }
     if (t.PointerResetPending) {
         DefaultCursor(p);
@@ -81,7 +81,7 @@ void PlotFaden(Program& p) {
         if (!t.LoopOn) {
             t.Playing = false;
             t.ExportFinished = true;
-            AllStop(p, "Normal");
+            AllStop(p, StopKind::Normal);
             return;
         }
     }
@@ -92,10 +92,10 @@ void PlotFaden(Program& p) {
         d -= t.PassStart[size_t(t.PassRead)];
     }
 
-    int64_t h = roundDiv(d, 1764);
-    t.CursorBar = int(roundDiv(d, 3024) / 100);
+    int64_t h = roundDiv(d, kBytesPer10Ms);
+    t.CursorBar = int(roundDiv(d, kBytesPerBarInt / 100) / 100);
     int ppb = a.View.PixelsPerBar;
-    int e = int(roundDiv(roundDiv(d - int64_t(a.FirstVisibleBar) * kBytesPerBar, 3024) * ppb, 100));
+    int e = int(roundDiv(roundDiv(d - int64_t(a.FirstVisibleBar) * kBytesPerBar, kBytesPerBarInt / 100) * ppb, 100));
     if (t.RedBar != t.CursorBar) {
         SetRot(p, t.CursorBar);
         t.RedBar = t.CursorBar;
@@ -108,12 +108,12 @@ void PlotFaden(Program& p) {
     } else if (s != t.ShownSeconds || t.RedBar != t.ShownBar) {
         t.ShownBar = t.RedBar;
         char text[96];
-        std::snprintf(text, sizeof text, "%d:%02d  %s %d", s / 60, s % 60, p.Text(70).c_str(), t.RedBar + 1);
+        std::snprintf(text, sizeof text, "%d:%02d  %s %d", s / 60, s % 60, p.Text(M_BAR).c_str(), t.RedBar + 1);
         Textanzeige(p, "Mix", text);
     }
     t.ShownSeconds = s;
 
-    int x = std::clamp(e, 0, 22 * ppb);
+    int x = std::clamp(e, 0, kVisibleBars * ppb);
     bool limited = x != e;
     if (x != t.CursorX || limited) {
         int column;
@@ -129,20 +129,20 @@ void PlotFaden(Program& p) {
         bool jump = t.LoopFirstBar == t.CursorBar + 1 && t.LoopFirstBar != a.FirstVisibleBar + 1 &&
                     t.CursorBar < a.FirstVisibleBar;
         if (jump) a.FirstVisibleBar = t.CursorBar;
-        if (jump || (t.CursorBar >= a.FirstVisibleBar && t.CursorBar <= a.FirstVisibleBar + 22) ||
+        if (jump || (t.CursorBar >= a.FirstVisibleBar && t.CursorBar <= a.FirstVisibleBar + kVisibleBars) ||
             (t.CursorBar == 0 && a.FirstVisibleBar != 0)) {
             t.RedBar = t.CursorBar;
             int c = t.RedBar - a.FirstVisibleBar + 1;
-            if (jump || (c >= 21 && c <= 23) || t.RedBar == 0) {
+            if (jump || (c >= kVisibleBars - 1 && c <= kVisibleBars + 1) || t.RedBar == 0) {
                 int oldFirst = a.FirstVisibleBar;
-                if (!jump && t.RedBar != 0) a.FirstVisibleBar += 19;
+                if (!jump && t.RedBar != 0) a.FirstVisibleBar += kPageStep;
                 t.RedBar = a.FirstVisibleBar;
                 if (a.FirstVisibleBar > kLastFirstBar) {
                     a.FirstVisibleBar = kLastFirstBar;
                     t.RedBar = kLastBar;
                 }
                 if (t.CursorBar == 0 && t.PreviousCursorBar != 0) a.FirstVisibleBar = t.RedBar = 0;
-                a.View.OriginTick = a.FirstVisibleBar * 128.0;
+                a.View.OriginTick = BarTick(a.FirstVisibleBar);
                 t.RedBar = std::min(t.RedBar, kLastBar);
                 int column2 = t.RedBar - a.FirstVisibleBar;
                 if (column2 != a.RedBarColumn) {
@@ -199,15 +199,15 @@ void TimerUpdate(Program& p) {
             t.OverflowRestart = false;
             if (!(t.LoopOn && t.LoopFirstBar > 0)) {
                 bool effectLoop = p.screen.Objects[L_FXLOOP].State && EffectPlaying(p);
-                AllStop(p, "Normal");
-                if (effectLoop) EffektPlay(p, "alt");
+                AllStop(p, StopKind::Normal);
+                if (effectLoop) EffektPlay(p, EffectStart::Alt);
             }
             for (int obj : {B_LOOP, B_PLAY}) {
                 p.screen.SetState(obj, 1);
                 ShowActive(p, obj);
             }
             WaitCursor(p);
-            PlayInit(p, "Normal");
+            PlayInit(p, PlayStart::Normal);
         }
     } else if (t.EditorOpenCountdown > kEditorOpenSteps) {
         t.EditorOpenCountdown = 0;
@@ -220,7 +220,7 @@ void TimerUpdate(Program& p) {
         ++t.RestartCountdown;
         if (t.RestartCountdown > kRestartSteps && RepeatKind(p) == 0) {
             WaitCursor(p);
-            PlayInit(p, "Normal");
+            PlayInit(p, PlayStart::Normal);
             t.RestartCountdown = 0;
         }
     }
@@ -239,7 +239,7 @@ void TimerUpdate(Program& p) {
     if (ApplyPendingBrowserRow(p)) return;
     if (a.RequestedFirstBar != a.FirstVisibleBar) {
         a.FirstVisibleBar = a.RequestedFirstBar;
-        a.View.OriginTick = a.FirstVisibleBar * 128.0;
+        a.View.OriginTick = BarTick(a.FirstVisibleBar);
         UpdateRuler(p);
         ZSpuren(p);
         return;

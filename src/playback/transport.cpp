@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <strings.h>
 
 #include "arrangement/editing.h"
 #include "arrangement/tracks.h"
@@ -28,10 +27,6 @@ namespace nubo {
 using namespace fixed;
 
 namespace {
-
-bool sameWord(std::string_view a, const char* b) {
-    return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
-}
 
 int lengthTicks(const Program& p, int sampleNo) {
     if (sampleNo < 0 || sampleNo >= kSampleSlots) return 0;
@@ -101,12 +96,12 @@ int SongEndTicks(const Program& p, bool withCuts) {
     return end;
 }
 
-void PlayInit(Program& p, std::string_view mode) {
+void PlayInit(Program& p, PlayStart start) {
     Transport& t = p.transport;
     Arrangement& a = p.arrangement;
-    p.engine.REffekt("RecMode", sameWord(mode, "RecMode") ? 1 : 0);
+    p.engine.REffekt("RecMode", start == PlayStart::RecMode ? 1 : 0);
     if (nothingToPlay(p) && !t.RecordMode) {
-        StopTransport(p, "Leer");
+        StopTransport(p, StopKind::Leer);
         DefaultCursor(p);
         return;
     }
@@ -114,25 +109,25 @@ void PlayInit(Program& p, std::string_view mode) {
     p.engine.AStop();
     p.start.EngineStatus = 0;
     if (p.screen.Objects[L_FXLOOP].State && EffectPlaying(p)) t.EffectRestartPending = true;
-    Effektstop(p, "immer");
+    Effektstop(p, EffectStop::Immer);
     t.Elapsed = 0;
 
     const MixSettings& mix = p.mix.Settings;
     for (int track = 0; track < 16; ++track) p.engine.AMitte(track, mix.Pan[size_t(track)]);
     for (int track = 0; track < kTrackCount; ++track) p.engine.RWaveParam(WaveParam::TrackVolume, track, mix.TrackVolume[size_t(track)]);
     p.engine.RWaveParam(WaveParam::LongScreenWork, 0);
-    p.engine.ASetPitch(315 * (mix.Tempo - 120));
+    p.engine.ASetPitch(PitchFromTempo(mix.Tempo));
 
     if (t.RedBar * kTicksPerBar >= SongEndTicks(p, false) && !t.RecordMode) {
         t.RedBar = 0;
         SetFirstVisibleBar(p, 0);
     }
-    if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + a.VisibleBars)
+    if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + kVisibleBars)
         SetFirstVisibleBar(p, t.RedBar < 9 ? 0 : t.RedBar - 8);
     bool range = hasRange(t);
     if (range) {
         if (t.RedBar >= t.LoopLastBar || t.RedBar + 1 < t.LoopFirstBar) t.RedBar = t.LoopFirstBar - 1;
-        if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + a.VisibleBars)
+        if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + kVisibleBars)
             SetFirstVisibleBar(p, std::max(0, t.RedBar - 6));
     }
 
@@ -151,11 +146,11 @@ void PlayInit(Program& p, std::string_view mode) {
     if (IsSceneVisible(p, kSceneMatrix) && p.screen.Objects[L_READY].State) FadeOut(p, L_READY);
     p.screen.SetState(L_READY, 0);
 
-    PlayUpdate(p, 1);
+    PlayUpdate(p, PlayPhase::First);
     if (t.RestartCountdown == 0 || t.RestartCountdown >= kRestartStopping) Textanzeige(p, "Mix", "0:00");
     if (t.RestartCountdown < kRestartStopping) t.RestartCountdown = 0;
-    PlayUpdate(p, 0);
-    PlayUpdate(p, 0);
+    PlayUpdate(p, PlayPhase::Regular);
+    PlayUpdate(p, PlayPhase::Regular);
 
     p.engine.ASetFader(0, 0);
     p.engine.AStart(t.StartLimit);
@@ -164,12 +159,12 @@ void PlayInit(Program& p, std::string_view mode) {
     t.Playing = true;
 }
 
-void PlayUpdate(Program& p, int startphase) {
+void PlayUpdate(Program& p, PlayPhase phase) {
     Transport& t = p.transport;
-    if (startphase == 2 && !t.Playing) return;
+    if (phase == PlayPhase::FeedOnly && !t.Playing) return;
     if (t.Playing) {
         p.engine.RTimer();
-        if (startphase == 2) p.engine.DPlayUpdate();
+        if (phase == PlayPhase::FeedOnly) p.engine.DPlayUpdate();
         else PlotFaden(p);
         if (!t.Playing) return;  // the song end or a stop was reached
     }
@@ -179,7 +174,7 @@ void PlayUpdate(Program& p, int startphase) {
     bool passQueued = true;
     for (int track = 0; track < kTrackCount && passQueued; ++track)
         if (p.arrangement.Tracks[size_t(track)].Count > 0 && trackHasMaterial(p, track)) passQueued = false;
-    if (passQueued && startphase != 1) {
+    if (passQueued && phase != PlayPhase::First) {
         int passTicks = range ? t.LoopLastBar * kTicksPerBar : SongEndTicks(p, true);
         t.WrapTicks += FromInt(passTicks);
         if (range) t.SongOffset += FromInt(int64_t(t.LoopFirstBar - 1) * kBytesPerBar);
@@ -201,7 +196,7 @@ void PlayUpdate(Program& p, int startphase) {
     }
 
     // Look-ahead: three bars past the output.
-    int64_t lookAhead = FromInt(384) + MulDiv(t.Elapsed + t.SongOffset, 128, kBytesPerBar);
+    int64_t lookAhead = FromInt(384) + MulDiv(t.Elapsed + t.SongOffset, kTicksPerBar, kBytesPerBar);
     t.PieceHorizon = range ? FixTicksToBytes(t.WrapTicks) + FromInt(int64_t(t.LoopLastBar) * kBytesPerBar) - t.SongOffset
                            : FromInt(7000 * kBytesPerBar);
     int64_t firstEnd = -1;
@@ -270,7 +265,7 @@ bool PlaySample(Program& p, int sampleNo, int track, int64_t zeitpos, int64_t da
     return p.engine.APlay(r);
 }
 
-void StopTransport(Program& p, std::string_view mode) {
+void StopTransport(Program& p, StopKind kind) {
     Transport& t = p.transport;
     t.EffectRestartPending = false;
     p.screen.PointerRestoreAt = p.platform.GetClock().Now();
@@ -288,7 +283,7 @@ void StopTransport(Program& p, std::string_view mode) {
         p.screen.SetState(B_LOOP, 0);
     }
     if ((p.start.EngineStatus & 8) && !t.EngineWarningShown) {
-        p.dialogs.MsgBox(p.Text(35), p.Text(36), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_ENGINE_SLOW), p.Text(M_ENGINE_SLOW_T), MsgButtons::Ok, MsgIcon::Warning);
         t.EngineWarningShown = true;
     }
     if (t.RestartCountdown <= 0) {
@@ -303,25 +298,25 @@ void StopTransport(Program& p, std::string_view mode) {
         t.ExportRunning = false;
         ShowPassive(p, B_STOP);
         if (t.ExportFinished && t.ExportSucceeded)
-            p.dialogs.MsgBox(p.Text(10), p.Text(11), MsgButtons::Ok, MsgIcon::Information);
+            p.dialogs.MsgBox(p.Text(M_EXPORT_DONE), p.Text(M_EXPORT_DONE_T), MsgButtons::Ok, MsgIcon::Information);
         else if (t.ExportFinished)
-            p.dialogs.MsgBox(p.Text(280) + " " + t.ExportPath + " " + p.Text(54), p.Text(56), MsgButtons::Ok,
+            p.dialogs.MsgBox(p.Text(M_EXPORT_FAILED2) + " " + t.ExportPath + " " + p.Text(M_SAVE_FAILED), p.Text(M_SAVE_FAILED_T), MsgButtons::Ok,
                              MsgIcon::Warning);
         else
-            p.dialogs.MsgBox(p.Text(37), p.Text(38), MsgButtons::Ok, MsgIcon::Warning);
+            p.dialogs.MsgBox(p.Text(M_EXPORT_STOPPED), p.Text(M_EXPORT_STOPPED_T), MsgButtons::Ok, MsgIcon::Warning);
     }
     EndBrowserDrag(p);
-    if (!sameWord(mode, "Taste") && t.RestartCountdown < kRestartStopping) ShowPassive(p, B_STOP);
+    if (kind != StopKind::Taste && t.RestartCountdown < kRestartStopping) ShowPassive(p, B_STOP);
 }
 
-void AllStop(Program& p, std::string_view mode) {
+void AllStop(Program& p, StopKind kind) {
     Transport& t = p.transport;
     if (t.RestartCountdown < kRestartStopping) t.RestartCountdown = 0;
     p.engine.RWaveParam(WaveParam::LongScreenWork, 0);
-    Effektstop(p, "immer");
-    StopTransport(p, mode);
+    Effektstop(p, EffectStop::Immer);
+    StopTransport(p, kind);
     // A take running with the mix ends here: it becomes a sample where it began.
-    if (t.RecordMode) EndRecording(p, mode);
+    if (t.RecordMode) EndRecording(p, kind);
     const std::pair<int, int> leds[] = {{kSceneStretch, L_TSLOOP}, {kSceneEffect, L_FXLOOP}, {kSceneMatrix, B_HPLAY}};
     for (auto [scene, obj] : leds) {
         if (!IsSceneVisible(p, scene)) continue;
@@ -341,7 +336,7 @@ void RotPlayRestart(Program& p) {
     Transport& t = p.transport;
     if (!t.Playing || t.RedBar == t.CursorBar) return;
     t.RestartCountdown = kRestartStopping;
-    AllStop(p, "Normal");
+    AllStop(p, StopKind::Normal);
     t.RestartCountdown = 1;
     FadeIn(p, B_PLAY);
     if (t.LoopOn) ShowActive(p, B_LOOP);
@@ -353,8 +348,8 @@ void PreviewSample(Program& p) {
     WaitCursor(p);
     EndBrowserDrag(p);
     t.EditorOpenCountdown = 0;
-    SofortAus(p, "");
-    if (t.Playing) StopTransport(p, "Doppel");
+    SofortAus(p, SofortKind::Normal);
+    if (t.Playing) StopTransport(p, StopKind::Doppel);
     else p.engine.AStop();
     p.engine.AMitte(0, 0);
     p.engine.RWaveParam(WaveParam::TrackVolume, 0, 26214);
@@ -369,9 +364,9 @@ void PreviewSample(Program& p) {
     int64_t dauer = FromInt(lengthBytes(p, sample)) - TicksToBytes(cutStart + cutEnd);
     int64_t sprung = TicksToBytes(cutStart);
     if (st.Source[size_t(sample)] == kSourceFile && !FileExists(ToNativePath(st.FilePath[size_t(sample)]))) {
-        p.dialogs.MsgBox(p.Text(257) + " " + st.Name[size_t(sample)] + " - " + st.Name2[size_t(sample)] + " (" +
-                             st.FilePath[size_t(sample)] + ") " + p.Text(258),
-                         p.Text(259), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_SAMPLE_MISSING) + " " + st.Name[size_t(sample)] + " - " + st.Name2[size_t(sample)] + " (" +
+                             st.FilePath[size_t(sample)] + ") " + p.Text(M_SAMPLE_MISSING2),
+                         p.Text(M_SAMPLE_MISSING_T), MsgButtons::Ok, MsgIcon::Warning);
     } else {
         PlaySample(p, sample, 0, 0, Round(dauer), Round(sprung), 0);
     }
@@ -402,14 +397,14 @@ void PreviewFile(Program& p, const std::string& buffer) {
 
 // Stop at once: the quick slider and the sample editor close; a recording take ends with the
 // arrangement.
-void SofortAus(Program& p, std::string_view mode) {
+void SofortAus(Program& p, SofortKind kind) {
     if (p.screen.QuickRegler) {
         if (p.screen.QuickRegler == p.controls.Fx.SEQuickHandle + 1) p.controls.Fx.SEQuickHandle = -1;  // closed here
         CloseQuickSlider(p);
         p.screen.QuickRegler = 0;
     }
     CloseSampleEditor(p);
-    if (Lower(mode) != "quickregler" && p.transport.RecordMode) AllStop(p, "Normal");
+    if (kind != SofortKind::QuickRegler && p.transport.RecordMode) AllStop(p, StopKind::Normal);
 }
 
 }  // namespace nubo

@@ -5,15 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "program/modes.h"
+
 namespace nubo {
 
 struct Program;
 
-void PlayInit(Program& p, std::string_view mode);  // "RecMode" for a take, else "Normal"
-void PlayUpdate(Program& p, int startphase);       // 1 first call of a start, 0 regular, 2 feed only
+void PlayInit(Program& p, PlayStart start);
+void PlayUpdate(Program& p, PlayPhase phase);
 bool PlaySample(Program& p, int sampleNo, int track, int64_t zeitpos, int64_t dauer, int64_t sprung, int vol);
-void StopTransport(Program& p, std::string_view mode);  // "Normal", "Taste", "Leer", "Doppel", "RecMode"
-void AllStop(Program& p, std::string_view mode);        // stop playback, studio voice, recording
+void StopTransport(Program& p, StopKind kind);
+void AllStop(Program& p, StopKind kind);        // stop playback, studio voice, recording
 void RotPlayRestart(Program& p);                        // restart from a new red bar while playing
 void PreviewSample(Program& p);                         // the current sample alone
 void PreviewFile(Program& p, const std::string& path);  // the dialog library's pre-listen callback
@@ -21,7 +23,7 @@ void PreviewFile(Program& p, const std::string& path);  // the dialog library's 
 // Song end in ticks: the latest end of any track's last placed sample (with or without cuts).
 int SongEndTicks(const Program& p, bool withCuts);
 
-void SofortAus(Program& p, std::string_view mode);  // stop at once (quick slider, a take)
+void SofortAus(Program& p, SofortKind kind);  // stop at once (quick slider, a take)
 bool TransportBusy(Program& p);   // metronome, studio voice, recording or a pending restart running
 
 }  // namespace nubo

@@ -90,9 +90,7 @@ struct Arrangement {
 
     // The view.
     ViewGeometry View;
-    int FirstVisibleBar = 0;    // 0 .. BarCount - VisibleBars
-    int VisibleBars = kVisibleBars;
-    int BarCount = kBarCount;
+    int FirstVisibleBar = 0;    // 0 .. kLastFirstBar
     int LastDrawnFirstBar = -1;
     int RedBarColumn = 0;       // RedBar - FirstVisibleBar as last highlighted in the ruler
     int RulerColumn = 0;        // 1-based column last clicked in the ruler; 0 = none

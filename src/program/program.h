@@ -13,6 +13,7 @@
 #include "program/screen_state.h"
 #include "program/startup_state.h"
 #include "program/studios_state.h"
+#include "program/text_ids.h"
 #include "program/transport_state.h"
 
 namespace nubo {
@@ -20,7 +21,7 @@ namespace nubo {
 struct Program {
     Program(Platform& platform, AudioEngine& engine, Graphics& gfx, Dialogs& dialogs)
         : platform(platform), engine(engine), gfx(gfx), dialogs(dialogs) {
-        start.Texts[2] = "Nubo";  // the product title, before any text file is read
+        start.Texts[M_TITLE] = "Nubo";  // the product title, before any text file is read
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

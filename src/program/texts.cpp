@@ -139,9 +139,9 @@ void ApplyLanguageFile(const std::string& languageFile, const std::map<std::stri
         if (m4 == std::string::npos) continue;
         std::string rest = text.substr(m4 + 2);
         std::string part = rest.empty() ? rest : rest.substr(1);
-        if (n == 74) {
-            set(100, texts[75]);
-            set(75, part);
+        if (n == M_SPACE4) {
+            set(M_SPACE5, texts[M_SPACE4 + 1]);
+            set(M_SPACE4 + 1, part);
         } else {
             set(n + 2, part);
         }
@@ -149,7 +149,7 @@ void ApplyLanguageFile(const std::string& languageFile, const std::map<std::stri
 }
 
 void LoadTextTable(Program& p) {
-    p.start.Texts[2] = "Nubo";
+    p.start.Texts[M_TITLE] = "Nubo";
     auto find = [&](const char* name) {
         std::string inStart = p.start.StartDir + name;
         return FileExists(inStart) ? inStart : p.start.ProgramDir + name;

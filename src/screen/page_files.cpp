@@ -101,7 +101,7 @@ void Laden(Program& p) {
     DeriveMetrics(s, st.LayoutDivisor, st.LayoutHeight, st.LayoutScale);
     handIntroPictures(p);
     if (messages > kShownPageMessages)
-        p.dialogs.MsgBox(p.Text(284) + " " + std::to_string(messages - kShownPageMessages), p.Text(2), MsgButtons::Ok,
+        p.dialogs.MsgBox(p.Text(M_PAGE_MORE) + " " + std::to_string(messages - kShownPageMessages), p.Text(M_TITLE), MsgButtons::Ok,
                          MsgIcon::Warning);
 }
 

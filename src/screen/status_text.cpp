@@ -149,7 +149,7 @@ void Textanzeige(Program& p, std::string_view ziel, const std::string& text, int
 }
 
 void DrawRulerText(Program& p, int column, const std::string& label, std::string_view colour) {
-    if (column < 1 || column > 22) return;
+    if (column < 1 || column > kVisibleBars) return;
     const auto& c = p.screen.Objects[S_RULER].Coords;
     int ppb = p.screen.PixelsPerBar;
     writeText(p, 1, colour, S_RULER, label, Layout::Centred, (column - 1) * ppb, c[0] + (column - 1) * ppb, ppb - 2);
@@ -175,7 +175,7 @@ void ShowInfoPicture(Program& p) {
         int lineHeight = 0;
         p.platform.MeasureText("Ag", font, &lineHeight);
         int y = box.y;
-        for (const std::string& line : wrap(p, p.Text(193), font, box.w)) {
+        for (const std::string& line : wrap(p, p.Text(M_INFO), font, box.w)) {
             int w = p.platform.MeasureText(line, font);
             p.platform.DrawText(win, box.x + (box.w - w) / 2, y, line, font, 0xFFFFFFFFu, &box);
             y += lineHeight + 2;

@@ -288,7 +288,7 @@ bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std
     std::string dir = CleanSamplePath(sampleDir);
     // "c:/nubo" would be a folder "c:" in whatever folder the program runs in, recorded so.
     if (isDriveStyle(dir)) {
-        message = p.Text(76) + " " + dir + "\r" + p.Text(346);
+        message = p.Text(M_NO_SAMPLE_DIR) + " " + dir + "\r" + p.Text(M_DRIVE_PATH);
         return false;
     }
     if (!dir.empty() && dir[0] != '/') {
@@ -298,7 +298,7 @@ bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std
     dir = WithSlash(dir);
     // The program's own folder holds the main archive under the cache archive's name.
     if (dir == "/" || !MakeSamplePath(dir) || isProgramsOwn(p, dir)) {
-        message = p.Text(76) + " " + dir;
+        message = p.Text(M_NO_SAMPLE_DIR) + " " + dir;
         return false;
     }
     s.SampleDir = dir;
@@ -317,10 +317,10 @@ bool Installiere(Program& p, InstallType type, const std::string& sampleDir, std
     const std::string cache = dir + "l_demo20";
     int64_t size = CacheArchiveSize(type, freeBytes(dir), std::max<int64_t>(0, fileSize(cache)));
     if (!sizeCacheArchive(p, cache, size)) {
-        message = p.Text(76) + " " + dir;
+        message = p.Text(M_NO_SAMPLE_DIR) + " " + dir;
         return false;
     }
-    s.MixPath = s.BaseDir + p.Text(78);
+    s.MixPath = s.BaseDir + p.Text(M_START_MIX);
 
     ReadCopyList(p, s.ProgramDir + "inst.txt");
     OpenArchives(p, s.RootDir + "zeb/l_demo20", cache);
@@ -426,23 +426,23 @@ std::string UninstallReportText(const Program& p, const UninstallReport& r, bool
         t += text;
     };
     if (!r.Recorded) {
-        line(p.Text(340));
+        line(p.Text(M_UNINSTALL_NONE));
     } else if (r.LeftAloneText) {
         line(p.Text(r.LeftAloneText) + " " + r.SampleDir);
     } else if (r.Removed.empty()) {
-        line(p.Text(343) + " " + r.SampleDir);
+        line(p.Text(M_UNINSTALL_EMPTY) + " " + r.SampleDir);
     } else {
-        line(p.Text(79));
+        line(p.Text(M_UNINSTALLED));
     }
     if (listRemoved && !r.Removed.empty()) {
-        line(p.Text(345));
+        line(p.Text(M_UNINSTALL_REMOVED));
         for (const std::string& path : r.Removed) line("  " + path);
     }
     if (!r.Kept.empty()) {
-        line(p.Text(342));
+        line(p.Text(M_UNINSTALL_KEPT));
         for (const std::string& path : r.Kept) line("  " + path);
     }
-    if (!r.KeptSamplesFile.empty()) line(p.Text(344) + " " + r.KeptSamplesFile);
+    if (!r.KeptSamplesFile.empty()) line(p.Text(M_UNINSTALL_SAMPLES) + " " + r.KeptSamplesFile);
     return t;
 }
 
@@ -452,7 +452,7 @@ std::string DesktopEntryText(const Program& p, const std::string& executable) {
     std::string t;
     t += "[Desktop Entry]\n";
     t += "Type=Application\n";
-    t += "Name=" + plainValue(p.Text(88)) + "\n";
+    t += "Name=" + plainValue(p.Text(M_GROUP)) + "\n";
     t += "GenericName=Music construction\n";
     t += "Comment=Build songs from loops: arrange, mix, treat them in studios and export\n";
     t += "Exec=" + exe + "\n";
@@ -463,10 +463,10 @@ std::string DesktopEntryText(const Program& p, const std::string& executable) {
     t += "StartupNotify=true\n";
     t += "Actions=help;uninstall;\n";
     t += "\n[Desktop Action help]\n";
-    t += "Name=" + plainValue(p.Text(91)) + "\n";
+    t += "Name=" + plainValue(p.Text(M_GROUP_HELP)) + "\n";
     t += "Exec=xdg-open " + execArgument(manual) + "\n";
     t += "\n[Desktop Action uninstall]\n";
-    t += "Name=" + plainValue(p.Text(117)) + "\n";
+    t += "Name=" + plainValue(p.Text(M_UNINSTALL_ENTRY)) + "\n";
     t += "Exec=" + exe + " --uninstall\n";
     return t;
 }

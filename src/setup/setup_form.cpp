@@ -97,8 +97,8 @@ std::vector<SetupPlace> SetupPlaces() {
 }
 
 std::string SetupInfoText(const Program& p, int64_t freeMB, const std::string& place) {
-    return p.Text(71) + " " + p.Text(166) + " " + p.Text(72) + " " + p.Text(167) + " " + p.Text(73) + "\r\r" +
-           p.Text(74) + " " + std::to_string(freeMB) + p.Text(100) + place + " ";
+    return p.Text(M_SPACE1) + " " + p.Text(M_SPACE6) + " " + p.Text(M_SPACE2) + " " + p.Text(M_SPACE7) + " " + p.Text(M_SPACE3) + "\r\r" +
+           p.Text(M_SPACE4) + " " + std::to_string(freeMB) + p.Text(M_SPACE5) + place + " ";
 }
 
 std::string PathOnPlace(const std::string& path, const std::string& place) {
@@ -118,7 +118,7 @@ bool RunSetupForm(Program& p, const std::string& executable) {
 
         Form f;
         f.Name = "nubosetup";
-        f.Caption = p.Text(93);
+        f.Caption = p.Text(M_SETUP_FRAME);
         f.W = 7200;
         f.H = 3900;
         auto add = [&f](FormItemKind kind, const char* name, int x, int y, int w, int h, const std::string& caption) {
@@ -127,14 +127,14 @@ bool RunSetupForm(Program& p, const std::string& executable) {
             return int(f.Items.size()) - 1;
         };
         add(FormItemKind::Label, "Label2", 240, 180, 6720, 1200, trimmedCr(SetupInfoText(p, freeMB, place)));
-        add(FormItemKind::Label, "Label3", 240, 1500, 6720, 0, p.Text(87));
+        add(FormItemKind::Label, "Label3", 240, 1500, 6720, 0, p.Text(M_SETUP_PATH));
         int field = add(FormItemKind::TextField, "Textt", 240, 1800, 5040, 360, "");
         f.Items[size_t(field)].Edit.SetText(path);
-        int drive = add(FormItemKind::Button, "Drive", 5400, 1800, 1560, 360, p.Text(295));
-        int voll = add(FormItemKind::Button, "voll", 240, 2700, 2160, 420, p.Text(86));
-        int mini = add(FormItemKind::Button, "mini", 2520, 2700, 2160, 420, p.Text(84));
-        int weiter = add(FormItemKind::Button, "weiter", 4800, 2700, 2160, 420, p.Text(85));
-        int ende = add(FormItemKind::Button, "Ende", 4800, 3300, 2160, 420, p.Text(81));
+        int drive = add(FormItemKind::Button, "Drive", 5400, 1800, 1560, 360, p.Text(M_SETUP_PLACE));
+        int voll = add(FormItemKind::Button, "voll", 240, 2700, 2160, 420, p.Text(M_SETUP_FULL));
+        int mini = add(FormItemKind::Button, "mini", 2520, 2700, 2160, 420, p.Text(M_SETUP_MINI));
+        int weiter = add(FormItemKind::Button, "weiter", 4800, 2700, 2160, 420, p.Text(M_SETUP_START));
+        int ende = add(FormItemKind::Button, "Ende", 4800, 3300, 2160, 420, p.Text(M_SETUP_QUIT));
         for (int b : {voll, mini, weiter, ende}) f.Items[size_t(b)].Bold = true;
         f.Items[size_t(voll)].Default = true;
 
@@ -143,13 +143,13 @@ bool RunSetupForm(Program& p, const std::string& executable) {
         if (p.start.ShuttingDown || SessionEnding()) return false;  // the session ends: nobody to ask
         if (pressed == ende) return false;
         if (pressed < 0) {  // Escape or the window closed: ask first
-            if (p.dialogs.MsgBox(p.Text(61), p.Text(2), MsgButtons::YesNo) == IdYes) return false;
+            if (p.dialogs.MsgBox(p.Text(M_QUIT_QUESTION), p.Text(M_TITLE), MsgButtons::YesNo) == IdYes) return false;
             continue;
         }
         if (pressed == drive) {
             std::vector<std::string> items;
             for (const SetupPlace& pl : places)
-                items.push_back(pl.Path + "  (" + p.Text(74) + " " + std::to_string(pl.FreeMB) + " MB)");
+                items.push_back(pl.Path + "  (" + p.Text(M_SPACE4) + " " + std::to_string(pl.FreeMB) + " MB)");
             int chosen = p.dialogs.PopupMenu(items, p.platform.Picture().w / 2, p.platform.Picture().h / 2);
             if (chosen >= 0 && size_t(chosen) < places.size()) path = PathOnPlace(path, places[size_t(chosen)].Path);
             continue;
@@ -158,12 +158,12 @@ bool RunSetupForm(Program& p, const std::string& executable) {
         InstallProgress progress;
         progress.ShowLabel = [&p](const std::string& text) { showProgress(p, trimmedCr(text)); };
         std::string message;
-        showProgress(p, p.Text(93));
+        showProgress(p, p.Text(M_SETUP_FRAME));
         if (Installiere(p, type, path, message, progress)) {
             WriteDesktopEntry(p, executable);
             return true;
         }
-        p.dialogs.MsgBox(message, p.Text(77), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(message, p.Text(M_NO_SAMPLE_DIR_T), MsgButtons::Ok, MsgIcon::Warning);
         path = withoutSlash(CleanSamplePath(path));
     }
 }
@@ -171,27 +171,27 @@ bool RunSetupForm(Program& p, const std::string& executable) {
 bool RunUninstallForm(Program& p) {
     Form f;
     f.Name = "nubosetup";
-    f.Caption = p.Text(80);
+    f.Caption = p.Text(M_UNINSTALLED_T);
     f.W = 6000;
     f.H = 2400;
-    f.Items.push_back(MakeFormItem(FormItemKind::Label, "Label4", 240, 180, 5520, 1200, p.Text(65) + "\r\r" + p.Text(118)));
-    FormItem combo = MakeFormItem(FormItemKind::Label, "Combo", 240, 1380, 5520, 0, p.Text(117));
+    f.Items.push_back(MakeFormItem(FormItemKind::Label, "Label4", 240, 180, 5520, 1200, p.Text(M_UNINSTALL_TEXT) + "\r\r" + p.Text(M_UNINSTALL_TEXT2)));
+    FormItem combo = MakeFormItem(FormItemKind::Label, "Combo", 240, 1380, 5520, 0, p.Text(M_UNINSTALL_ENTRY));
     combo.Bold = true;
     f.Items.push_back(combo);
-    FormItem weiter = MakeFormItem(FormItemKind::Button, "weiter", 3240, 1800, 2520, 420, p.Text(64));
+    FormItem weiter = MakeFormItem(FormItemKind::Button, "weiter", 3240, 1800, 2520, 420, p.Text(M_UNINSTALL_NO));
     weiter.Bold = weiter.Default = weiter.Cancel = true;
     f.Items.push_back(weiter);  // first in the Tab order: Return alone keeps Nubo
-    FormItem mini = MakeFormItem(FormItemKind::Button, "mini", 240, 1800, 2520, 420, p.Text(63));
+    FormItem mini = MakeFormItem(FormItemKind::Button, "mini", 240, 1800, 2520, 420, p.Text(M_UNINSTALL));
     mini.Bold = true;
     f.Items.push_back(mini);
     while (true) {
         int pressed = p.dialogs.RunForm(f);
         if (pressed == f.Find("mini")) break;
         if (pressed == f.Find("weiter") || p.start.ShuttingDown) return false;
-        if (p.dialogs.MsgBox(p.Text(61), p.Text(2), MsgButtons::YesNo) == IdYes) return false;
+        if (p.dialogs.MsgBox(p.Text(M_QUIT_QUESTION), p.Text(M_TITLE), MsgButtons::YesNo) == IdYes) return false;
     }
     UninstallReport report = Uninstall(p);
-    p.dialogs.MsgBox(UninstallReportText(p, report, false), p.Text(80), MsgButtons::Ok, MsgIcon::Warning);
+    p.dialogs.MsgBox(UninstallReportText(p, report, false), p.Text(M_UNINSTALLED_T), MsgButtons::Ok, MsgIcon::Warning);
     return true;
 }
 

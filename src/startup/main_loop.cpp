@@ -53,13 +53,13 @@ void MainLoopStep(Program& p) {
         p.engine.DPlayUpdate();
         TimerUpdate(p);
         if (s.EngineReady <= 0) return;
-        if (p.transport.Playing) PlayUpdate(p, 0);
+        if (p.transport.Playing) PlayUpdate(p, PlayPhase::Regular);
         if (p.transport.Recording) {
             s.EngineStatus = p.engine.ARecTimer();
             if (s.EngineStatus & 0x10) {
                 p.transport.RecCutShown = true;  // said here once, not again by the end of the take
-                AllStop(p, "Normal");
-                p.dialogs.MsgBox(p.Text(14), p.Text(15), MsgButtons::Ok, MsgIcon::Warning);
+                AllStop(p, StopKind::Normal);
+                p.dialogs.MsgBox(p.Text(M_REC_CUT), p.Text(M_REC_CUT_T), MsgButtons::Ok, MsgIcon::Warning);
             }
         }
     }

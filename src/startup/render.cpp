@@ -43,7 +43,7 @@ void SetUpFoldersForTools(Program& p, const std::string& programDir) {
 
 void LoadLibraryForTools(Program& p) {
     SetNumberRanges(p);
-    LoadZEBs(p, "aktiv");
+    LoadZEBs(p);
     RebuildImportOrder(p);
     sorting(p, false);
     SetPixelWidths(p);
@@ -122,7 +122,7 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
         collect();
         return false;
     }
-    int bars = int(std::lround(end / 128.0));
+    int bars = int(std::lround(end / double(kTicksPerBar)));
     Transport& t = p.transport;
     t.ExportRunning = true;
     t.ExportFinished = false;
@@ -137,16 +137,16 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     t.RedBar = 0;
     t.LoopOn = false;
     p.start.EngineReady = 1;
-    PlayInit(p, "Normal");
+    PlayInit(p, PlayStart::Normal);
     // Playback ends the export at the song's end; the engine renders as fast as pieces come.
     while (t.Playing) {
         const size_t before = p.dialogs.Shown.size();
-        PlayUpdate(p, 0);
+        PlayUpdate(p, PlayPhase::Regular);
         if (!t.ExportRunning && until == SIZE_MAX) until = before;
     }
     if (t.ExportRunning) {
         until = p.dialogs.Shown.size();
-        AllStop(p, "Normal");
+        AllStop(p, StopKind::Normal);
     }
     collect();
     if (!t.ExportFinished || !t.ExportSucceeded) {

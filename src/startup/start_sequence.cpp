@@ -90,7 +90,7 @@ bool PlayIntro(Program& p) {
         p.engine.AFenster();
         s.EngineStatus = p.engine.DStart(0);
         if (s.EngineStatus & 2) {
-            p.dialogs.MsgBox(p.Text(219), p.Text(220), MsgButtons::Ok, MsgIcon::Warning);
+            p.dialogs.MsgBox(p.Text(M_DSTART_FAILED), p.Text(M_DSTART_FAILED_T), MsgButtons::Ok, MsgIcon::Warning);
             s.IntroRunning = false;
             return false;
         }
@@ -120,7 +120,7 @@ bool PlayIntro(Program& p) {
 
 void ShowMainScene(Program& p) {
     Startup& s = p.start;
-    SzeneAktivieren(p, "Hauptbild", 0);
+    SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Follow);
     SetSliderAndState(p, R_MASTER, s.MasterVolume);
     SetSliderAndState(p, R_MASTER2, s.MasterVolume);
     SetSliderAndState(p, R_INPUT, p.engine.AGetInput());
@@ -155,7 +155,7 @@ void StartLogoSound(Program& p) {
     p.engine.ASetFader(0, 0);
     p.engine.AStart(bytes);
     s.LogoSoundPlaying = true;
-    s.LogoSoundEnds = p.platform.GetClock().Now() + uint32_t(bytes * 10 / 1764);  // 176.4 bytes a ms
+    s.LogoSoundEnds = p.platform.GetClock().Now() + uint32_t(bytes * 10 / kBytesPer10Ms);
 }
 
 void StopLogoSound(Program& p) {
@@ -193,7 +193,7 @@ bool CheckIntroKeys(Program& p) {
         s.IntroRunning = false;
         StopLogoSound(p);
         DefaultCursor(p);
-        int answer = p.dialogs.MsgBox(p.Text(176) + "\r\r" + p.Text(61), p.Text(2), MsgButtons::YesNo);
+        int answer = p.dialogs.MsgBox(p.Text(M_QUIT) + "\r\r" + p.Text(M_QUIT_QUESTION), p.Text(M_TITLE), MsgButtons::YesNo);
         if (answer == IdYes) {
             WaitCursor(p);
             return true;
@@ -216,7 +216,7 @@ void FLoad1(Program& p) {
         s.DirectXMode = true;
         p.engine.ATyp(201);
     } else {
-        p.dialogs.MsgBox(p.Text(181), p.Text(182), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_FALLBACK_ENGINE), p.Text(M_FALLBACK_ENGINE_T), MsgButtons::Ok, MsgIcon::Warning);
         p.engine.ATyp(200);
     }
     s.ColourClass = 32000;  // every display here is true colour
@@ -245,14 +245,14 @@ void InitEngine(Program& p) {
     p.engine.ASelectMic();
     p.dialogs.UI_CallBack([&p](const std::string& path) { PreviewFile(p, path); });
     if (s.EngineStatus & 1) {
-        if (p.dialogs.MsgBox(p.Text(24), p.Text(25), MsgButtons::YesNo, MsgIcon::Warning) != IdNo) {
+        if (p.dialogs.MsgBox(p.Text(M_NO_DEVICE), p.Text(M_NO_DEVICE_T), MsgButtons::YesNo, MsgIcon::Warning) != IdNo) {
             s.QuitRequested = true;  // any answer but no ends the program
             return;
         }
     }
     if (s.EngineStatus & 0x20) {
         DefaultCursor(p);
-        p.dialogs.MsgBox(p.Text(150), p.Text(151), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_ENGINE_WARN), p.Text(M_ENGINE_WARN_T), MsgButtons::Ok, MsgIcon::Warning);
         WaitCursor(p);
     }
     // The logo's sound plays on the engine's timeline, which the reset below clears: let it end
@@ -283,7 +283,7 @@ void InitEngine(Program& p) {
     s.EngineReady = 1;
 }
 
-void Activate(Program& p, std::string_view mode) {
+void Activate(Program& p) {
     Startup& s = p.start;
     WaitCursor(p);
     ResetBrowserList(p);
@@ -293,16 +293,14 @@ void Activate(Program& p, std::string_view mode) {
     RedrawBarDisplay(p);
     ClearArrangement(p);
     SetNumberRanges(p);
-    if (mode != "setup") {
-        LoadZEBs(p, "aktiv");
-        RebuildImportOrder(p);
-        sorting(p, false);
-        SetPixelWidths(p);
-        // An installation's library file names its own sample folder, with the cache archive.
-        p.engine.ASetPfad(s.SampleDir);
-        OpenArchives(p, s.RootDir + "zeb/l_demo20", InstalledCacheArchive(p));
-        SetNumberRanges(p);
-    }
+    LoadZEBs(p);
+    RebuildImportOrder(p);
+    sorting(p, false);
+    SetPixelWidths(p);
+    // An installation's library file names its own sample folder, with the cache archive.
+    p.engine.ASetPfad(s.SampleDir);
+    OpenArchives(p, s.RootDir + "zeb/l_demo20", InstalledCacheArchive(p));
+    SetNumberRanges(p);
     StartMix(p);
     s.ActivationComplete = true;
     TestPoint("main screen");
@@ -335,7 +333,7 @@ void FActivate(Program& p) {
     if (s.EngineReady) {
         s.IntroRunning = false;
         WaitCursor(p);
-        Activate(p, "aktiviere");
+        Activate(p);
         WaitCursor(p);
         OKlick(p, B_TRACK16, 1, 0, 0, 0);
         for (int obj : {B_PAT1, B_CHAIN1, L_READY, L_TSLOOP}) p.screen.SetState(obj, 1);
@@ -358,7 +356,7 @@ int Main(Program& p) {
 
     FLoad1(p);
     if (!pf.ClaimSingleCopy(s.TempDir)) return 0;  // the running copy comes to the front
-    if (!pf.OpenWindow(p.Text(2), s.ScreenWidthPx, s.ScreenHeightPx)) return 1;
+    if (!pf.OpenWindow(p.Text(M_TITLE), s.ScreenWidthPx, s.ScreenHeightPx)) return 1;
 
     auto finish = [&] {
         pf.CloseWindow();

@@ -12,7 +12,7 @@ void FLoad1(Program& p);         // folders, texts, engine mode, layout
 void FLoad2(Program& p);         // graphics library, page description files
 void FActivate(Program& p);      // engine, intro, activation (once)
 void InitEngine(Program& p);     // once; sets EngineReady
-void Activate(Program& p, std::string_view mode);  // "aktiviere" at start
+void Activate(Program& p);  // "aktiviere" at start
 bool CheckIntroKeys(Program& p); // true: the user chose to quit
 void StartLogoSound(Program& p); // "logo.wav" from the program folder, while the intro may run
 void StopLogoSound(Program& p);

@@ -2,7 +2,6 @@
 // its sliders and LEDs sent to the engine, its keyboard choosing the pitch.
 #include "studios/effects.h"
 
-#include <strings.h>
 
 #include "controls/sliders.h"
 #include "program/objects.h"
@@ -16,10 +15,6 @@
 namespace nubo {
 
 namespace {
-
-bool same(std::string_view a, const char* b) {
-    return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
-}
 
 struct Slider {
     int obj, hyperObj;  // hyperObj 0: the hyper generator has no such slider
@@ -76,8 +71,8 @@ const MappedFile* ArchiveOf(const Program& p, int source) {
 
 bool EffectPlaying(const Program& p) { return p.studios.EffectPlaying; }
 
-void Effektstop(Program& p, std::string_view mode) {
-    bool immer = same(mode, "immer");
+void Effektstop(Program& p, EffectStop kind) {
+    bool immer = kind == EffectStop::Immer;
     Studios& fx = p.studios;
     if (fx.StretchPlaying) {  // the time-stretch preview and its metronome
         p.engine.REffekt("MetroStop", 0);
@@ -124,17 +119,17 @@ void SetSFXRegler(Program& p) {
     p.engine.REffekt("LoopMode", 1);
 }
 
-void EffektPlay(Program& p, std::string_view mode) {
+void EffektPlay(Program& p, EffectStart start) {
     Studios& fx = p.studios;
     if (fx.StretchLoaded) {  // the voice leaves stretch mode before it plays anything else
-        Effektstop(p, "immer");
+        Effektstop(p, EffectStop::Immer);
         p.engine.REffekt("StretchMode", 0);
         fx.StretchLoaded = false;
-        mode = "neu";
+        start = EffectStart::Neu;
     }
     // The hyper generator plays its sequence through the voice, with the scene's own effects.
     if (IsSceneVisible(p, kSceneMatrix)) {
-        Effektstop(p, "immer");
+        Effektstop(p, EffectStop::Immer);
         p.engine.REffekt("Taste", 12);
         SetSFXRegler(p);
         p.engine.REffekt("MatrixMode", 0);
@@ -151,11 +146,11 @@ void EffektPlay(Program& p, std::string_view mode) {
         if (IsSceneVisible(p, kSceneEffect)) ShowActive(p, L_FXLOOP);
     }
     // A running loop changes its pitch without starting over.
-    if (fx.EffectPlaying && same(mode, "alt") && s.State(L_FXLOOP) != 0) {
+    if (fx.EffectPlaying && start == EffectStart::Alt && s.State(L_FXLOOP) != 0) {
         p.engine.REffekt("Taste", fx.EffectKey);
         return;
     }
-    Effektstop(p, "immer");
+    Effektstop(p, EffectStop::Immer);
     p.engine.REffekt("Taste", fx.EffectKey);
     SetSFXRegler(p);
     LadeEffekt(p, fx.EffectSample);
@@ -177,9 +172,9 @@ void EffectLedClicked(Program& p, int obj) {
         if (s.State(L_FXLOOP) != 0) {
             p.studios.LoopWanted = true;
             BlendFertig(p);
-            EffektPlay(p, "alt");
+            EffektPlay(p, EffectStart::Alt);
         } else {
-            Effektstop(p, "immer");
+            Effektstop(p, EffectStop::Immer);
             p.studios.LoopWanted = false;
         }
         return;
@@ -194,11 +189,11 @@ void RestoreStudioLoopChoices(Program& p) { p.studios.LoopWanted = true; }
 void ShowEffectsSample(Program& p) {
     const std::string& name = p.studios.EffectSampleName;
     if (Trim(name).empty()) {
-        Textanzeige(p, "EffektSample", p.Text(199));
+        Textanzeige(p, "EffektSample", p.Text(M_EFFECT_EMPTY));
         return;
     }
     Textanzeige(p, "EffektSample", name);
-    EffektPlay(p, "alt");
+    EffektPlay(p, EffectStart::Alt);
 }
 
 void DropOnEffects(Program& p, int sample, bool) {

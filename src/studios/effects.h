@@ -3,12 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "program/modes.h"
+
 namespace nubo {
 
 struct Program;
 class MappedFile;
 
-void Effektstop(Program& p, std::string_view mode);  // stop the studio voice
+void Effektstop(Program& p, EffectStop kind);  // stop the studio voice
 void RestoreStudioLoopChoices(Program& p);  // remembered loop choices of effects and time stretch
 bool EffectPlaying(const Program& p);  // the studio voice plays
 bool StretchLoaded(const Program& p);  // a time-stretch sample is loaded
@@ -16,12 +18,12 @@ void SequencerStepLights(Program& p);
 void PrepareMetronome(Program& p);
 void PollStretchConversion(Program& p);
 
-void EffektPlay(Program& p, std::string_view mode);  // play the studio sample ("neu", "alt")
+void EffektPlay(Program& p, EffectStart start);  // play the studio sample
 void EffectsLoopChoiceOn(Program& p);              // the effects studio opened
 void ShowEffectsSample(Program& p);                 // its sample name, or text 199, and the preview
-void OpenHyperGenerator(Program& p);                // menus, bar LEDs, MatrixPlay("neu")
-void MatrixPlay(Program& p, std::string_view mode, int position);
-void MatrixLedChanged(Program& p, int led);         // read the pattern's LEDs, MatrixPlay("led")
+void OpenHyperGenerator(Program& p);                // menus, bar LEDs, MatrixPlay(MatrixStart::Neu)
+void MatrixPlay(Program& p, MatrixStart start, int position);
+void MatrixLedChanged(Program& p, int led);         // read the pattern's LEDs, MatrixPlay(MatrixStart::Led)
 void StretchPanelShown(Program& p);                 // tempo texts and the two sliders' values
 void StretchPanelLeft(Program& p);                  // the panel hidden while its preview runs
 void StretchQuestion(Program& p);                   // the pending conversion question

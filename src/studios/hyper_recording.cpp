@@ -16,8 +16,8 @@ void StartHyperRecording(Program& p) {
     HyperSounds& h = p.studios.Hyper;
     p.engine.REffekt("RecordAn", 4);
     h.RecordingPhase = 1;
-    TimeEffektSave(p, "hyper");
-    MatrixPlay(p, "neu", 0);
+    TimeEffektSave(p, ResultKind::Hyper);
+    MatrixPlay(p, MatrixStart::Neu, 0);
     DefaultCursor(p);
 }
 
@@ -25,7 +25,7 @@ int FinishHyperRecording(Program& p) {
     HyperSounds& h = p.studios.Hyper;
     if (h.RecordingPhase == 0) return 0;
     h.RecordingPhase = 2;
-    int sample = TimeEffektSave(p, "hyper");
+    int sample = TimeEffektSave(p, ResultKind::Hyper);
     h.RecordingPhase = 0;
     p.screen.SetState(B_HRECORD, 0);
     return sample;

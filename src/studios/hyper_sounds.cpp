@@ -142,7 +142,7 @@ void SetHyper(Program& p, int feld, int pos) {
         if (it == h.MenuPosition.end()) return;
         SelectHyperEntry(p, it->second);
     }
-    MatrixPlay(p, "neu", 0);
+    MatrixPlay(p, MatrixStart::Neu, 0);
 }
 
 void ShowHyperMenu(Program& p) {
@@ -157,7 +157,7 @@ void HyperRauf(Program& p) {
     HyperSounds& h = p.studios.Hyper;
     if (h.Current >= lastEntry(p)) h.Current = h.SampleDropped ? 0 : 1;
     else ++h.Current;
-    MatrixPlay(p, "neu", 0);
+    MatrixPlay(p, MatrixStart::Neu, 0);
 }
 
 void HyperRunter(Program& p) {
@@ -165,7 +165,7 @@ void HyperRunter(Program& p) {
     if (h.Current == 1) h.Current = h.SampleDropped ? 0 : lastEntry(p);
     else if (h.Current <= 0) h.Current = lastEntry(p);
     else --h.Current;
-    MatrixPlay(p, "neu", 0);
+    MatrixPlay(p, MatrixStart::Neu, 0);
 }
 
 void DropOnHyperGenerator(Program& p, int sample) {
@@ -178,7 +178,7 @@ void DropOnHyperGenerator(Program& p, int sample) {
     // Opening the scene plays it; a scene already open takes it at once.
     if (IsSceneVisible(p, kSceneMatrix)) {
         LadeHypMenu(p);
-        MatrixPlay(p, "neu", 0);
+        MatrixPlay(p, MatrixStart::Neu, 0);
     }
 }
 

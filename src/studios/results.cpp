@@ -1,6 +1,5 @@
 #include "studios/results.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include "platform/files.h"
@@ -11,10 +10,6 @@
 namespace nubo {
 
 namespace {
-
-bool same(std::string_view a, const char* b) {
-    return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
-}
 
 std::string threeDigits(int n) {
     std::string s = std::to_string(n);
@@ -102,7 +97,7 @@ int hyperResult(Program& p) {
     if (sample <= 0) {
         // A take too short to be a sound was reported while entering it; it is not kept either.
         if (FileExists(path)) RemoveFile(path);
-        else p.dialogs.MsgBox(p.Text(280) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        else p.dialogs.MsgBox(p.Text(M_EXPORT_FAILED2) + " " + path + " " + p.Text(M_SAVE_FAILED), p.Text(M_SAVE_FAILED_T), MsgButtons::Ok, MsgIcon::Warning);
         return -1;
     }
     p.library.Browser.CurrentSample = sample;
@@ -112,11 +107,10 @@ int hyperResult(Program& p) {
 
 }  // namespace
 
-int TimeEffektSave(Program& p, std::string_view mode) {
-    // "effekt": the effects studio's sound; "time" (any word but the others): the stretched one.
-    if (same(mode, "record")) return prepareRecordResult(p);
-    if (same(mode, "hyper")) return hyperResult(p);
-    const bool effect = same(mode, "effekt");
+int TimeEffektSave(Program& p, ResultKind kind) {
+    if (kind == ResultKind::Record) return prepareRecordResult(p);
+    if (kind == ResultKind::Hyper) return hyperResult(p);
+    const bool effect = kind == ResultKind::Effekt;  // else the time-stretch studio's
     Studios& fx = p.studios;
     const SampleTable& st = p.library.Samples;
     const int chosen = effect ? fx.EffectSample : fx.StretchSample;
@@ -146,7 +140,7 @@ int TimeEffektSave(Program& p, std::string_view mode) {
     DefaultCursor(p);
     if (sample <= 0) {
         RemoveFile(path);  // a file that could not be entered would only be found again later
-        p.dialogs.MsgBox(p.Text(280) + " " + path + " " + p.Text(54), p.Text(56), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_EXPORT_FAILED2) + " " + path + " " + p.Text(M_SAVE_FAILED), p.Text(M_SAVE_FAILED_T), MsgButtons::Ok, MsgIcon::Warning);
         return -1;
     }
     p.library.Browser.CurrentSample = sample;

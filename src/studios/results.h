@@ -3,19 +3,20 @@
 #include <string>
 #include <string_view>
 
+#include "program/modes.h"
+
 namespace nubo {
 
 struct Program;
 
-// Makes a result of the studio named by mode ("effekt": the effects studio in EFFECSAV; "time"
-// or any other word but "hyper" and "record": the time-stretch sample stretched, in TIMESAV) in
-// its result folder and enters it as a user sample of the source's group. The new sample's
+// Makes a result of the studio named by kind (Effekt: the effects studio in EFFECSAV; Time: the
+// time-stretch sample stretched, in TIMESAV) in its result folder and enters it as a user sample of the source's group. The new sample's
 // number; 0 when there was nothing to keep (no sample chosen, another studio's result); -1 when
 // writing or entering it failed, which the user has been told. The caller rebuilds the
 // browser's lists.
-// "record" only names a take: the file in RECSAV and the names go to the pending result
+// Record only names a take: the file in RECSAV and the names go to the pending result
 // (Studios::Rec; Path "" when all 1200 names are taken), entered when the take ends; returns 0.
-int TimeEffektSave(Program& p, std::string_view mode);
+int TimeEffektSave(Program& p, ResultKind kind);
 
 // User samples recorded from the input go to "My Sounds".
 constexpr int kRecordGroup = 10;

@@ -2,7 +2,6 @@
 // the studio voice plays in a loop; the step and pattern LEDs follow the voice's clock.
 #include "studios/sequencer.h"
 
-#include <strings.h>
 
 #include "controls/led_matrix.h"
 #include "program/objects.h"
@@ -32,7 +31,6 @@ void showChainLabel(Program& p, int pattern) {
         ShowPassive(p, P_PATON1 + pattern);
 }
 
-bool isNeu(std::string_view mode) { return mode.size() == 3 && strncasecmp(mode.data(), "neu", 3) == 0; }
 bool on(const Program& p, int obj) { return p.screen.State(obj) == 1; }
 
 // One step lasts 375/7 ms of the voice's clock.
@@ -67,9 +65,9 @@ std::array<int, kChainSteps> StepTable(const Program& p, int* chainLength) {
     return table;
 }
 
-void MatrixPlay(Program& p, std::string_view mode, int abposition) {
+void MatrixPlay(Program& p, MatrixStart start, int abposition) {
     Sequencer& m = p.studios.Matrix;
-    bool neu = isNeu(mode);
+    bool neu = start == MatrixStart::Neu;
     // An edit of a pattern outside the chain is kept but not played.
     if (!neu && !on(p, chainSwitch(m.CurrentPattern))) return;
     if (!neu && abposition != 0 && !EffectPlaying(p)) {
@@ -77,7 +75,7 @@ void MatrixPlay(Program& p, std::string_view mode, int abposition) {
         abposition = 0;
     }
     const bool wasPlaying = EffectPlaying(p);
-    if (neu && !wasPlaying) Effektstop(p, "immer");  // clears a leftover metronome and step lights
+    if (neu && !wasPlaying) Effektstop(p, EffectStop::Immer);  // clears a leftover metronome and step lights
     if (neu) PrepareHyperSound(p);
     ShowHyperSound(p);
 
@@ -102,7 +100,7 @@ void MatrixPlay(Program& p, std::string_view mode, int abposition) {
     }
     p.engine.REffekt("PlayMatrix", position);
     p.engine.REffekt("MatrixMode", 0);
-    if (neu && !wasPlaying) EffektPlay(p, "alt");
+    if (neu && !wasPlaying) EffektPlay(p, EffectStart::Alt);
     if (IsSceneVisible(p, kSceneMatrix)) {
         p.screen.SetState(B_HPLAY, 1);
         ShowActive(p, B_HPLAY);
@@ -112,7 +110,7 @@ void MatrixPlay(Program& p, std::string_view mode, int abposition) {
 void MatrixLedChanged(Program& p, int led) {
     if (led < 0) return;
     GetTaktLeds(p, p.studios.Matrix.CurrentPattern);
-    MatrixPlay(p, "led", led);
+    MatrixPlay(p, MatrixStart::Led, led);
 }
 
 void SequencerStepLights(Program& p) {
@@ -160,7 +158,7 @@ void OpenHyperGenerator(Program& p) {
     LadeHypMenu(p);
     for (int pattern = 0; pattern < kPatterns; ++pattern) showChainLabel(p, pattern);
     SetTaktLeds(p, p.studios.Matrix.CurrentPattern);
-    MatrixPlay(p, "neu", 0);
+    MatrixPlay(p, MatrixStart::Neu, 0);
 }
 
 // The drum pads are never shown: no drum name takes a press.
@@ -195,7 +193,7 @@ bool PatternChainToggled(Program& p, int obj) {
     }
     const int pattern = (obj - B_CHAIN1) / 3;
     if (pattern >= 0 && pattern < kPatterns) showChainLabel(p, pattern);
-    MatrixPlay(p, "neu", 0);
+    MatrixPlay(p, MatrixStart::Neu, 0);
     return true;
 }
 
@@ -220,7 +218,7 @@ void MatrixReset(Program& p) {
         s.SetState(selectButton(pattern), 0);
         ShowPassive(p, selectButton(pattern));
     }
-    MatrixPlay(p, "neu", 0);
+    MatrixPlay(p, MatrixStart::Neu, 0);
 }
 
 }  // namespace nubo

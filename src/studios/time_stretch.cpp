@@ -3,7 +3,6 @@
 // conversion of marked loops.
 #include "studios/time_stretch.h"
 
-#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -34,10 +33,6 @@ constexpr int kSongTempo = 140;
 constexpr int kRatioUnity = 16384;  // "StretchRegler": SourceBPM x 16384 / ZielBPM
 constexpr int kSliderCentre = 16384;
 constexpr size_t kSourceTextMax = 58;
-
-bool same(std::string_view a, const char* b) {
-    return a.size() == std::char_traits<char>::length(b) && strncasecmp(a.data(), b, a.size()) == 0;
-}
 
 std::string upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -75,7 +70,7 @@ std::string tempoText(std::string text, int bpm) {
 // While a conversion runs, the target text says how far it is: "Converting to 140 BPM (2/3)".
 void showProgress(Program& p, int done, int count) {
     if (!panelShown(p)) return;
-    std::string text = p.Text(297);
+    std::string text = p.Text(M_CONVERTING);
     if (count > 1) text += " (" + std::to_string(done) + "/" + std::to_string(count) + ")";
     Textanzeige(p, "TimeStretchZiel", text);
     p.platform.Present();
@@ -85,14 +80,14 @@ void openPanel(Program& p) {
     if (panelShown(p) || !p.hooks.SzeneAktivieren) return;
     BlendFertig(p);
     p.screen.SetState(B_STRETCH, 1);
-    p.hooks.SzeneAktivieren(p, "TimeStretchbild", 0);
-    if (!IsSceneVisible(p, kSceneHaupt)) p.hooks.SzeneAktivieren(p, "Hauptbild", 2);
+    p.hooks.SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Follow);
+    if (!IsSceneVisible(p, kSceneHaupt)) p.hooks.SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Close);
 }
 
 void closePanel(Program& p) {
     if (!panelShown(p) || !p.hooks.SzeneAktivieren) return;
     BlendFertig(p);
-    p.hooks.SzeneAktivieren(p, "TimeStretchbild", 2);
+    p.hooks.SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Close);
 }
 
 // The imported entry leaves the library once its converted copy stands in for it; its file stays.
@@ -122,18 +117,18 @@ int convert(Program& p, int sample) {
     StretchTexts(p);
     TestPoint("converting");
     p.engine.REffekt("KonvertMode", 3);
-    bool loaded = StretchPlay(p, "neu");
+    bool loaded = StretchPlay(p, StretchStart::Neu);
     p.engine.REffekt("KonvertMode", 0);
-    Effektstop(p, "immer");
+    Effektstop(p, EffectStop::Immer);
     if (!loaded) {
         DefaultCursor(p);
         std::string path = st.Source[size_t(sample)] == kSourceFile ? st.FilePath[size_t(sample)] : fx.StretchSampleName;
-        p.dialogs.MsgBox(p.Text(5) + " [" + upper(path) + "] " + p.Text(298), p.Text(266), MsgButtons::Ok,
+        p.dialogs.MsgBox(p.Text(M_IMPORT_SHORT) + " [" + upper(path) + "] " + p.Text(M_CONVERT_UNREADABLE), p.Text(M_BPM_ASK_T), MsgButtons::Ok,
                          MsgIcon::Warning);
         return 0;
     }
     p.screen.StudioBusy = true;  // presses, releases and keys are dropped while the result is saved
-    int result = TimeEffektSave(p, "time");
+    int result = TimeEffektSave(p, ResultKind::Time);
     p.screen.StudioBusy = false;
     return result > 0 ? result : -1;
 }
@@ -145,7 +140,7 @@ bool StretchLoaded(const Program& p) { return p.studios.StretchLoaded; }
 void StretchTexts(Program& p) {
     if (!panelShown(p)) return;
     const Studios& fx = p.studios;
-    std::string source = tempoText(p.Text(191), fx.SourceBPM);
+    std::string source = tempoText(p.Text(M_STRETCH_SOURCE), fx.SourceBPM);
     if (!fx.StretchSampleName.empty()) {
         // The tempo is what the line is for: a long name gives way (a path to its folder's own
         // name first), never the tempo after it.
@@ -157,7 +152,7 @@ void StretchTexts(Program& p) {
         source = name + tempo;
     }
     Textanzeige(p, "TimeStretchOrginal", source);
-    Textanzeige(p, "TimeStretchZiel", tempoText(p.Text(192), fx.ZielBPM));
+    Textanzeige(p, "TimeStretchZiel", tempoText(p.Text(M_STRETCH_TARGET), fx.ZielBPM));
 }
 
 int Wav2Bpm(Program& p, int sampleNo) {
@@ -186,23 +181,23 @@ int Wav2Bpm(Program& p, int sampleNo) {
     return tempo;
 }
 
-bool StretchPlay(Program& p, std::string_view mode) {
+bool StretchPlay(Program& p, StretchStart start) {
     Studios& fx = p.studios;
     Screen& s = p.screen;
     bool loaded = true;
     WaitCursor(p);
     // Without a sample there is nothing to play: the voice is not put into stretch mode, where
     // the effects studio would find it.
-    if ((same(mode, "neu") || same(mode, "alt")) && fx.StretchSample < 1) Effektstop(p, "immer");
-    if ((same(mode, "neu") || same(mode, "alt")) && fx.StretchSample >= 1) {
+    if (start != StretchStart::Metro && fx.StretchSample < 1) Effektstop(p, EffectStop::Immer);
+    if (start != StretchStart::Metro && fx.StretchSample >= 1) {
         // A loop loaded anew whose tempi the panel does not hold (the converted loop after an
         // import's conversion) is measured first, so it plays and reads at its own tempo.
-        if (!(fx.StretchLoaded && same(mode, "alt")) && fx.StretchTempoSample != fx.StretchSample) {
+        if (!(fx.StretchLoaded && start == StretchStart::Alt) && fx.StretchTempoSample != fx.StretchSample) {
             const SampleTable& st = p.library.Samples;
             fx.StretchSampleName = Trim(st.Name[size_t(fx.StretchSample)] + " " + st.Name2[size_t(fx.StretchSample)]);
             Wav2Bpm(p, fx.StretchSample);
         }
-        Effektstop(p, "immer");
+        Effektstop(p, EffectStop::Immer);
         p.engine.REffekt("StretchRegler", stretchRegler(fx));
         if (fx.StretchLoopWanted) {
             s.SetState(L_TSLOOP, 1);
@@ -210,7 +205,7 @@ bool StretchPlay(Program& p, std::string_view mode) {
         }
         p.engine.REffekt("LoopMode", s.State(L_TSLOOP));
         p.engine.REffekt("StretchMode", 1);
-        if (fx.StretchLoaded && same(mode, "alt")) {
+        if (fx.StretchLoaded && start == StretchStart::Alt) {
             loaded = p.engine.RWaveLaden("", 123, nullptr, 0, 0);
         } else {
             loaded = LadeEffekt(p, fx.StretchSample);
@@ -248,7 +243,7 @@ void StretchSliderMoved(Program& p, int obj, int v) {
     }
     StretchTexts(p);
     bool wasPlaying = fx.StretchPlaying;
-    if (!wasPlaying) StretchPlay(p, "alt");
+    if (!wasPlaying) StretchPlay(p, StretchStart::Alt);
     p.engine.REffekt("StretchRegler", stretchRegler(fx));
     // The metronome follows the target: its clicks stay on the beats of what plays.
     if (wasPlaying && obj == R_TARGET && p.screen.State(B_METRO) != 0) p.engine.REffekt("MetroStart", fx.ZielBPM);
@@ -263,7 +258,7 @@ void StretchPanelShown(Program& p) {
 void StretchPanelLeft(Program& p) {
     Studios& fx = p.studios;
     if (!fx.StretchLoaded) return;
-    Effektstop(p, "immer");
+    Effektstop(p, EffectStop::Immer);
     p.engine.REffekt("StretchMode", 0);
     fx.StretchLoaded = false;
 }
@@ -279,7 +274,7 @@ void DropOnTimeStretch(Program& p, int sample, bool) {
         StretchTexts(p);
     else
         openPanel(p);
-    StretchPlay(p, "neu");
+    StretchPlay(p, StretchStart::Neu);
 }
 
 void StretchLoopClicked(Program& p) {
@@ -287,9 +282,9 @@ void StretchLoopClicked(Program& p) {
     if (p.screen.State(L_TSLOOP) != 0) {
         fx.StretchLoopWanted = true;
         BlendFertig(p);
-        StretchPlay(p, "alt");
+        StretchPlay(p, StretchStart::Alt);
     } else {
-        Effektstop(p, "immer");
+        Effektstop(p, EffectStop::Immer);
         p.engine.REffekt("LoopMode", 0);
         fx.StretchLoopWanted = false;
     }
@@ -297,7 +292,7 @@ void StretchLoopClicked(Program& p) {
 
 void MetronomeClicked(Program& p) {
     if (p.screen.State(B_METRO) != 0)
-        StretchPlay(p, "metro");
+        StretchPlay(p, StretchStart::Metro);
     else
         p.engine.REffekt("MetroStop", 0);
 }
@@ -311,7 +306,7 @@ int Umwandlung(Program& p, int sampleNo, int progress, int count) {
     if (fx.ConvertAnswer == Studios::kConvert) {
         bool pressed = p.platform.KeyPressedSinceLastAsk(vk::LButton);
         pressed = p.platform.KeyPressedSinceLastAsk(vk::Escape) || pressed;
-        if (pressed && p.dialogs.MsgBox(p.Text(267), p.Text(266), MsgButtons::YesNo, MsgIcon::None) == IdYes)
+        if (pressed && p.dialogs.MsgBox(p.Text(M_CONVERT_STOP), p.Text(M_BPM_ASK_T), MsgButtons::YesNo, MsgIcon::None) == IdYes)
             fx.ConvertAnswer = Studios::kStopConverting;
     }
     if (fx.ConvertAnswer == Studios::kNotAsked) {
@@ -319,8 +314,8 @@ int Umwandlung(Program& p, int sampleNo, int progress, int count) {
         if (fx.DetectedBPM > 141 || fx.DetectedBPM < 139) {
             DefaultCursor(p);
             const std::string tempo = std::to_string(fx.DetectedBPM);
-            int answer = p.dialogs.MsgBox(p.Text(263) + " " + tempo + " " + p.Text(264) + " " + tempo + " " + p.Text(265),
-                                          p.Text(266), MsgButtons::YesNo, MsgIcon::None);
+            int answer = p.dialogs.MsgBox(p.Text(M_BPM_ASK) + " " + tempo + " " + p.Text(M_BPM_ASK2) + " " + tempo + " " + p.Text(M_BPM_ASK3),
+                                          p.Text(M_BPM_ASK_T), MsgButtons::YesNo, MsgIcon::None);
             if (answer == IdYes) {
                 fx.ConvertAnswer = Studios::kConvert;
                 openPanel(p);
@@ -366,7 +361,7 @@ void StartBatchConversion(Program& p) {
     }
     if (fx.BatchQueue.empty() && b.ShowCurrentMarked && b.CurrentSample >= 1) fx.BatchQueue.push_back(b.CurrentSample);
     if (fx.BatchQueue.empty()) return;
-    if (p.hooks.AllStop) p.hooks.AllStop(p, "Normal");
+    if (p.hooks.AllStop) p.hooks.AllStop(p, StopKind::Normal);
     fx.BatchNext = 0;
     fx.BatchConverted = 0;
     fx.BatchLastSample = 0;
@@ -405,14 +400,14 @@ void PollStretchConversion(Program& p) {
         p.library.Browser.ShowCurrentMarked = true;
         p.hooks.ResultEntered(p, fx.BatchLastSample, true);
     }
-    p.dialogs.MsgBox(p.Text(fx.BatchConverted > 0 ? 262 : 299), p.Text(260), MsgButtons::Ok, MsgIcon::Information);
+    p.dialogs.MsgBox(p.Text(fx.BatchConverted > 0 ? 262 : 299), p.Text(M_RESULT_T), MsgButtons::Ok, MsgIcon::Information);
 }
 
 // A press or key while a batch runs asks whether to stop it; the loops converted so far stay.
 void StretchQuestion(Program& p) {
     Studios& fx = p.studios;
     if (!fx.BatchRunning) return;
-    if (p.dialogs.MsgBox(p.Text(261), p.Text(260), MsgButtons::YesNo, MsgIcon::None) != IdYes) return;
+    if (p.dialogs.MsgBox(p.Text(M_RESULT_DISCARD), p.Text(M_RESULT_T), MsgButtons::YesNo, MsgIcon::None) != IdYes) return;
     fx.BatchRunning = false;
     fx.BatchQueue.clear();
     closePanel(p);

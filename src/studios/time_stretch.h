@@ -7,6 +7,8 @@
 // scene changes, the questions on a press) are declared with the studio voice in effects.h.
 #include <string_view>
 
+#include "program/modes.h"
+
 namespace nubo {
 
 struct Program;
@@ -14,9 +16,8 @@ struct Program;
 // Detects the tempo of a library sample, sets SourceBPM and ZielBPM and the sliders; returns the
 // detected tempo (before limiting to 70..280).
 int Wav2Bpm(Program& p, int sampleNo);
-// "neu" loads the sample anew, "alt" restarts the loaded one, "metro" only starts the metronome.
 // False when a sample was to be loaded and could not be.
-bool StretchPlay(Program& p, std::string_view mode);
+bool StretchPlay(Program& p, StretchStart start);
 // After an import: asks once per import whether to convert a loop off 140 BPM, and converts it
 // (and, with that answer, the import's further loops) into the time-stretch results; the
 // imported entry then leaves the library (as does one that cannot be read to its end, with a

@@ -79,7 +79,7 @@ int RegisterUserSample(Program& p, const std::string& filePath, const std::strin
     std::error_code ec;
     if (std::filesystem::exists(ToNativePath(path), ec) && !exists(path)) return 0;  // a FIFO, a folder: no sound
     if (!exists(path)) {
-        int answer = p.dialogs.MsgBox(p.Text(140) + " [" + upper(path) + "] " + p.Text(141), p.Text(142),
+        int answer = p.dialogs.MsgBox(p.Text(M_MISSING_FILE) + " [" + upper(path) + "] " + p.Text(M_MISSING_FILE2), p.Text(M_MISSING_FILE_T),
                                       MsgButtons::YesNoCancel, MsgIcon::Warning);
         if (answer == IdCancel) return -1;
         if (answer != IdYes) return 0;
@@ -95,7 +95,7 @@ int RegisterUserSample(Program& p, const std::string& filePath, const std::strin
     int64_t bytes = p.engine.AWaveDauer(ToNativePath(path));
     if (bytes <= 9) {
         if (!reportNoSound) return 0;
-        int answer = p.dialogs.MsgBox(p.Text(5) + " [" + upper(path) + "] " + p.Text(6), p.Text(7),
+        int answer = p.dialogs.MsgBox(p.Text(M_IMPORT_SHORT) + " [" + upper(path) + "] " + p.Text(M_IMPORT_SHORT2), p.Text(M_UNREADABLE),
                                       MsgButtons::OkCancel, MsgIcon::Warning);
         return answer == IdCancel ? -1 : 0;
     }
@@ -103,7 +103,7 @@ int RegisterUserSample(Program& p, const std::string& filePath, const std::strin
     for (int n = kFirstUserSlot; n <= kLastUserSlot && !slot; ++n)
         if (st.Source[size_t(n)] == 0) slot = n;
     if (!slot) {  // all 2800 slots taken: say so, overwrite nothing
-        p.dialogs.MsgBox(p.Text(296), p.Text(142), MsgButtons::Ok, MsgIcon::Warning);
+        p.dialogs.MsgBox(p.Text(M_NO_USER_SLOT), p.Text(M_MISSING_FILE_T), MsgButtons::Ok, MsgIcon::Warning);
         return 0;
     }
     size_t n = size_t(slot);

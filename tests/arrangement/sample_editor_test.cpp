@@ -63,9 +63,9 @@ TEST(SampleEditorInTheProgram, OpensAfterItsDelayAndTheHandlesCutTheLoop) {
     a.engine.played.clear();
     p.start.EngineReady = 1;
     p.transport.RedBar = 0;
-    PlayInit(p, "Normal");
-    PlayUpdate(p, 0);
-    AllStop(p, "Normal");
+    PlayInit(p, PlayStart::Normal);
+    PlayUpdate(p, PlayPhase::Regular);
+    AllStop(p, StopKind::Normal);
     bool found = false;
     for (const PlayRequest& r : a.engine.played)
         if (r.SampleNo == 4) {

@@ -158,8 +158,8 @@ TEST(DeleteSample, WhileTheSongPlaysItGoesOnWithoutTheSample) {
     f.t().Source[10201] = kSourceMain;  // played from the archive, so the fake engine takes it
     for (int bar = 0; bar < 8; ++bar) PlaceSample(p, 1, bar * 128, 10201);
     p.start.EngineReady = 1;
-    PlayInit(p, "Normal");
-    PlayUpdate(p, 0);
+    PlayInit(p, PlayStart::Normal);
+    PlayUpdate(p, PlayPhase::Regular);
     ASSERT_TRUE(p.transport.Playing);
     ASSERT_FALSE(f.engine.played.empty());
     EXPECT_EQ(f.engine.played[0].SampleNo, 10201);
@@ -170,10 +170,10 @@ TEST(DeleteSample, WhileTheSongPlaysItGoesOnWithoutTheSample) {
     f.engine.played.clear();
     for (int k = 0; k < 50; ++k) {
         f.engine.time += 302400;  // the engine plays on
-        PlayUpdate(p, 0);
+        PlayUpdate(p, PlayPhase::Regular);
     }
     for (const PlayRequest& r : f.engine.played) EXPECT_NE(r.SampleNo, 10201);
-    AllStop(p, "Normal");
+    AllStop(p, StopKind::Normal);
     test::TestProgram fresh;
     ReadLibraryText(*fresh, LibraryFileText(p));
     EXPECT_EQ(fresh->library.Samples.Source[10201], 0);

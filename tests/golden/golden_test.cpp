@@ -222,7 +222,7 @@ Wave render(const Mix& mix, const std::string& dir) {
 
     dialogs.ScriptedFiles.push_back({dir + "render", "", "", false});
     ExportWaveCommand(p);
-    while (p.transport.Playing) PlayUpdate(p, 0);
+    while (p.transport.Playing) PlayUpdate(p, PlayPhase::Regular);
     p.library.Archives.Files[kMainArchive].Close();
     if (!p.transport.ExportSucceeded) return {};
     return readWave(dir + "render.wav");

@@ -31,7 +31,7 @@ struct Loaded {
         t->start.SampleDir = kRoot + "zeb/";
         t->start.WindowsDir = t.dir + "no-user-copy/";
         SetNumberRanges(*t);
-        LoadZEBs(*t, "aktiv");
+        LoadZEBs(*t);
         RebuildImportOrder(*t);
         sorting(*t, false);
         SetPixelWidths(*t);

@@ -238,10 +238,10 @@ TEST(LibraryFile, LoadPrefersTheUsersCopy) {
     t->start.WindowsDir = t.dir + "config/";
     t->start.RootDir = t.dir + "nubo/";
     test::WriteFile(t.dir + "nubo/zeb/l_demo20.inf", Header() + Record(1, 6, 16, 100, "Installed", 1, 2));
-    LoadZEBs(*t, "aktiv");
+    LoadZEBs(*t);
     EXPECT_EQ(t->library.Samples.Name[1], "Installed");
     test::WriteFile(t.dir + "config/l_demo20.inf", Header() + Record(1, 6, 16, 100, "Users", 1, 2));
-    LoadZEBs(*t, "aktiv");
+    LoadZEBs(*t);
     EXPECT_EQ(t->library.Samples.Name[1], "Users");
 }
 

@@ -254,7 +254,7 @@ TEST(Kill, AStudioResultIsCompleteOrAbsent) {
     const std::string results = dir + "EFFECSAV/";
     std::string reference;
     const long us = WriteMicros([&] {
-        int made = TimeEffektSave(p, "effekt");
+        int made = TimeEffektSave(p, ResultKind::Effekt);
         ASSERT_GT(made, 0);
         reference = test::Contents(p.library.Samples.FilePath[size_t(made)]);
         // Forgotten again: the folder is swept whether a sample of the library lives there or not.
@@ -267,7 +267,7 @@ TEST(Kill, AStudioResultIsCompleteOrAbsent) {
     ASSERT_TRUE(test::KillAtRandomMoments(kRounds, 0, 3 * us, 15,
                                           [&](const std::function<void()>& wrote) {
                                               for (;;) {
-                                                  TimeEffektSave(p, "effekt");
+                                                  TimeEffektSave(p, ResultKind::Effekt);
                                                   wrote();
                                               }
                                           },
@@ -378,7 +378,7 @@ TEST(FullDisk, AStudioResultLeavesNothing) {
     p.studios.EffectSample = sample;
     p.studios.EffectSampleName = "a loop";
     std::vector<int16_t> sourcesBefore = p.library.Samples.Source;
-    EXPECT_EQ(TimeEffektSave(p, "effekt"), -1);
+    EXPECT_EQ(TimeEffektSave(p, ResultKind::Effekt), -1);
     ASSERT_EQ(h.dialogs.Shown.size(), 1u);
     EXPECT_NE(h.dialogs.Shown[0].text.find(disk + "EFFECSAV/effect001.wav"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(disk + "EFFECSAV"));

@@ -141,7 +141,7 @@ TEST(LoadMixCommand, AFailedLoadLeavesTheOpenMix) {
 TEST(Undo, KeepsTheMixSettingsThatPlay) {
     Fixture f;
     PlaceSample(*f, 1, 0, 1);
-    NewMix(*f, 2);
+    NewMix(*f, NewMixKind::NoUndo);
     SaveUndo(*f);
     f->mix.Settings.Tempo = 128;
     f->mix.Settings.TrackVolume[2] = 9000;

@@ -55,12 +55,12 @@ TEST(Render, EqualsTheExportCommand) {
 
     Headless b;
     b.p.mix.LastDialogPath = demo;
-    LoadMixFile(b.p, "laden");
+    LoadMixFile(b.p, MixLoad::Laden);
     b.p.start.EngineReady = 1;
     b.dialogs.ScriptedFiles.push_back({dir + "export", "", "", false});
     ExportWaveCommand(b.p);
     ASSERT_TRUE(b.p.transport.Playing);
-    while (b.p.transport.Playing) PlayUpdate(b.p, 0);
+    while (b.p.transport.Playing) PlayUpdate(b.p, PlayPhase::Regular);
     ASSERT_EQ(b.dialogs.Shown.size(), 1u);  // the export's end message
     EXPECT_TRUE(b.p.transport.ExportSucceeded);
 
@@ -84,14 +84,14 @@ TEST(Render, ExportAfterPlayAndStopEqualsTheRender) {
     Headless b;
     b.engine.AInit();
     b.p.mix.LastDialogPath = demo;
-    LoadMixFile(b.p, "laden");
+    LoadMixFile(b.p, MixLoad::Laden);
     b.p.start.EngineReady = 1;
     std::vector<float> block(2 * 4096);
     for (int round = 0; round < 2; ++round) {
-        PlayInit(b.p, "Normal");
+        PlayInit(b.p, PlayStart::Normal);
         for (int i = 0; i < 40; ++i) {
             b.engine.Render(block.data(), 4096);
-            PlayUpdate(b.p, 0);
+            PlayUpdate(b.p, PlayPhase::Regular);
         }
         EXPECT_GT(b.engine.AGetTime(EngineClock::Mix), 3000) << "round " << round;
         OKlick(b.p, round == 0 ? 35 : 348, 1, 0, 0, 0);  // the stop button; a studio's way back to the song
@@ -99,7 +99,7 @@ TEST(Render, ExportAfterPlayAndStopEqualsTheRender) {
     }
     b.dialogs.ScriptedFiles.push_back({dir + "export", "", "", false});
     ExportWaveCommand(b.p);
-    while (b.p.transport.Playing) PlayUpdate(b.p, 0);
+    while (b.p.transport.Playing) PlayUpdate(b.p, PlayPhase::Regular);
     EXPECT_TRUE(b.p.transport.ExportSucceeded);
 
     std::vector<uint8_t> ra, rb;

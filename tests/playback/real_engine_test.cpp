@@ -54,14 +54,14 @@ TEST(TransportWithRealEngine, PlacedLoopsSoundWhereTheyArePlaced) {
     PlaceSample(p, 5, 2 * 128, 1);  // bar 3
     p.start.EngineReady = 1;
 
-    PlayInit(p, "Normal");
+    PlayInit(p, PlayStart::Normal);
     ASSERT_TRUE(p.transport.Playing);
     std::vector<float> out;
     std::vector<float> block(2 * 1024);
     while (p.transport.Playing && out.size() < size_t(2 * 6 * kBarFrames)) {
         engine.Render(block.data(), 1024);
         out.insert(out.end(), block.begin(), block.end());
-        PlayUpdate(p, 0);
+        PlayUpdate(p, PlayPhase::Regular);
     }
     EXPECT_FALSE(p.transport.Playing);  // the song end stopped it
     auto energy = [&](int from, int to) {

@@ -284,7 +284,7 @@ TEST(Recording, ThePlayCursorGrowsTheBarOnTheTrack) {
     r.record(3);
     EXPECT_EQ(r->studios.Rec.RecordedLength, 100) << "the bar starts at the start bar";
     r.engine.time = 3000;  // about 1.5 bars into the take
-    PlayUpdate(*r, 0);
+    PlayUpdate(*r, PlayPhase::Regular);
     EXPECT_GT(r->studios.Rec.RecordedLength, 160);
     EXPECT_LT(r->studios.Rec.RecordedLength, 190);
 }

@@ -32,7 +32,7 @@ struct Fixture : test::TestProgram {
 TEST(PlayInit, OneTwoBarSamplePlayedOnce) {
     Fixture f;
     PlaceSample(*f, 0, 0, 2);
-    PlayInit(*f, "Normal");
+    PlayInit(*f, PlayStart::Normal);
     ASSERT_EQ(f.engine.played.size(), 1u);
     const PlayRequest& r = f.engine.played[0];
     EXPECT_EQ(r.zeitpos, 0);
@@ -49,10 +49,10 @@ TEST(PlayInit, OneTwoBarSamplePlayedOnce) {
 
     // The song ends when the engine has played the two bars (604800 bytes = 3428.57 ms).
     f.engine.time = 3420;
-    PlayUpdate(*f, 0);
+    PlayUpdate(*f, PlayPhase::Regular);
     EXPECT_TRUE(f->transport.Playing);
     f.engine.time = 3430;
-    PlayUpdate(*f, 0);
+    PlayUpdate(*f, PlayPhase::Regular);
     EXPECT_FALSE(f->transport.Playing);
     EXPECT_TRUE(f->transport.ExportFinished);
 }
@@ -75,7 +75,7 @@ TEST(PlayInit, FirstPiecesQueued) {
         Fixture f;
         for (auto [tick, sample] : c.placed) PlaceSample(*f, 0, tick, sample);
         f->transport.RedBar = c.redBar;
-        PlayInit(*f, "Normal");
+        PlayInit(*f, PlayStart::Normal);
         ASSERT_GE(f.engine.played.size(), c.pieces.size()) << c.what;
         for (size_t i = 0; i < c.pieces.size(); ++i) {
             const PlayRequest& r = f.engine.played[i];
@@ -92,7 +92,7 @@ TEST(PlayInit, LoopRangeThreeToSix) {
     f->transport.LoopOn = true;
     f->transport.LoopFirstBar = 3;
     f->transport.LoopLastBar = 6;
-    PlayInit(*f, "Normal");
+    PlayInit(*f, PlayStart::Normal);
     const Transport& t = f->transport;
     EXPECT_EQ(t.RedBar, 2);
     EXPECT_EQ(t.LoopBase, 0);
@@ -111,7 +111,7 @@ TEST(PlayInit, LoopRangeThreeToSix) {
     std::vector<int64_t> bar3;
     for (int ms = 0; ms < 25000; ms += 100) {
         f.engine.time = ms;
-        PlayUpdate(*f, 0);
+        PlayUpdate(*f, PlayPhase::Regular);
     }
     for (const PlayRequest& r : f.engine.played)
         if (r.Track == 0 && r.sprung == 0 && r.zeitpos % (4 * 302400) == 0) bar3.push_back(r.zeitpos);
@@ -124,7 +124,7 @@ TEST(PlayInit, LoopRangeThreeToSix) {
 TEST(PlayInit, OnlyTheSpecialTrackCountsAsEmpty) {
     Fixture f;
     ASSERT_GE(PlaceSample(*f, 16, 0, 8000), 0);
-    PlayInit(*f, "Normal");
+    PlayInit(*f, PlayStart::Normal);
     EXPECT_FALSE(f->transport.Playing);
     EXPECT_TRUE(f.calls("AStart").empty());
     EXPECT_TRUE(f.engine.played.empty());
@@ -152,11 +152,11 @@ TEST(PlotFaden, PagesTheViewAndClampsNearTheEnd) {
         PlaceSample(*f, 0, 998 * 128, 1);
         f->transport.RedBar = c.cursorBar;
         f->arrangement.FirstVisibleBar = c.firstBefore;
-        PlayInit(*f, "Normal");
+        PlayInit(*f, PlayStart::Normal);
         f.engine.time = 1;  // output begun, inside the red bar
         f->arrangement.FirstVisibleBar = c.firstBefore;
         f->transport.CursorX = -1;
-        PlayUpdate(*f, 0);
+        PlayUpdate(*f, PlayPhase::Regular);
         EXPECT_EQ(f->arrangement.FirstVisibleBar, c.firstAfter) << "cursor bar " << c.cursorBar;
     }
 }

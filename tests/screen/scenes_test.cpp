@@ -17,28 +17,27 @@ struct Case {
     const char* what;
     int mask;                            // visible scenes before
     std::vector<std::pair<int, int>> on; // button states before
-    const char* befehl;
-    int neuerZustand;
+    Scene scene;
+    SceneChange change;
     int expectMask;
     std::vector<int> expectOff;          // buttons off afterwards
 };
 
 const Case kCases[] = {
-    {"first activation shows the main screen with the sound groups", 0, {}, "Hauptbild", 0, 1 | 2, {11, 9, 13}},
-    {"opening the matrix closes every other scene", 1 | 8, {{11, 1}, {9, 1}, {13, 1}}, "Matrixbild", 0, 32, {9, 13}},
-    {"closing the matrix returns to the main screen and the sound groups", 32, {{11, 0}}, "Matrixbild", 0, 1 | 2, {}},
-    {"the effects studio keeps the panel", 1 | 8, {{13, 1}, {17, 1}}, "Effektbild", 0, 64 | 8, {11, 9}},
-    {"closing the effects studio", 64 | 2, {{13, 0}}, "Effektbild", 0, 1 | 2, {}},
-    {"the main screen closes the studios", 64 | 8, {{13, 1}, {11, 1}}, "Hauptbild", 0, 1 | 8, {11, 9, 13}},
-    {"the mixer replaces the sound groups", 1 | 2, {{17, 1}}, "Mixerbild", 0, 1 | 8, {}},
-    {"the mixer replaces the time stretch and its button goes off", 1 | 16, {{17, 1}, {15, 1}}, "Mixerbild", 0, 1 | 8, {15}},
-    {"the mixer button off closes the mixer", 1 | 8, {{17, 0}}, "Mixerbild", 0, 1 | 2, {}},
-    {"closing the mixer with 2 turns its button off", 1 | 8, {{17, 1}}, "Mixerbild", 2, 1 | 2, {17}},
-    {"the time stretch replaces the sound groups", 1 | 2, {{15, 1}}, "TimeStretchbild", 0, 1 | 16, {}},
-    {"the time stretch closes the mixer", 1 | 8, {{15, 1}, {17, 1}}, "TimeStretchbild", 0, 1 | 16, {17}},
-    {"closing the time stretch with 2", 1 | 16, {{15, 1}}, "TimeStretchbild", 2, 1 | 2, {15}},
-    {"commands are compared without case", 1 | 2, {{17, 1}}, "MIXERBILD", 0, 1 | 8, {}},
-    {"Padbild changes nothing and the drum pads never show", 1 | 2, {{9, 1}}, "Padbild", 0, 1 | 2, {}},
+    {"first activation shows the main screen with the sound groups", 0, {}, Scene::Hauptbild, SceneChange::Follow, 1 | 2, {11, 9, 13}},
+    {"opening the matrix closes every other scene", 1 | 8, {{11, 1}, {9, 1}, {13, 1}}, Scene::Matrixbild, SceneChange::Follow, 32, {9, 13}},
+    {"closing the matrix returns to the main screen and the sound groups", 32, {{11, 0}}, Scene::Matrixbild, SceneChange::Follow, 1 | 2, {}},
+    {"the effects studio keeps the panel", 1 | 8, {{13, 1}, {17, 1}}, Scene::Effektbild, SceneChange::Follow, 64 | 8, {11, 9}},
+    {"closing the effects studio", 64 | 2, {{13, 0}}, Scene::Effektbild, SceneChange::Follow, 1 | 2, {}},
+    {"the main screen closes the studios", 64 | 8, {{13, 1}, {11, 1}}, Scene::Hauptbild, SceneChange::Follow, 1 | 8, {11, 9, 13}},
+    {"the mixer replaces the sound groups", 1 | 2, {{17, 1}}, Scene::Mixerbild, SceneChange::Follow, 1 | 8, {}},
+    {"the mixer replaces the time stretch and its button goes off", 1 | 16, {{17, 1}, {15, 1}}, Scene::Mixerbild, SceneChange::Follow, 1 | 8, {15}},
+    {"the mixer button off closes the mixer", 1 | 8, {{17, 0}}, Scene::Mixerbild, SceneChange::Follow, 1 | 2, {}},
+    {"closing the mixer turns its button off", 1 | 8, {{17, 1}}, Scene::Mixerbild, SceneChange::Close, 1 | 2, {17}},
+    {"the time stretch replaces the sound groups", 1 | 2, {{15, 1}}, Scene::TimeStretchbild, SceneChange::Follow, 1 | 16, {}},
+    {"the time stretch closes the mixer", 1 | 8, {{15, 1}, {17, 1}}, Scene::TimeStretchbild, SceneChange::Follow, 1 | 16, {17}},
+    {"closing the time stretch", 1 | 16, {{15, 1}}, Scene::TimeStretchbild, SceneChange::Close, 1 | 2, {15}},
+    {"Padbild changes nothing and the drum pads never show", 1 | 2, {{9, 1}}, Scene::Padbild, SceneChange::Follow, 1 | 2, {}},
 };
 
 TEST(SzeneAktivieren, TheCommandTable) {
@@ -49,7 +48,7 @@ TEST(SzeneAktivieren, TheCommandTable) {
         t->screen.CurrentBaseScene = c.mask & 64 ? 64 : c.mask & 32 ? 32 : c.mask & 1 ? 1 : 0;
         t->screen.CurrentPanel = c.mask & 8 ? 8 : c.mask & 16 ? 16 : c.mask & 2 ? 2 : 0;
         for (auto [obj, state] : c.on) t->screen.SetState(obj, state);
-        SzeneAktivieren(*t, c.befehl, c.neuerZustand);
+        SzeneAktivieren(*t, c.scene, c.change);
         EXPECT_EQ(t->screen.SceneMask, c.expectMask) << c.what;
         for (int obj : c.expectOff) EXPECT_EQ(t->screen.State(obj), 0) << c.what << ": button " << obj;
         EXPECT_EQ(t->screen.DrawDepth, 0) << c.what;
@@ -60,7 +59,7 @@ TEST(SzeneAktivieren, TheCommandTable) {
 TEST(SzeneAktivieren, BaseAndPanelAreRedrawnOnlyWhenTheyChange) {
     test::ScreenProgram t;
     t->start.ActivationComplete = true;
-    SzeneAktivieren(*t, "Hauptbild", 0);
+    SzeneAktivieren(*t, Scene::Hauptbild, SceneChange::Follow);
     EXPECT_EQ(t->screen.CurrentBaseScene, 1);
     EXPECT_EQ(t->screen.CurrentPanel, 2);
     EXPECT_EQ(t.Pixel(5, 5), 0x101010u);    // the base picture
@@ -69,14 +68,14 @@ TEST(SzeneAktivieren, BaseAndPanelAreRedrawnOnlyWhenTheyChange) {
 
     // The same panel again draws nothing new.
     Fill(t.platform.picture, {0, 0, 200, 150}, 0xFF777777u);
-    SzeneAktivieren(*t, "Hauptbild", 0);
+    SzeneAktivieren(*t, Scene::Hauptbild, SceneChange::Follow);
     EXPECT_EQ(t.Pixel(5, 5), 0x777777u);
     EXPECT_EQ(t.Pixel(5, 100), 0x777777u);
     EXPECT_EQ(t->screen.PanelPicture.Handle, handle);
 
     // Another panel loads its own picture; the base stays.
     t->screen.SetState(17, 1);
-    SzeneAktivieren(*t, "Mixerbild", 0);
+    SzeneAktivieren(*t, Scene::Mixerbild, SceneChange::Follow);
     EXPECT_EQ(t.Pixel(5, 5), 0x777777u);
     EXPECT_EQ(t.Pixel(5, 100), 0x202020u);
     EXPECT_NE(t->screen.PanelPicture.FileName.find("panel4"), std::string::npos);
@@ -84,7 +83,7 @@ TEST(SzeneAktivieren, BaseAndPanelAreRedrawnOnlyWhenTheyChange) {
     // A new base scene redraws everything, the panel too.
     Fill(t.platform.picture, {0, 0, 200, 150}, 0xFF777777u);
     t->screen.SetState(13, 1);
-    SzeneAktivieren(*t, "Effektbild", 0);
+    SzeneAktivieren(*t, Scene::Effektbild, SceneChange::Follow);
     EXPECT_EQ(t->screen.CurrentBaseScene, 64);
     EXPECT_EQ(t.Pixel(5, 5), 0x101010u);
     EXPECT_EQ(t.Pixel(5, 100), 0x202020u);
@@ -93,23 +92,23 @@ TEST(SzeneAktivieren, BaseAndPanelAreRedrawnOnlyWhenTheyChange) {
 TEST(SzeneAktivieren, TheLastTwoBaseScenesAreNotReadAgain) {
     test::ScreenProgram t;
     t->start.ActivationComplete = true;
-    auto show = [&](const char* scene) {
+    auto show = [&](Scene scene) {
         Fill(t.platform.picture, {0, 0, 200, 150}, 0xFF777777u);
-        if (std::string(scene) == "Effektbild") t->screen.SetState(13, 1);
-        if (std::string(scene) == "Matrixbild") t->screen.SetState(11, 1);
-        SzeneAktivieren(*t, scene, 0);
+        if (scene == Scene::Effektbild) t->screen.SetState(13, 1);
+        if (scene == Scene::Matrixbild) t->screen.SetState(11, 1);
+        SzeneAktivieren(*t, scene, SceneChange::Follow);
     };
-    for (const char* scene : {"Hauptbild", "Matrixbild", "Hauptbild", "Effektbild", "Hauptbild"}) show(scene);
+    for (Scene scene : {Scene::Hauptbild, Scene::Matrixbild, Scene::Hauptbild, Scene::Effektbild, Scene::Hauptbild}) show(scene);
     // With the picture files gone, the main screen and the effects studio still show the pictures
     // read before; the hyper generator, two scenes back, has given its memory up.
     for (const auto& f : std::filesystem::directory_iterator(t->start.PictureDir))
         if (f.is_regular_file()) std::filesystem::remove(f.path());
-    for (const char* scene : {"Effektbild", "Hauptbild"}) {
+    for (Scene scene : {Scene::Effektbild, Scene::Hauptbild}) {
         show(scene);
-        EXPECT_EQ(t.Pixel(5, 5), 0x101010u) << scene;
-        EXPECT_NE(SlotPicture(*t, 0), nullptr) << scene;
+        EXPECT_EQ(t.Pixel(5, 5), 0x101010u) << int(scene);
+        EXPECT_NE(SlotPicture(*t, 0), nullptr) << int(scene);
     }
-    show("Matrixbild");
+    show(Scene::Matrixbild);
     EXPECT_EQ(t.Pixel(5, 5), 0x777777u);
     EXPECT_EQ(SlotPicture(*t, 0), nullptr);
 }
@@ -120,7 +119,7 @@ TEST(SzeneAktivieren, LitButtonsOfTheNewScenesAreDrawnActive) {
     t.Add(37, kOnOffButton, kSceneHaupt, 10, 10, 20, 10).State = 1;
     t.Add(38, kOnOffButton, kSceneHaupt, 40, 10, 20, 10).State = 0;
     t.Add(39, kAnimation, kSceneHaupt, 70, 10, 20, 10).State = 1;  // only buttons are relit
-    SzeneAktivieren(*t, "Hauptbild", 0);
+    SzeneAktivieren(*t, Scene::Hauptbild, SceneChange::Follow);
     EXPECT_EQ(t.Pixel(15, 15), 0xA0A0A0u);
     EXPECT_EQ(t.Pixel(45, 15), 0x101010u);
     EXPECT_EQ(t.Pixel(75, 15), 0x101010u);
@@ -129,7 +128,7 @@ TEST(SzeneAktivieren, LitButtonsOfTheNewScenesAreDrawnActive) {
 TEST(SzeneAktivieren, DuringActivationTheBordersOfACentredLayoutAreBlack) {
     test::ScreenProgram t(200, 150, 20, 10);
     t->start.ActivationComplete = false;
-    SzeneAktivieren(*t, "Hauptbild", 0);
+    SzeneAktivieren(*t, Scene::Hauptbild, SceneChange::Follow);
     EXPECT_EQ(t.Pixel(5, 5), 0x000000u);      // corner
     EXPECT_EQ(t.Pixel(100, 3), 0x000000u);    // top border
     EXPECT_EQ(t.Pixel(230, 80), 0x000000u);   // right border
@@ -173,7 +172,7 @@ TEST(AktiviereGruppe, OneGroupButtonLitTheOthersFadeOut) {
     for (int b = 45; b <= 54; ++b) t.Add(b, kRadioButton, kSceneSound, (b - 45) * 18, 80, 16, 10);
     t->screen.SceneMask = 1 | 2;
     t->screen.SetState(46, 1);
-    AktiviereGruppe(*t, 48, false, "");
+    AktiviereGruppe(*t, 48, false, GroupChoice::Normal);
     EXPECT_EQ(t->screen.State(48), 1);
     EXPECT_EQ(t->screen.State(46), 0);
     EXPECT_NE(t->screen.Fades[46].Start, 0u);  // fading out

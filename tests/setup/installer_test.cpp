@@ -160,8 +160,8 @@ TEST(Installiere, ADriveStylePathIsRefusedAndNothingIsMadeInTheCurrentFolder) {
     for (const char* typed : {"c:\\nubo\\", "C:/Music/Nubo", "d:\\"}) {
         std::string message;
         EXPECT_FALSE(Installiere(p, InstallType::Start, typed, message)) << typed;
-        EXPECT_NE(message.find(p.Text(76)), std::string::npos) << message;
-        EXPECT_NE(message.find(p.Text(346)), std::string::npos) << message;
+        EXPECT_NE(message.find(p.Text(M_NO_SAMPLE_DIR)), std::string::npos) << message;
+        EXPECT_NE(message.find(p.Text(M_DRIVE_PATH)), std::string::npos) << message;
         EXPECT_NE(message.find(CleanSamplePath(typed)), std::string::npos) << message;
     }
     fs::current_path(was, ec);
@@ -217,7 +217,7 @@ TEST(Uninstall, RemovesWhatTheInstallerMadeAndKeepsTheUsersFiles) {
     EXPECT_EQ(r.Removed, removed);
     EXPECT_EQ(r.Kept, kept);
     std::string text = UninstallReportText(p, r, true);
-    for (const std::string& line : {p.Text(79), p.Text(342), p.Text(345), dir + "/EFFECSAV/", dir + "/TIMESAV/"})
+    for (const std::string& line : {p.Text(M_UNINSTALLED), p.Text(M_UNINSTALL_KEPT), p.Text(M_UNINSTALL_REMOVED), dir + "/EFFECSAV/", dir + "/TIMESAV/"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " missing from:\n" << text;
 
     // A library file written by a run without an installation names the program's own folder:
@@ -236,8 +236,8 @@ TEST(Uninstall, RemovesWhatTheInstallerMadeAndKeepsTheUsersFiles) {
     EXPECT_TRUE(FileExists(dir + "/EFFECSAV/mine.wav"));
     EXPECT_TRUE(r.Removed.empty());
     text = UninstallReportText(p, r, true);
-    EXPECT_NE(text.find(p.Text(340)), std::string::npos) << text;
-    EXPECT_EQ(text.find(p.Text(79)), std::string::npos) << text;
+    EXPECT_NE(text.find(p.Text(M_UNINSTALL_NONE)), std::string::npos) << text;
+    EXPECT_EQ(text.find(p.Text(M_UNINSTALLED)), std::string::npos) << text;
 }
 
 TEST(Uninstall, ARecordThatNamesNoFullPathRemovesNothingThereAndSaysSo) {
@@ -256,8 +256,8 @@ TEST(Uninstall, ARecordThatNamesNoFullPathRemovesNothingThereAndSaysSo) {
     EXPECT_TRUE(FileExists(cwd + "/c:/nubo/l_demo20"));
     EXPECT_TRUE(r.Removed.empty());
     std::string text = UninstallReportText(p, r, true);
-    EXPECT_EQ(text.find(p.Text(79)), std::string::npos) << "claims a removal that did not happen:\n" << text;
-    EXPECT_NE(text.find(p.Text(341) + " c:/nubo/"), std::string::npos) << text;
+    EXPECT_EQ(text.find(p.Text(M_UNINSTALLED)), std::string::npos) << "claims a removal that did not happen:\n" << text;
+    EXPECT_NE(text.find(p.Text(M_UNINSTALL_NOT_FULL) + " c:/nubo/"), std::string::npos) << text;
 }
 
 // The running program's library file with two samples of the user's, as a run leaves it: a studio
@@ -306,7 +306,7 @@ TEST(Uninstall, TheUsersSamplesComeBackWithTheNextInstallation) {
             const std::string& stays = c.recordBlocked ? library : kept;
             EXPECT_EQ(r.KeptSamplesFile, stays);
             EXPECT_TRUE(FileExists(stays));
-            EXPECT_NE(UninstallReportText(p, r, false).find(p.Text(344) + " " + stays), std::string::npos);
+            EXPECT_NE(UninstallReportText(p, r, false).find(p.Text(M_UNINSTALL_SAMPLES) + " " + stays), std::string::npos);
         }
 
         // A new run installs again, elsewhere: the table holds the shipped library only.
@@ -391,7 +391,7 @@ TEST(UninstallForm, KeepLeavesEverythingUninstallRemoves) {
     EXPECT_FALSE(IsInstalled(p));
     EXPECT_FALSE(FileExists(in.t.dir + "samples/l_demo20"));
     ASSERT_FALSE(p.dialogs.Shown.empty());
-    EXPECT_EQ(p.dialogs.Shown.back().text, p.Text(79));  // all of it went: nothing else to say
+    EXPECT_EQ(p.dialogs.Shown.back().text, p.Text(M_UNINSTALLED));  // all of it went: nothing else to say
 }
 
 TEST(DesktopEntry, QuotesTheProgramAndPassesTheValidator) {

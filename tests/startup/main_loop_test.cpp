@@ -35,7 +35,7 @@ TEST(MainLoop, EngineNotReadyMeansEventsOnly) {
 TEST(MainLoop, RecorderOverflowStopsEverythingAndTellsOnce) {
     test::TestProgram t;
     t->start.EngineReady = 1;
-    t->start.Texts[14] = "cut short";
+    t->start.Texts[M_REC_CUT] = "cut short";
     t->transport.Recording = true;
     t->transport.Playing = true;
     t.engine.recStatus = 0x10;
@@ -123,8 +123,8 @@ TEST(MainLoop, WaitsLongerForTheNextEventTheLessThereIsToDraw) {
 TEST(Quit, AltF4AsksAndNoGoesBack) {
     test::TestProgram t;
     t->start.ActivationComplete = true;
-    t->start.Texts[176] = "Unsaved changes are lost.";
-    t->start.Texts[61] = "Quit?";
+    t->start.Texts[M_QUIT] = "Unsaved changes are lost.";
+    t->start.Texts[M_QUIT_QUESTION] = "Quit?";
     t->arrangement.Modified = true;
     t.dialogs.ScriptedAnswers = {IdNo};
     DispatchEvent(*t, Key(vk::F4, kAlt));

@@ -61,15 +61,15 @@ TEST(TextTable, MissingFilesKeepTheTitle) {
     test::TestProgram t;
     t->start.StartDir = t->start.ProgramDir = t.dir + "nowhere/";
     LoadTextTable(*t);
-    EXPECT_EQ(t->Text(2), "Nubo");
-    EXPECT_EQ(t->Text(61), "");
+    EXPECT_EQ(t->Text(M_TITLE), "Nubo");
+    EXPECT_EQ(t->Text(M_QUIT_QUESTION), "");
 }
 
 TEST(TextTable, ShippedFilesNameEveryText) {
     test::TestProgram t;
     t->start.StartDir = t->start.ProgramDir = std::string(NUBO_SOURCE_DIR) + "/data/";
     LoadTextTable(*t);
-    EXPECT_EQ(t->Text(2), "Nubo");
+    EXPECT_EQ(t->Text(M_TITLE), "Nubo");
     for (int n : {1, 7, 10, 14, 24, 48, 54, 61, 66, 78, 176, 177, 212, 223, 229, 246, 263})
         EXPECT_FALSE(t->Text(n).empty()) << "text " << n;
 }

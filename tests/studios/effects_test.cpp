@@ -43,7 +43,7 @@ bool Has(const std::vector<std::string>& calls, const std::string& prefix) {
 
 TEST(EffektPlay, WithoutASampleReadsTheKeyAndDoesNothingElse) {
     Studio s;
-    EffektPlay(*s, "neu");
+    EffektPlay(*s, EffectStart::Neu);
     EXPECT_TRUE(s.Take().empty());
     EXPECT_EQ(s->studios.EffectKey, 12);
 }
@@ -53,12 +53,12 @@ TEST(EffektPlay, ALoopChangesPitchOnlyAndAOneShotStartsOver) {
         Studio s;
         s->studios.EffectSample = 10500;
         s->studios.LoopWanted = loop;
-        EffektPlay(*s, "neu");
+        EffektPlay(*s, EffectStart::Neu);
         auto first = s.Take();
         EXPECT_EQ(first.front(), "RWaveStop") << "every start stops the voice first";
         EXPECT_TRUE(Has(first, "RWaveLaden(" + s.dir + "loop.wav,0,0,0)"));
         EXPECT_EQ(s->screen.State(L_FXLOOP), loop ? 1 : 0) << "the loop LED follows the remembered choice";
-        EffektPlay(*s, "alt");
+        EffektPlay(*s, EffectStart::Alt);
         auto again = s.Take();
         if (loop)
             EXPECT_EQ(again, std::vector<std::string>{"REffekt(Taste,12)"});

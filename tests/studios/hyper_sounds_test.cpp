@@ -194,7 +194,7 @@ TEST(HyperSounds, ASoundThatCannotBePreparedLeavesTheVoiceSilent) {
     LadeHypMenu(*s);
     test::WriteFile(s->start.EngineTempFile14, "the sound before");
     s.engine.wavToTempFails = true;
-    MatrixPlay(*s, "neu", 0);
+    MatrixPlay(*s, MatrixStart::Neu, 0);
     EXPECT_TRUE(s.engine.Called("RWavToTemp(" + s.dir + "zeb/hyps/gone.wav"));
     EXPECT_TRUE(s.engine.Called("RWaveLaden(,0,0,0)"));
     EXPECT_FALSE(FileExists(s->start.EngineTempFile14)) << "never the sound before";

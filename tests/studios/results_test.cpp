@@ -38,8 +38,8 @@ TEST(ResultPrefix, FromTheMixNameOrTheResultWord) {
 TEST(TimeEffektSave, NumbersFilesAndSecondLinesAndEntersTheSample) {
     Kept k;
     k->mix.MixName = "SUMMERNIGHTS1";
-    int first = TimeEffektSave(*k, "effekt");
-    int second = TimeEffektSave(*k, "effekt");
+    int first = TimeEffektSave(*k, ResultKind::Effekt);
+    int second = TimeEffektSave(*k, ResultKind::Effekt);
     ASSERT_GT(first, 0);
     ASSERT_GT(second, first);
     const SampleTable& st = k->library.Samples;
@@ -60,7 +60,7 @@ TEST(TimeEffektSave, NumbersFilesAndSecondLinesAndEntersTheSample) {
 TEST(TimeEffektSave, AShortMixNameGivesTheResultWord) {
     Kept k;
     k->mix.MixName = "AB";
-    ASSERT_GT(TimeEffektSave(*k, "effekt"), 0);
+    ASSERT_GT(TimeEffektSave(*k, ResultKind::Effekt), 0);
     EXPECT_TRUE(FileExists(k.dir + "EFFECSAV/effect001.wav"));
 }
 
@@ -68,12 +68,12 @@ TEST(TimeEffektSave, NothingChosenKeepsNothingAndAFailedWriteLeavesNoEntry) {
     {
         Kept k;
         k->studios.EffectSampleName.clear();
-        EXPECT_EQ(TimeEffektSave(*k, "effekt"), 0);
+        EXPECT_EQ(TimeEffektSave(*k, ResultKind::Effekt), 0);
         EXPECT_FALSE(k.engine.Called("REffekt(" + k.dir));
     }
     Kept k;
     k.engine.resultBytes = 0;  // the engine could write nothing (a full or read-only folder)
-    EXPECT_EQ(TimeEffektSave(*k, "effekt"), -1);
+    EXPECT_EQ(TimeEffektSave(*k, ResultKind::Effekt), -1);
     ASSERT_EQ(k.dialogs.Shown.size(), 1u);
     EXPECT_NE(k.dialogs.Shown[0].text.find("EFFECSAV/effect001.wav"), std::string::npos);
     for (int n = 10200; n <= 12999; ++n) ASSERT_EQ(k->library.Samples.Source[size_t(n)], 0) << n;

@@ -53,7 +53,7 @@ TEST(StepTable, HighestRowWinsAndStep15IsTheSignBit) {
     h.Note(0, 9, 5);
     h.Note(0, 17, 15);
     ASSERT_LT(h->studios.Matrix.Patterns[0][17], 0);
-    MatrixPlay(*h, "neu", 0);
+    MatrixPlay(*h, MatrixStart::Neu, 0);
     auto table = Hyper::Sent(h.Take());
     EXPECT_EQ(table[5], 10) << "rows 3 and 9 share step 5";
     EXPECT_EQ(table[15], 18);
@@ -69,7 +69,7 @@ TEST(StepTable, TheChainHoldsTheEnabledPatternsInOrder) {
     h.Note(1, 0, 0);
     h.Note(2, 5, 5);  // not enabled
     h.Note(3, 17, 15);
-    MatrixPlay(*h, "neu", 0);
+    MatrixPlay(*h, MatrixStart::Neu, 0);
     auto calls = h.Take();
     auto table = Hyper::Sent(calls);
     EXPECT_EQ(table[0], 1);
@@ -81,7 +81,7 @@ TEST(StepTable, TheChainHoldsTheEnabledPatternsInOrder) {
 
 TEST(MatrixPlay, NewStartsTheVoiceWithThePreparedSound) {
     Hyper h;
-    MatrixPlay(*h, "neu", 0);
+    MatrixPlay(*h, MatrixStart::Neu, 0);
     auto calls = h.Take();
     const std::string temp = h->start.EngineTempFile14;
     std::vector<std::string> order = {"RWaveStop", "RWavToTemp(" + h.dir + "zeb/hyps/one.wav," + temp + ",0,0)",
@@ -96,7 +96,7 @@ TEST(MatrixPlay, NewStartsTheVoiceWithThePreparedSound) {
     EXPECT_TRUE(EffectPlaying(*h));
     EXPECT_EQ(h->screen.State(B_HPLAY), 1);
     // A playing voice takes a new sound and table without stopping or starting over.
-    MatrixPlay(*h, "neu", 0);
+    MatrixPlay(*h, MatrixStart::Neu, 0);
     calls = h.Take();
     EXPECT_FALSE(Hyper::Has(calls, "RWaveStop"));
     EXPECT_FALSE(Hyper::Has(calls, "RWaveLaden(,123,0,0)"));
@@ -116,7 +116,7 @@ TEST(MatrixPlay, ACellClickedPlaysFromTheLastNoteAtOrBeforeIt) {
         Hyper h;
         h.Note(0, 7, 8);
         h->studios.EffectPlaying = c.playing;
-        MatrixPlay(*h, "led", c.cell);
+        MatrixPlay(*h, MatrixStart::Led, c.cell);
         auto calls = h.Take();
         EXPECT_TRUE(Hyper::Has(calls, "REffekt(PlayMatrix," + std::to_string(c.position) + ")")) << c.what;
         EXPECT_EQ(Hyper::Has(calls, "RWaveLaden(,123,0,0)"), c.starts) << c.what;
@@ -133,7 +133,7 @@ TEST(MatrixPlay, TheSecondPatternOfTheChainCountsFromItsSlot) {
     h->studios.Matrix.CurrentPattern = 1;
     h->studios.EffectPlaying = true;
     h.Note(1, 2, 1);
-    MatrixPlay(*h, "led", 2 * 16 + 6);  // slot 1, step 6: index 22; the note before it at index 17
+    MatrixPlay(*h, MatrixStart::Led, 2 * 16 + 6);  // slot 1, step 6: index 22; the note before it at index 17
     EXPECT_TRUE(Hyper::Has(h.Take(), "REffekt(PlayMatrix,18)"));
 }
 
@@ -238,14 +238,14 @@ TEST(StepLights, FollowTheVoicesClockThroughTheChain) {
     h->screen.SetState(B_CHAIN2, 1);
     h->screen.SetState(B_PAT1, 0);
     h->screen.SetState(B_PAT2, 1);
-    MatrixPlay(*h, "neu", 0);
+    MatrixPlay(*h, MatrixStart::Neu, 0);
     for (const Case& c : cases) {
         h.engine.time = c.time;
         SequencerStepLights(*h);
         EXPECT_EQ(h->studios.Matrix.ShownStep, c.step) << c.time;
         EXPECT_EQ(h->studios.Matrix.ShownPatternLed, c.patternLed) << c.time;
     }
-    Effektstop(*h, "immer");
+    Effektstop(*h, EffectStop::Immer);
     EXPECT_EQ(h->studios.Matrix.ShownStep, -1);
     EXPECT_EQ(h->studios.Matrix.ShownPatternLed, 0);
 }

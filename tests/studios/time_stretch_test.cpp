@@ -165,7 +165,7 @@ TEST(StretchPanel, TheEffectsStudioTakesTheVoiceOutOfStretchMode) {
     DropOnTimeStretch(*s, 10300, false);
     s->studios.EffectSample = 10301;
     s.Take();
-    EffektPlay(*s, "alt");
+    EffektPlay(*s, EffectStart::Alt);
     auto calls = s.Take();
     EXPECT_LT(std::find(calls.begin(), calls.end(), "REffekt(StretchMode,0)") - calls.begin(),
               std::find(calls.begin(), calls.end(), "RWaveLaden(" + s.dir + "in/10301.wav,0,0,0)") - calls.begin());
@@ -197,7 +197,7 @@ TEST(Umwandlung, AnImportAsksOnceAndConvertsEachLoopAtItsOwnTempo) {
         s->dialogs.ScriptedAnswers.push_back(c.answer);
         WaveImportCommand(*s);
         ASSERT_EQ(int(s->dialogs.Shown.size()), c.questions);
-        EXPECT_EQ(s->dialogs.Shown[0].text, s->Text(263) + " 120 " + s->Text(264) + " 120 " + s->Text(265));
+        EXPECT_EQ(s->dialogs.Shown[0].text, s->Text(M_BPM_ASK) + " 120 " + s->Text(M_BPM_ASK2) + " 120 " + s->Text(M_BPM_ASK3));
         EXPECT_EQ(s.Count("REffekt(KonvertMode,3)"), c.converted);
         std::vector<int> reglers;
         for (const std::string& call : s.engine.calls)
@@ -267,7 +267,7 @@ TEST(Umwandlung, ThePanelShowsTheTempoTheLoopWasConvertedFrom) {
     EXPECT_FALSE(Has(calls, "RWaveLaden(" + s->library.Samples.FilePath[size_t(result)]));
 
     StretchPanelLeft(*s);
-    StretchPlay(*s, "alt");
+    StretchPlay(*s, StretchStart::Alt);
     calls = s.Take();
     EXPECT_TRUE(Has(calls, "RWaveLaden(" + s->library.Samples.FilePath[size_t(result)]));
     EXPECT_TRUE(Has(calls, "REffekt(StretchRegler,16384)")) << "the converted loop is at 140 already";
@@ -285,8 +285,8 @@ TEST(TimeResult, NamesFromTheMixNameAndNumberedSecondLines) {
         s.Sample(10300, 4 * kBeat120, "Funk", "Guitar");
         s->library.Samples.SoundGroup[10300] = 6;
         s->studios.StretchSample = 10300;
-        int first = TimeEffektSave(*s, "time");
-        int second = TimeEffektSave(*s, "time");
+        int first = TimeEffektSave(*s, ResultKind::Time);
+        int second = TimeEffektSave(*s, ResultKind::Time);
         ASSERT_GT(first, 0);
         ASSERT_GT(second, first);
         const SampleTable& st = s->library.Samples;
@@ -345,7 +345,7 @@ TEST(BatchConversion, TheMarkedLoopsConvertOnePerStepAndAPressCanStopIt) {
         if (stop) {
             s->dialogs.ScriptedAnswers.push_back(IdYes);
             StretchQuestion(*s);
-            EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(261));
+            EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(M_RESULT_DISCARD));
         }
         for (int i = 0; i < 5; ++i) PollStretchConversion(*s);
         EXPECT_EQ(s.Count("REffekt(KonvertMode,3)"), stop ? 1 : 2);
@@ -367,7 +367,7 @@ TEST(BatchConversion, TheMarkedLoopsConvertOnePerStepAndAPressCanStopIt) {
     StartBatchConversion(*s);
     for (int i = 0; i < 3; ++i) PollStretchConversion(*s);
     EXPECT_EQ(s.Count("REffekt(KonvertMode,3)"), 0);
-    EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(299));
+    EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(M_CONVERT_NONE));
 }
 
 }  // namespace

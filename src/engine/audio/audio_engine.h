@@ -95,7 +95,7 @@ public:
     virtual void RWaveParam(WaveParam param, int index, int value) = 0;  // index: the track or step
     void RWaveParam(WaveParam param, int value) { RWaveParam(param, 0, value); }
     virtual void AMitte(int track, int mode) = 0;   // 0 both, 1 left only, 2 right only, 3 silent
-    virtual void ASetPitch(int p) = 0;              // 315 x (tempo - 120)
+    virtual void ASetPitch(int p) = 0;              // PitchFromTempo(tempo), engine/audio/pitch.h
     virtual int ALautGet(int n) = 0;                // master volume
     virtual void ALautSet(int v) = 0;
 

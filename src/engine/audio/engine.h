@@ -163,7 +163,7 @@ private:
     std::string sampleDir_;
     int mode_ = 0;
     int masterVolume_ = 26214;
-    int pitch_ = 6300;
+    int pitch_ = kDefaultPitch;
     std::vector<std::unique_ptr<Image>> pictures_;  // index = handle; null = free slot
     Sorter sorter_;
     std::unordered_map<std::string, int64_t> lengths_;  // by path, size and time: lengths found by decoding

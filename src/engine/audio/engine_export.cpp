@@ -83,7 +83,7 @@ void Engine::exportFinishTail() {
 
 // The frames an export of `timeline` frames writes at the tempo set now.
 int64_t Engine::exportFrames(int64_t timeline) const {
-    const double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
+    const double tempo = TempoFromPitch(pitch_);
     return int64_t(std::llround(double(timeline) * 140.0 / tempo));
 }
 

@@ -56,7 +56,7 @@ int Engine::ARecTest(const std::string& path) {
     assertUi();
     if (recArmed_) ARecStop();
     if (!openCapture()) return 0;
-    const double tempo = std::clamp(120.0 + pitch_ / 315.0, 20.0, 600.0);
+    const double tempo = TempoFromPitch(pitch_);
     const int rate = int(std::lround(capture_->Rate() * 140.0 / tempo));
     if (!take_.Start(ToNativePath(path), rate, 2)) return 0;
     meterAsked_ = std::chrono::steady_clock::now();

@@ -47,7 +47,7 @@ float peakOf(const float* x, int64_t n) {
 
 // Output frames per timeline frame: the mix plays at tempo / 140.
 double ratioFor(int pitch, int outputRate) {
-    double tempo = std::clamp(120.0 + pitch / 315.0, 20.0, 600.0);
+    double tempo = TempoFromPitch(pitch);
     return 140.0 / tempo * double(outputRate) / double(Mixer::kTimelineRate);
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/audio/commands.h"
 #include "engine/audio/limiter.h"
+#include "engine/audio/pitch.h"
 #include "engine/audio/studio_voice.h"
 #include "engine/audio/tempo_stage.h"
 
@@ -141,7 +142,7 @@ private:
     int metroSongBpm_ = 0;   // the metronome waits for the next Start to click the song's beats
     int stopFade_ = 0;       // frames left of a stop's fade-out
     int64_t stopGeneration_ = 0;
-    int pitch_ = 6300;
+    int pitch_ = kDefaultPitch;
     int outputRate_ = kTimelineRate;
     bool resampling_ = false;    // the tempo stage is in the path
     TempoStage tempo_;
@@ -150,7 +151,7 @@ private:
     // UI side.
     std::vector<TempoConverter*> converters_;  // made and not yet freed, oldest first
     int64_t nextSerial_ = 1;
-    int uiPitch_ = 6300;
+    int uiPitch_ = kDefaultPitch;
     Limiter limiter_;
     StudioVoice voice_;
     std::vector<float> scratch_;  // timeline frames for the converter
