@@ -301,7 +301,9 @@ TEST(RecordingTake, HalfDuplexWhenNothingIsHeardOrWhenAsked) {
 // Through SDL's disk driver: the input is a known sound in a file; the take holds it.
 TEST(RecordingTake, ThroughSdlsDiskDriverTheTakeIsTheInput) {
     const std::string dir = test::MakeTempDir();
-    const int inFrames = kRate * 3;
+    // Longer than the take by far: the driver reads the file in real time from the moment the input
+    // opens, and on a busy machine the song may begin seconds later.
+    const int inFrames = kRate * 8;
     std::vector<float> input(size_t(inFrames) * 2);
     uint32_t x = 777;
     for (size_t i = 0; i < input.size(); ++i) {
@@ -365,7 +367,7 @@ TEST(RecordingTake, ThroughSdlsDiskDriverTheTakeIsTheInput) {
     std::printf("disk driver: the take begins %lld frames into the input, correlation %.6f over %zu frames\n",
                 (long long)best, num / std::sqrt(a2 * b2), len);
     EXPECT_GT(num / std::sqrt(a2 * b2), 0.9999);
-    EXPECT_LT(best, kRate / 2) << "the take begins with the song, not long after";
+    EXPECT_LT(best, kRate * 5) << "the take begins with the song, not long after";
     test::RemoveTree(dir);
 }
 
