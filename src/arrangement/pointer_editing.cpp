@@ -9,6 +9,7 @@
 #include "arrangement/editing.h"
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
+#include "controls/sliders.h"
 #include "library/archives.h"
 #include "library/browser.h"
 #include "library/sample_blocks.h"
@@ -77,13 +78,54 @@ bool selectionFrame(Program& p, DragFrameState& f) {
 
 }  // namespace
 
+void FollowPointer(Program& p, int x, int y) {
+    Arrangement& arr = p.arrangement;
+    EditingState& e = arr.Edit;
+    const ViewGeometry& v = arr.View;
+    if (e.DragState == kDragMoving && e.DragLastX >= 0) {
+        int dx = x - e.DragLastX, dy = y - e.DragLastY;
+        e.DragPicture.Shown = true;
+        e.DragLeft += dx;
+        e.DragPicture.X += dx;
+        e.DragPicture.Y += dy;
+        if (e.PressedSample.Selected) {
+            e.DragFrame.X += dx;
+            e.DragFrame.Y += dy;
+            e.DragFrame.Shown = true;
+        }
+        e.DragLastX = x;
+        e.DragLastY = y;
+    } else if (e.DragState == kDragBand) {
+        double ppt = PixelsPerTick(v.PixelsPerBar);
+        int originPx = int(std::lround(arr.View.OriginTick * ppt));
+        int f = x + originPx;
+        int anchor = e.BandAnchorX + e.BandAnchorScroll;
+        int top = std::min(e.BandAnchorY, y);
+        e.BandY = e.DragFrame.Y = top;
+        int width = std::abs(f - anchor);
+        int frameW = width;
+        if (f < anchor) {
+            e.BandX = f - originPx;
+            e.DragFrame.X = x;
+            frameW = std::min(frameW, p.start.LayoutWidth - x);
+        } else {
+            e.BandX = anchor - originPx;
+            frameW = std::min({frameW, 2400, x});
+            e.DragFrame.X = x - frameW;
+        }
+        e.BandWidth = width;
+        e.DragFrame.W = frameW;
+        e.BandHeight = e.DragFrame.H = std::abs(y - e.BandAnchorY);
+        e.DragFrame.Shown = true;
+    }
+}
+
 void ArrangementPress(Program& p, int, int shift, int x, int y, int mode) {
     Arrangement& a = p.arrangement;
     EditingState& e = a.Edit;
     const ViewGeometry& v = a.View;
     e.DragState = kDragIdle;
     e.DragLastX = e.DragLastY = e.BandAnchorX = e.BandAnchorY = -1;
-    p.hooks.SofortAus(p, SofortKind::Normal);
     int track = rowUnder(p, y);
     if (IsSceneVisible(p, kSceneMatrix)) return;
     e.PressTick = TickAt(p, x);
@@ -140,12 +182,12 @@ void ArrangementMove(Program& p, int button, int shift, int x, int y, int) {
     if (BrowserDragRunning(p)) return;  // the browser's drag picture follows by itself
     if (!(button & (kLeftButton | kRightButton))) return;
     if (e.DragState == kDragBand && e.BandAnchorX >= 0) {
-        p.hooks.FollowPointer(p, x, y);
+        FollowPointer(p, x, y);
         return;
     }
     if (e.DragLastX < 0) return;
     e.DragState = kDragMoving;
-    p.hooks.FollowPointer(p, x, y);
+    FollowPointer(p, x, y);
     if ((shift & kCtrl) && e.DragPicture.Shown) {
         int t = std::max(0, TickAt(p, e.DragLeft));
         if (!e.PositionShown || t != e.PositionTick) {
@@ -157,7 +199,17 @@ void ArrangementMove(Program& p, int button, int shift, int x, int y, int) {
     }
 }
 
-void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mode) {
+bool ReleaseChangesTracks(const Program& p, int button, int x, int y) {
+    const EditingState& e = p.arrangement.Edit;
+    const ViewGeometry& v = p.arrangement.View;
+    if (BrowserDragRunning(p) || e.DragLastX < 0) return false;
+    if (std::abs(x - e.PressPointX) < 2 && std::abs(y - e.PressPointY) < 2) return false;  // a click
+    if (e.DropToDelete) return button == kLeftButton;
+    return x < v.ViewX + 2816 * PixelsPerTick(v.PixelsPerBar) && e.DragFrame.Shown;
+}
+
+ReleaseFollowUp ArrangementRelease(Program& p, int button, int shift, int x, int y, int mode) {
+    ReleaseFollowUp after;
     Arrangement& a = p.arrangement;
     EditingState& e = a.Edit;
     const ViewGeometry& v = a.View;
@@ -168,7 +220,7 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
     if (BrowserDragRunning(p)) {  // the release drops the browser's sample (FinishSampleDrag)
         e.DragState = kDragIdle;
         e.DragLastX = e.DragLastY = -1;
-        return;
+        return after;
     }
     if (e.DragLastX < 0) {
         if (e.DragState == kDragClickHandled) {
@@ -184,23 +236,27 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
             hideDragLooks(p);
             if (centre < v.ViewY) {
                 SelTa(p, shift, e.BandX - p.start.OriginX, e.BandY - p.start.OriginY, e.BandWidth, e.BandHeight);
+                after.LoopSet = true;
             } else if (centre < specialTop(v) + v.TrackHeight) {
                 SelectInBand(p, e.BandX, top, e.BandX + e.BandWidth, bottom, shift != kShift);
                 ZSpuren(p);
             } else {
-                SelSa(p, shift, e.BandX - p.start.OriginX, e.BandY - p.start.OriginY, e.BandWidth, e.BandHeight);
+                if (SelSa(p, shift, e.BandX - p.start.OriginX, e.BandY - p.start.OriginY, e.BandWidth, e.BandHeight)) {
+                    AlleSpurenNeu(p);  // the selection on the tracks went with the marks
+                    ZSpuren(p);
+                }
             }
         } else if (e.DragState == kDragBand) {
             // A plain click on empty space: its bar becomes the red bar, the selection goes.
             if (e.DragFrame.Y < v.ViewY + 16 * pitch(v)) {
                 int bar = e.PressTick / kTicksPerBar;
-                if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + kVisibleBars) p.hooks.SetRot(p, bar);
+                if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + kVisibleBars) after.RedBar = bar;
                 if (ClearAllSelection(p)) ZSpuren(p);
             }
             hideDragLooks(p);
         }
         e.DragState = kDragIdle;
-        return;
+        return after;
     }
 
     int top = e.DragPicture.Shown ? e.DragPicture.Y : y;
@@ -220,26 +276,22 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
             // Arm the sample editor: the timer opens it over this block unless the song plays.
             p.controls.EditorTrack = e.PressedTrack;
             p.controls.EditorIndex = e.PressedIndex;
-            p.hooks.SofortAus(p, SofortKind::QuickRegler);
+            CloseQuickControls(p);
             p.transport.EditorOpenCountdown = 1;
         }
         if (y >= v.ViewY && y < v.ViewY + 16 * pitch(v) && x > v.ViewX) {
             int bar = e.PressTick / kTicksPerBar;
-            if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + kVisibleBars) p.hooks.SetRot(p, bar);
+            if (bar >= a.FirstVisibleBar && bar < a.FirstVisibleBar + kVisibleBars) after.RedBar = bar;
         }
         e.DragState = kDragClickHandled;
         e.DragLastX = e.DragLastY = -1;
-        return;
+        return after;
     }
     if (e.DropToDelete) {
-        if (button == kLeftButton) {
-            p.hooks.SaveUndo(p);
-            MoveOrCopy(p, 42, 0, true);
-        }
+        if (button == kLeftButton) MoveOrCopy(p, 42, 0, true);
         hideDragLooks(p);
         ZSpuren(p);
     } else if (x < v.ViewX + 2816 * PixelsPerTick(v.PixelsPerBar)) {
-        if (e.DragFrame.Shown) p.hooks.SaveUndo(p);
         int tick = (shift & kCtrl) ? std::max(t, 0) : t < 0 ? 0 : barSnapped;
         bool move = !(button == kRightButton || (shift & kAlt));
         MoveOrCopy(p, target, tick, move);
@@ -250,6 +302,7 @@ void ArrangementRelease(Program& p, int button, int shift, int x, int y, int mod
     }
     e.DragState = kDragIdle;
     e.DragLastX = e.DragLastY = -1;
+    return after;
 }
 
 void EraserPress(Program& p, int, int, int x, int y) {
@@ -296,7 +349,7 @@ void FinishBrowserDrag(Program& p, int shift) {
     if (d.Shown && a.Edit.DropToDelete) {
         a.Modified = true;
         SampiAus(p);
-        imloe(p);  // the dragged sample (or the marked ones) out of the library
+        RemovePlacedCopies(p, imloe(p));  // the dragged sample (or the marked ones) out of the library
         return;
     }
     bool dropped = false;

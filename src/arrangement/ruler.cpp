@@ -62,32 +62,29 @@ int TaktKlick(Program& p, int, int, int x, int y) {
         p.transport.LoopFirstBar = p.transport.LoopLastBar = 0;
         UpdateRuler(p);
         a.RulerColumn = col;
-        if (p.transport.Playing) {
-            p.hooks.AllStop(p, StopKind::Normal);
-            WaitCursor(p);
-            if (!IsSceneVisible(p, kSceneMatrix)) ShowActive(p, B_PLAY);
-            p.hooks.PlayInit(p, PlayStart::Normal);
-        }
-        break;
+        return p.transport.Playing ? 1 : 0;
     }
     return 0;
 }
 
 bool RulerArrowOrColumnPressed(Program& p) { return p.arrangement.RulerColumn > 0; }
 
-void RulerDoubleClick(Program& p) {
+int RulerDoubleClick(Program& p) {
     Arrangement& a = p.arrangement;
     int col = a.RulerColumn;
-    if (col < 1) return;
+    if (col < 1) return -1;
     int before = a.FirstVisibleBar;
     a.FirstVisibleBar = std::min(a.FirstVisibleBar + col - 1, kLastFirstBar);
     // The double-clicked bar becomes the red bar and the left edge moves to it.
     p.transport.RedBar = std::clamp(before + col - 1, 0, kLastBar);
     a.RulerColumn = 0;
     SetHScroll(p);
-    p.hooks.RotPlayRestart(p);
+    return before;
+}
+
+void RulerDoubleClickShown(Program& p, int firstBarBefore) {
     UpdateRuler(p);
-    if (a.FirstVisibleBar != before) ZSpuren(p);
+    if (p.arrangement.FirstVisibleBar != firstBarBefore) ZSpuren(p);
 }
 
 void SelTa(Program& p, int, int x, int, int width, int) {
@@ -103,12 +100,6 @@ void SelTa(Program& p, int, int x, int, int width, int) {
     ClearAllSelection(p);
     MarkAllTracksDirty(p);
     ZSpuren(p);
-    if (t.LoopOn && t.Playing) {
-        p.hooks.AllStop(p, StopKind::Normal);
-        ShowActive(p, B_LOOP);
-        ShowActive(p, B_PLAY);
-        p.hooks.PlayInit(p, PlayStart::Normal);
-    }
 }
 
 }  // namespace nubo

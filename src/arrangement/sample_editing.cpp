@@ -9,9 +9,7 @@ namespace nubo {
 
 bool SampleEditorPress(Program& p, int button, int shift, int x, int y) {
     int handle = p.controls.Fx.SEMouseDown(button, shift, x, y);
-    if (handle == kSENone) return false;
-    if (EditedSample(p)) p.hooks.SaveUndo(p);
-    return true;
+    return handle != kSENone;
 }
 
 bool SampleEditorMove(Program& p, int button, int shift, int x, int y) {

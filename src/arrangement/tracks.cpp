@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "arrangement/view.h"
 #include "program/program.h"
 
 namespace nubo {
@@ -171,5 +172,13 @@ void MarkAllTracksDirty(Program& p) {
 }
 
 void AlleSpurenNeu(Program& p) { MarkAllTracksDirty(p); }
+
+void RemovePlacedCopies(Program& p, const std::vector<int>& samples) {
+    int removed = 0;
+    for (int n : samples) removed += RemoveAllOf(p, n);
+    if (removed == 0) return;
+    AlleSpurenNeu(p);
+    ZSpuren(p);
+}
 
 }  // namespace nubo

@@ -173,7 +173,7 @@ void ZSpuren(Program& p) {
     if (p.transport.Playing && p.transport.CursorX > 0)
         p.platform.Invalidate({v.ViewX + p.transport.CursorX, v.ViewY, 1, 17 * pitch(v) + v.TrackHeight});
     DrawTracks(p);
-    p.hooks.SofortAus(p, SofortKind::QuickRegler);
+    CloseQuickControls(p);
     RedrawSampleEditorOverlay(p);
 }
 
@@ -224,9 +224,11 @@ void TaktAufNull(Program& p) {
     a.View.OriginTick = 0;
     if (a.RedBarColumn >= 0 && a.RedBarColumn < kVisibleBars) DrawRulerColumn(p, a.RedBarColumn + 1, true);
     p.transport.RedBar = 0;
-    p.hooks.RotPlayRestart(p);
+}
+
+void TaktAufNullShown(Program& p) {
     DrawRulerColumn(p, 1, false);
-    a.RedBarColumn = 0;
+    p.arrangement.RedBarColumn = 0;
     UpdateRuler(p);
     ZSpuren(p);
 }

@@ -59,8 +59,7 @@ void SampleEditorVolume(Program& p, int value) {
     Controls& c = p.controls;
     PlacedSample* s = EditedSample(p);
     if (!c.Fx.SE.Aktive || !s) return;
-    if (!c.EditorUndoSaved && p.hooks.SaveUndo) p.hooks.SaveUndo(p);
-    c.EditorUndoSaved = true;
+    c.EditorUndoSaved = true;  // the dispatcher saved the undo file before the first change
     c.Fx.SESetVolume(value);
     s->Volume = int16_t(c.Fx.SEGetVolume());
     p.arrangement.Modified = true;

@@ -114,6 +114,15 @@ int SliderMouseDown(Program& p, int button, int shift, int x, int y) { return p.
 int SliderMouseMove(Program& p, int button, int shift, int x, int y) { return p.controls.Fx.MouseMove(button, shift, x, y); }
 int SliderMouseUp(Program& p, int button, int shift, int x, int y) { return p.controls.Fx.MouseUp(button, shift, x, y); }
 
+void CloseQuickControls(Program& p) {
+    if (p.screen.QuickRegler) {
+        if (p.screen.QuickRegler == p.controls.Fx.SEQuickHandle + 1) p.controls.Fx.SEQuickHandle = -1;  // closed here
+        CloseQuickSlider(p);
+        p.screen.QuickRegler = 0;
+    }
+    CloseSampleEditor(p);
+}
+
 void CloseQuickSlider(Program& p) {
     int h = p.screen.QuickRegler - 1;
     if (h < 0) return;

@@ -20,6 +20,8 @@ int SliderMouseDown(Program& p, int button, int shift, int x, int y);
 int SliderMouseMove(Program& p, int button, int shift, int x, int y);
 int SliderMouseUp(Program& p, int button, int shift, int x, int y);
 void CloseQuickSlider(Program& p);      // after the quick slider's release
+// The quick slider and the sample editor closed (SofortAus without its stop of a take).
+void CloseQuickControls(Program& p);
 int TastaturMouseDown(Program& p, int button, int shift, int x, int y);
 int TastaturMouseMove(Program& p, int button, int shift, int x, int y);
 int TastaturGetWert(Program& p);

@@ -9,6 +9,7 @@
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
 #include "controls/sliders.h"
+#include "dispatch/follow_ups.h"
 #include "dispatch/help_prompt.h"
 #include "dispatch/input.h"
 #include "dispatch/hooks.h"
@@ -261,6 +262,8 @@ void startButton(Program& p) {
     BlendFertig(p);
     bool restartPending = t.Playing && RestartCounting(t);
     TaktAufNull(p);
+    RotPlayRestart(p);
+    TaktAufNullShown(p);
     if (restartPending) {
         t.RestartCountdown = kRestartStopping;
         AllStop(p, StopKind::Normal);
@@ -309,7 +312,7 @@ void diskButton(Program& p) {
     AllStop(p, StopKind::Normal);
     FadeOut(p, B_DISK);
     const auto& c = s.Objects[B_DISK].Coords;
-    ShowDiskMenu(p, 1, c[0] + p.start.OriginX, c[1] + c[9] + p.start.OriginY);
+    ShowDiskMenu(p, c[0] + p.start.OriginX, c[1] + c[9] + p.start.OriginY);
     ZeigeWindow(p);
 }
 
@@ -474,11 +477,11 @@ void OKlick(Program& p, int onr, int button, int shift, int x, int y) {
         case B_START: startButton(p); return;
         case B_END: endButton(p); return;
         case B_RIGHT: case P_STEPRIGHT: case B_LEFT: case P_STEPLEFT: stepButton(p, onr); return;
-        case P_SCROLLUP: ScrollUp(p); return;
-        case P_SCROLLDOWN: ScrollDown(p); return;
+        case P_SCROLLUP: ScrollUpCommand(p); return;
+        case P_SCROLLDOWN: ScrollDownCommand(p); return;
         case B_DISK: diskButton(p); return;
         case B_NEW: newButton(p); return;
-        case S_RULER: TaktKlick(p, button, shift, x, y); return;
+        case S_RULER: RulerClick(p, button, shift, x, y); return;
         case B_ERASER: eraserButton(p, wasErasing); return;
         // The hyper generator's scene.
         case B_HPREV: HyperRunter(p); return;

@@ -7,11 +7,12 @@
 #include "controls/sample_editor.h"
 #include "controls/sliders.h"
 #include "dispatch/commands.h"
+#include "dispatch/follow_ups.h"
 #include "dispatch/help_prompt.h"
 #include "dispatch/set_regler.h"
 #include "dispatch/shutdown.h"
 #include "library/browser.h"
-#include "library/wave_import.h"
+#include "dispatch/wave_import.h"
 #include "mixfile/mix_commands.h"
 #include "mixfile/undo.h"
 #include "platform/files.h"
@@ -43,9 +44,9 @@ enum class Phase { Press, Move, Release };
 void toArrangement(Program& p, Phase phase, int mainMode, int button, int shift, int x, int y) {
     bool erase = p.screen.EraseMode;
     auto arrange = [&](int mode) {
-        if (phase == Phase::Press) ArrangementPress(p, button, shift, x, y, mode);
+        if (phase == Phase::Press) ArrangementPressCommand(p, button, shift, x, y, mode);
         else if (phase == Phase::Move) ArrangementMove(p, button, shift, x, y, mode);
-        else ArrangementRelease(p, button, shift, x, y, mode);
+        else ArrangementReleaseCommand(p, button, shift, x, y, mode);
     };
     auto eraser = [&] {
         if (phase == Phase::Press) EraserPress(p, button, shift, x, y);
@@ -134,7 +135,7 @@ int KontextKlick(Program& p, int button, int, int x, int y) {
     const auto& c = p.screen.Objects[P_BROWSER].Coords;
     if (x < c[0] || y < c[1] || x > c[0] + c[8] || y > c[1] + c[9]) return 0;
     AllStop(p, StopKind::Normal);
-    ShowSampleMenu(p, x + p.start.OriginX, y + p.start.OriginY);
+    SampleMenuCommand(p, x + p.start.OriginX, y + p.start.OriginY);
     DefaultCursor(p);
     LeaveEraseMode(p);
     return -1;
@@ -185,9 +186,9 @@ int MausDownObj(Program& p, int button, int shift, int x, int y) {
         }
     }
     if (result == -1) return -1;
-    if (SampleKlick(p, button, shift, x, y) == -1) return -1;
+    if (SampleClick(p, button, shift, x, y) == -1) return -1;
     if (KontextKlick(p, button, shift, x, y) == -1) return -1;
-    if (TaktKlick(p, button, shift, x, y) == -1) return result;
+    if (RulerClick(p, button, shift, x, y) == -1) return result;
     if (DrumTextKlick(p, button, shift, x, y) == 0) return result;
     return -1;
 }
@@ -225,7 +226,7 @@ void FMouseDown(Program& p, int button, int shift, int x, int y) {
         return;
     }
     ClearBrowserSelection(p);
-    if (IsSceneVisible(p, kSceneHaupt) && SampleEditorPress(p, button, shift, x, y)) return;
+    if (IsSceneVisible(p, kSceneHaupt) && SampleEditorPressCommand(p, button, shift, x, y)) return;
     SofortAus(p, SofortKind::QuickRegler);
     if (IsSceneVisible(p, kSceneEffect) && TastaturMouseDown(p, button, shift, x, y) >= 0) {
         EffektPlay(p, EffectStart::Alt);
@@ -358,7 +359,7 @@ void Form_DblClick(Program& p) {
         PreviewSample(p);
         DefaultCursor(p);
     } else if (RulerArrowOrColumnPressed(p)) {
-        RulerDoubleClick(p);
+        RulerDoubleClickCommand(p);
     }
 }
 
@@ -446,12 +447,12 @@ void Form_KeyDown(Program& p, int key, int shift) {
     if (key == vk::End) pressLike(p, B_END);
     // A held key repeats by itself: the rows' own repeat is for the held buttons only.
     if (key == vk::Up) {
-        ScrollUp(p);
+        ScrollUpCommand(p);
         StopScrollRepeat(p);
         p.platform.Invalidate(p.platform.Picture().bounds());
     }
     if (key == vk::Down) {
-        ScrollDown(p);
+        ScrollDownCommand(p);
         StopScrollRepeat(p);
         p.platform.Invalidate(p.platform.Picture().bounds());
     }
@@ -484,7 +485,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
         redrawAfterPaging(p, before);
     }
     if ((key == vk::Back || key == vk::Delete) && shift == 0) {
-        if (BrowserHasMarks(p) && IsSceneVisible(p, kSceneSound)) DeleteMarkedSamples(p);
+        if (BrowserHasMarks(p) && IsSceneVisible(p, kSceneSound)) DeleteSamplesCommand(p);
         if (IsSceneVisible(p, kSceneHaupt) || matrix) {
             AllStop(p, StopKind::Normal);
             if (p.dialogs.MsgBox(p.Text(M_DELETE_SELECTED), p.Text(M_DELETE_SELECTED_T), MsgButtons::YesNo, MsgIcon::Warning) == IdYes) {

@@ -4,6 +4,7 @@
 
 #include "controls/sample_editor.h"
 #include "controls/sliders.h"
+#include "dispatch/follow_ups.h"
 #include "dispatch/input.h"
 #include "library/browser.h"
 #include "playback/transport.h"
@@ -55,7 +56,7 @@ int SetRegler(Program& p, int num) {
     int v = c.Fx.ReglerGetWert(num);
     if (v < 0) return -1;
     if (num + 1 == p.screen.QuickRegler) {
-        SampleEditorVolume(p, v);
+        SampleEditorVolumeCommand(p, v);
         return -1;
     }
     SofortAus(p, SofortKind::QuickRegler);

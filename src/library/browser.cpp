@@ -178,12 +178,10 @@ void BrowserRowStep(Program& p, int delta) {
 
 void ScrollUp(Program& p) {
     BrowserRowStep(p, -1);
-    p.hooks.StartBrowserRepeat(p, 3);
 }
 
 void ScrollDown(Program& p) {
     BrowserRowStep(p, 1);
-    p.hooks.StartBrowserRepeat(p, 4);
 }
 
 bool ApplyPendingBrowserRow(Program& p) {
@@ -226,7 +224,6 @@ std::string BrowserHelpText(Program& p, int x, int y) {
            });
 }
 
-void ReselectLastGroup(Program& p) { p.hooks.AktiviereGruppe(p, p.screen.LastGroupButton, false, GroupChoice::Normal); }
 
 void ClearMarks(Program& p) {
     BrowserState& s = br(p);
@@ -255,15 +252,11 @@ int SampleKlick(Program& p, int button, int, int x, int y) {
     if (InGruppe(p, b.Sample, 1) && p.screen.EraseMode) {
         s.ShowCurrentMarked = true;
         SButt(p, p.library.BrowserGroup);
-        imloe(p);
-        EraseCursor(p);
-        return -1;
+        return kSampleKlickErase;
     }
     if (button == kRightButton) {
         s.ShowCurrentMarked = true;
-        p.hooks.AllStop(p, StopKind::Normal);
-        ShowSampleMenu(p, x + p.start.OriginX, y + p.start.OriginY);
-        return -1;
+        return kSampleKlickMenu;
     }
     if (b.Marked) {
         int l = INT32_MAX, t = INT32_MAX, r = INT32_MIN, bottom = INT32_MIN;
@@ -335,9 +328,9 @@ void SampiAus(Program& p) {
 
 bool DragPictureShown(Program& p) { return p.arrangement.Edit.DragPicture.Shown; }
 
-void SelSa(Program& p, int shift, int x, int y, int width, int height) {
+bool SelSa(Program& p, int shift, int x, int y, int width, int height) {
     BrowserState& s = br(p);
-    if (!IsSceneVisible(p, kSceneSound)) return;
+    if (!IsSceneVisible(p, kSceneSound)) return false;
     if (shift != kShift) ClearMarks(p);
     auto inside = [&](int px, int py) { return x <= px && px <= x + width && y <= py && py < y + height; };
     const int h = p.screen.TrackHeight;
@@ -358,7 +351,7 @@ void SelSa(Program& p, int shift, int x, int y, int width, int height) {
         Track& tr = p.arrangement.Tracks[size_t(t)];
         for (int k = 0; k < tr.Count; ++k) tr.Events[size_t(k)].Selected = 0;
     }
-    p.hooks.RedrawAllTracks(p);
+    return true;
 }
 
 std::vector<std::string> SampleMenuItems(const Program& p) {
@@ -374,17 +367,14 @@ std::vector<std::string> SampleMenuItems(const Program& p) {
     return items;
 }
 
-void ShowSampleMenu(Program& p, int x, int y) {
+int ShowSampleMenu(Program& p, int x, int y) {
     SButt(p, p.library.BrowserGroup);
     static const int modes[] = {kSortImport, kSortAlphabetical, kSortHarmonic, kSortLength};
     int checked = int(std::find(std::begin(modes), std::end(modes), p.library.SortMode) - std::begin(modes));
     int choice = p.dialogs.PopupMenu(SampleMenuItems(p), x, y, checked < 4 ? checked : -1);
     if (choice >= 0 && choice < 4) ChooseSortMode(p, modes[choice]);
-    else if (choice == 4) msgname(p);
-    else if (choice == 5) imloe(p);
+    return choice == kSampleMenuRename || choice == kSampleMenuDelete ? choice : -1;
 }
-
-void DeleteMarkedSamples(Program& p) { imloe(p); }
 
 // The scroll slider (object 5) asks for a first row; the timer applies it.
 void BrowserSliderMoved(Program& p, int value) {

@@ -85,11 +85,10 @@ std::string StoredNameLine(const std::string& typed) {
     return trim(stored);
 }
 
-void msgname(Program& p) {
-    p.hooks.AllStop(p, StopKind::Normal);
+bool msgname(Program& p) {
     BrowserState& b = p.library.Browser;
     const int n = b.CurrentSample;
-    if (n <= 0 || n >= kSampleSlots) return;
+    if (n <= 0 || n >= kSampleSlots) return false;
     SampleTable& t = p.library.Samples;
     Form f;
     f.Name = "Msg";
@@ -121,15 +120,15 @@ void msgname(Program& p) {
     b.CurrentSample = 0;
     b.PreListenCutStart = b.PreListenCutEnd = 0;
     p.library.BrowserSample = 0;
-    p.hooks.RedrawAllTracks(p);  // the blocks show the new labels
     SButt(p, p.library.BrowserGroup);
+    return true;
 }
 
-void imloe(Program& p) {
+std::vector<int> imloe(Program& p) {
     WaitCursor(p);
     BrowserState& b = p.library.Browser;
     SampleTable& t = p.library.Samples;
-    int removed = 0;
+    std::vector<int> gone;
     bool deleted = false;
     const bool marked = BrowserHasMarks(p);
     if (marked) {
@@ -142,7 +141,7 @@ void imloe(Program& p) {
                 bool withFile = InGruppe(p, n, 1) && IsStudioResultPath(file);
                 clearSlot(p, n);
                 if (withFile) deleteFile(file);
-                removed += p.hooks.RemovePlacedOf(p, n);
+                gone.push_back(n);
                 deleted = true;
             }
             if (deleted) {
@@ -175,7 +174,7 @@ void imloe(Program& p) {
                 clearSlot(p, n);
                 RebuildImportOrder(p);
                 sorting(p, true);
-                removed += p.hooks.RemovePlacedOf(p, n);
+                gone.push_back(n);
                 if (withFile) deleteFile(file);
                 b.CurrentSample = 0;
                 deleted = true;
@@ -184,9 +183,9 @@ void imloe(Program& p) {
     }
     if (marked || !deleted) b.ShowCurrentMarked = false;
     ClearMarks(p);
-    if (removed > 0) p.hooks.RedrawAllTracks(p);
     SButt(p, p.library.BrowserGroup);
     DefaultCursor(p);
+    return gone;
 }
 
 }  // namespace nubo

@@ -1,13 +1,18 @@
 #pragma once
 // Renaming and deleting library samples: the sample name dialog and the delete questions.
 #include <string>
+#include <vector>
 
 namespace nubo {
 
 struct Program;
 
-void msgname(Program& p);  // rename CurrentSample: its two name lines in the sample name dialog
-void imloe(Program& p);    // delete the marked browser samples, or else CurrentSample
+// Rename CurrentSample: its two name lines in the sample name dialog. True when the dialog ran
+// (the tracks then show the new labels: the caller redraws them).
+bool msgname(Program& p);
+// Delete the marked browser samples, or else CurrentSample; returns the samples that left the
+// library (their placed copies are the arrangement's to remove).
+std::vector<int> imloe(Program& p);
 // The stored form of a typed name line: its first 250 characters, trimmed, in the library file's
 // 8-bit form (Latin-1; other characters become '?', double quotes are dropped).
 std::string StoredNameLine(const std::string& typed);

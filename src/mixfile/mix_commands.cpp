@@ -8,7 +8,6 @@
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
 #include "controls/sliders.h"
-#include "library/wave_import.h"
 #include "mixfile/dialog_folders.h"
 #include "mixfile/mix_format.h"
 #include "mixfile/recovery.h"
@@ -23,7 +22,7 @@
 #include "screen/page_reader.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
-#include "studios/user_samples.h"
+#include "library/user_samples.h"
 
 namespace nubo {
 
@@ -381,31 +380,11 @@ void ExportWaveCommand(Program& p) {
         return;
     }
     TaktAufNull(p);
+    RotPlayRestart(p);
+    TaktAufNullShown(p);
     p.platform.Invalidate(p.platform.Picture().bounds());
     t.LoopOn = false;
     PlayInit(p, PlayStart::Normal);
-}
-
-void ShowDiskMenu(Program& p, int show, int x, int y) {
-    if (show != 1) return;
-    std::vector<std::string> items;
-    for (const char* key : {"DISK_LOAD", "DISK_SAVE", "DISK_IMPORT", "DISK_EXPORT"}) {
-        std::string text = DiskText(p.screen, key);
-        items.push_back(text.empty() ? key : text);
-    }
-    DefaultCursor(p);
-    int choice = p.dialogs.PopupMenu(items, x, y);
-    if (choice >= 0) DiskMenuChoice(p, choice);
-}
-
-void DiskMenuChoice(Program& p, int index) {
-    switch (index) {
-        case 0: LoadMixCommand(p); break;
-        case 1: SaveMixCommand(p); break;
-        case 2: WaveImportCommand(p); break;
-        case 3: ExportWaveCommand(p); break;
-        default: break;
-    }
 }
 
 }  // namespace nubo

@@ -19,8 +19,6 @@ void LoadMixFile(Program& p, MixLoad kind);  // loads p.mix.LastDialogPath
 void SaveMixCommand(Program& p);
 bool SaveMixFile(Program& p, const std::string& path);
 void ExportWaveCommand(Program& p);
-void ShowDiskMenu(Program& p, int show, int x, int y);
-void DiskMenuChoice(Program& p, int index);
 void ApplyTrackSettings(Program& p);  // track modes and mixer controls from the mix settings
 void ShowMixName(Program& p);                       // the mix name, upper case, in the "Mix" field
 

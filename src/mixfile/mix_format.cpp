@@ -19,7 +19,7 @@
 #include "platform/session_end.h"
 #include "platform/test_points.h"
 #include "program/program.h"
-#include "studios/user_samples.h"
+#include "library/user_samples.h"
 
 namespace nubo {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "arrangement/editing.h"
 #include "arrangement/view.h"
 #include "controls/sample_editor.h"
 #include "library/browser.h"
@@ -136,48 +137,6 @@ void dropTargetStep(Program& p) {
 
 }  // namespace
 
-void FollowPointer(Program& p, int x, int y) {
-    Arrangement& arr = p.arrangement;
-    EditingState& e = arr.Edit;
-    const ViewGeometry& v = arr.View;
-    if (e.DragState == kDragMoving && e.DragLastX >= 0) {
-        int dx = x - e.DragLastX, dy = y - e.DragLastY;
-        e.DragPicture.Shown = true;
-        e.DragLeft += dx;
-        e.DragPicture.X += dx;
-        e.DragPicture.Y += dy;
-        if (e.PressedSample.Selected) {
-            e.DragFrame.X += dx;
-            e.DragFrame.Y += dy;
-            e.DragFrame.Shown = true;
-        }
-        e.DragLastX = x;
-        e.DragLastY = y;
-    } else if (e.DragState == kDragBand) {
-        double ppt = PixelsPerTick(v.PixelsPerBar);
-        int originPx = int(std::lround(arr.View.OriginTick * ppt));
-        int f = x + originPx;
-        int anchor = e.BandAnchorX + e.BandAnchorScroll;
-        int top = std::min(e.BandAnchorY, y);
-        e.BandY = e.DragFrame.Y = top;
-        int width = std::abs(f - anchor);
-        int frameW = width;
-        if (f < anchor) {
-            e.BandX = f - originPx;
-            e.DragFrame.X = x;
-            frameW = std::min(frameW, p.start.LayoutWidth - x);
-        } else {
-            e.BandX = anchor - originPx;
-            frameW = std::min({frameW, 2400, x});
-            e.DragFrame.X = x - frameW;
-        }
-        e.BandWidth = width;
-        e.DragFrame.W = frameW;
-        e.BandHeight = e.DragFrame.H = std::abs(y - e.BandAnchorY);
-        e.DragFrame.Shown = true;
-    }
-}
-
 void StopScrollRepeat(Program& p) { stopRepeat(aids(p)); }
 
 int RepeatKind(const Program& p) { return p.transport.Aids.RepeatKind; }
@@ -205,22 +164,21 @@ void RepeatScroll(Program& p) {
     stepBars(p, a.RepeatKind == 1 ? -bars : bars);
 }
 
-void SoundGroupBlink(Program& p) {
+bool SoundGroupBlink(Program& p) {
     PointerAids& a = aids(p);
     uint32_t now = p.platform.GetClock().Now();
     bool phaseOn = (now - p.screen.GroupBlinkBase) % 1200 < 601;
     bool dragOver = a.DragOverGroup != kNoDropGroup;
     bool due = (phaseOn && a.LitGroup == 0) || (!phaseOn && a.LitGroup > 0) || dragOver;
     bool groups = IsSceneVisible(p, kSceneSound) || IsSceneVisible(p, kSceneStretch);
-    if (!due || !(groups || IsSceneVisible(p, kSceneDrum))) return;
+    if (!due || !(groups || IsSceneVisible(p, kSceneDrum))) return false;
     int target = 0;
     if (groups)
         for (int obj = G_GROUP1; obj <= G_GROUP18; ++obj)
             if ((obj <= G_GROUP10 || obj >= G_GROUP11) && p.screen.Objects[size_t(obj)].State > 0) target = obj;
     if (dragOver) target = G_GROUP1 + a.DragOverGroup;
-    if (target < 1) {
-        ReselectLastGroup(p);
-    } else if (phaseOn || dragOver) {
+    if (target < 1) return true;  // no group lit: the remembered one comes back
+    if (phaseOn || dragOver) {
         if (a.LitGroup != target) {
             if (a.LitGroup > 0) FadeOut(p, a.LitGroup);
             FadeIn(p, target);
@@ -231,6 +189,7 @@ void SoundGroupBlink(Program& p) {
         FadeOut(p, target);
         a.LitGroup = 0;
     }
+    return false;
 }
 
 void PointerAidsStep(Program& p) {

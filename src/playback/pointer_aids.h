@@ -10,7 +10,9 @@ namespace nubo {
 struct Program;
 
 void StopScrollRepeat(Program& p);  // stop the auto-repeat of held scroll buttons
-void SoundGroupBlink(Program& p);   // every TimerUpdate call
+// Before every TimerUpdate call: the lit sound-group button blinks; true when none is lit and the
+// remembered group (Screen::LastGroupButton) is to be chosen again.
+bool SoundGroupBlink(Program& p);
 int RepeatKind(const Program& p);   // 0 when no repeat scrolling runs
 void PointerAidsStep(Program& p);   // a timer step: repeat countdown, edge zones and drag following,
                                     // the help balloon, the drop-target search
@@ -23,14 +25,10 @@ void ShowBalloon(Program& p, int x, int y, const std::string& text, const Rect* 
 void HideBalloon(Program& p);
 void FindDropGroup(Program& p, int x, int y, int w);
 void MoveDragPicture(Program& p, int button, int shift, int x, int y);
-// The dragged block (and a dragged selection's frame) or the rubber band follow the pointer.
-void FollowPointer(Program& p, int x, int y);
 void InstallOverlay(Program& p);    // what is drawn over the picture: cursor, drags, balloon
 
 void HideBalloon(Program& p);
 void MoveDragPicture(Program& p, int button, int shift, int x, int y);
-// The dragged block (and a dragged selection's frame) or the rubber band follow the pointer.
-void FollowPointer(Program& p, int x, int y);
 void StepLeft(Program& p);
 void StepRight(Program& p);
 void RepeatScroll(Program& p);

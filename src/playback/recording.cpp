@@ -17,7 +17,7 @@
 #include "screen/scenes.h"
 #include "studios/effects.h"
 #include "studios/results.h"
-#include "studios/user_samples.h"
+#include "library/user_samples.h"
 
 namespace nubo {
 

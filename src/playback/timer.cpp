@@ -180,7 +180,6 @@ void VolBars(Program& p) {
 void TimerUpdate(Program& p) {
     Transport& t = p.transport;
     Arrangement& a = p.arrangement;
-    SoundGroupBlink(p);
     if (IsSceneVisible(p, kSceneMatrix) && EffectPlaying(p)) SequencerStepLights(p);
 
     uint32_t now = p.platform.GetClock().Now();

@@ -398,12 +398,7 @@ void PreviewFile(Program& p, const std::string& buffer) {
 // Stop at once: the quick slider and the sample editor close; a recording take ends with the
 // arrangement.
 void SofortAus(Program& p, SofortKind kind) {
-    if (p.screen.QuickRegler) {
-        if (p.screen.QuickRegler == p.controls.Fx.SEQuickHandle + 1) p.controls.Fx.SEQuickHandle = -1;  // closed here
-        CloseQuickSlider(p);
-        p.screen.QuickRegler = 0;
-    }
-    CloseSampleEditor(p);
+    CloseQuickControls(p);
     if (kind != SofortKind::QuickRegler && p.transport.RecordMode) AllStop(p, StopKind::Normal);
 }
 

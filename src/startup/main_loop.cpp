@@ -1,5 +1,6 @@
 #include "startup/main_loop.h"
 
+#include "dispatch/follow_ups.h"
 #include "dispatch/input.h"
 #include "dispatch/shutdown.h"
 #include "platform/session_end.h"
@@ -51,6 +52,7 @@ void MainLoopStep(Program& p) {
     if (s.EngineReady <= 0) return;
     if (s.SetupMode == 0) {
         p.engine.DPlayUpdate();
+        SoundGroupBlinkCommand(p);
         TimerUpdate(p);
         if (s.EngineReady <= 0) return;
         if (p.transport.Playing) PlayUpdate(p, PlayPhase::Regular);

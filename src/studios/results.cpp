@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "program/program.h"
 #include "screen/cursors.h"
-#include "studios/user_samples.h"
+#include "library/user_samples.h"
 
 namespace nubo {
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "dispatch/follow_ups.h"
 #include "arrangement/arrangement_fixture.h"
 #include "library/library_file.h"
 #include "library/sample_names.h"
@@ -130,7 +131,7 @@ TEST(DeleteSample, AsksTheRightQuestionAndDeletesOnlyTheProgramsOwnFiles) {
         PlaceSample(p, 3, 1280, 5);
         p.library.Browser.CurrentSample = c.n;
         f.dialogs.ScriptedAnswers.push_back(c.answer);
-        imloe(p);
+        DeleteSamplesCommand(p);
         ASSERT_EQ(f.dialogs.Shown.size(), c.title ? 1u : 0u) << c.n;
         if (c.title) {
             EXPECT_EQ(f.dialogs.Shown[0].title, p.Text(c.title)) << c.n;
@@ -165,7 +166,7 @@ TEST(DeleteSample, WhileTheSongPlaysItGoesOnWithoutTheSample) {
     EXPECT_EQ(f.engine.played[0].SampleNo, 10201);
     p.library.Browser.CurrentSample = 10201;
     f.dialogs.ScriptedAnswers.push_back(IdYes);
-    imloe(p);
+    DeleteSamplesCommand(p);
     EXPECT_EQ(f.track(1).Count, 0);
     f.engine.played.clear();
     for (int k = 0; k < 50; ++k) {
@@ -188,7 +189,7 @@ TEST(DeleteSample, AResultPathThatLeavesItsFolderKeepsTheFile) {
     f.t().FilePath[10200] = f.dir + "RECSAV/../keep/mine.wav";
     p.library.Browser.CurrentSample = 10200;
     f.dialogs.ScriptedAnswers.push_back(IdYes);
-    imloe(p);
+    DeleteSamplesCommand(p);
     EXPECT_EQ(f.t().Source[10200], 0);
     EXPECT_TRUE(FileExists(f.dir + "keep/mine.wav"));
 }
@@ -221,7 +222,7 @@ TEST(DeleteSample, MarkedButtonsGoByTheDeleteKeyAndTheEraserTakesOne) {
     while (k < b.ButtonCount && b.PageButtons[size_t(k)].Sample != 10202) ++k;
     ASSERT_LT(k, b.ButtonCount);
     f.dialogs.ScriptedAnswers = {IdYes};
-    SampleKlick(p, kLeftButton, 0, b.PageButtons[size_t(k)].X + 2, b.PageButtons[size_t(k)].Y + 2);
+    SampleClick(p, kLeftButton, 0, b.PageButtons[size_t(k)].X + 2, b.PageButtons[size_t(k)].Y + 2);
     EXPECT_EQ(f.t().Source[10202], 0);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dispatch/follow_ups.h"
 #include "arrangement/arrangement_fixture.h"
 #include "library/browser.h"
 
@@ -97,7 +98,7 @@ TEST(Browser, TheSampleMenuOffersRenameAndDeleteOnlyForOwnSamplesAndRunsTheSortM
     for (const Case& c : cases) {
         const BrowserButton& b = t.b().PageButtons[size_t(c.button)];
         t.dialogs.ScriptedMenu = {1};
-        EXPECT_EQ(SampleKlick(*t, kRightButton, 0, b.X + 2, b.Y + 2), -1);
+        EXPECT_EQ(SampleClick(*t, kRightButton, 0, b.X + 2, b.Y + 2), -1);
         EXPECT_EQ(SampleMenuItems(*t).size(), c.entries) << b.Sample;
         EXPECT_EQ(t->library.SortMode, 2);
         t->library.SortMode = 1;
@@ -179,7 +180,7 @@ TEST(Browser, TheSortMenuChecksTheOrderInUse) {
     const BrowserButton& b = t.b().PageButtons[0];
     for (int choice : {3, 1, 0}) {
         t.dialogs.ScriptedMenu = {choice};
-        SampleKlick(*t, kRightButton, 0, b.X + 2, b.Y + 2);
+        SampleClick(*t, kRightButton, 0, b.X + 2, b.Y + 2);
     }
     ASSERT_EQ(t.dialogs.MenusShown.size(), 3u);
     EXPECT_EQ(t.dialogs.MenusShown[0].checked, 0) << "import order at first";

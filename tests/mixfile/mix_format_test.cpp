@@ -7,7 +7,7 @@
 #include "arrangement/tracks.h"
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
-#include "studios/user_samples.h"
+#include "library/user_samples.h"
 #include "support/fakes.h"
 
 namespace nubo {

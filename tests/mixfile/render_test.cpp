@@ -23,7 +23,7 @@
 #include "platform/headless_platform.h"
 #include "playback/transport.h"
 #include "startup/render.h"
-#include "studios/user_samples.h"
+#include "library/user_samples.h"
 #include "support/fakes.h"
 #include "support/kill_harness.h"
 #include "support/special_files.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "dispatch/follow_ups.h"
 #include "dispatch/commands.h"
 #include "dispatch/input.h"
 #include "platform/files.h"
@@ -98,7 +99,7 @@ TEST(HyperRecording, TheTakesGroupStaysShownAndCanBeChosenAgain) {
     OKlick(*t, B_HRECORD, 1, 0, 0, 0);
     for (int i = 0; i < 3; ++i) {
         t.platform.clock.now += 700;
-        SoundGroupBlink(*t);  // the blink brings back the last first-row group when none is lit
+        SoundGroupBlinkCommand(*t);  // the blink brings back the last first-row group when none is lit
     }
     EXPECT_EQ(t->screen.GroupButton, G_GROUP11);
     EXPECT_EQ(t->library.BrowserGroup, 10);

@@ -8,7 +8,7 @@
 
 #include "dispatch/commands.h"
 #include "engine/ui/dialogs.h"
-#include "library/wave_import.h"
+#include "dispatch/wave_import.h"
 #include "program/objects.h"
 #include "studios/effects.h"
 #include "studios/results.h"

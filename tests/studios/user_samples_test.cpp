@@ -10,12 +10,12 @@
 #include "engine/audio/engine.h"
 #include "engine/engine_fixture.h"
 #include "engine/ui/dialogs.h"
-#include "library/wave_import.h"
+#include "dispatch/wave_import.h"
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "platform/scripted_platform.h"
 #include "program/library_state.h"
-#include "studios/user_samples.h"
+#include "library/user_samples.h"
 #include "support/fakes.h"
 
 namespace nubo {

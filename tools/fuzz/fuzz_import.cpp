@@ -12,7 +12,7 @@
 
 #include "engine/ui/dialogs.h"
 #include "fuzz_program.h"
-#include "library/wave_import.h"
+#include "dispatch/wave_import.h"
 #include "studios/effects.h"
 #include "studios/tempo_detection.h"
 

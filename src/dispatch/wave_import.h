@@ -1,5 +1,7 @@
 #pragma once
-// The wave import command: sound files chosen in the import dialog become user samples.
+// The wave import command: sound files chosen in the import dialog become user samples. It
+// sequences two features, file by file: the library enters the file (RegisterUserSample) and the
+// time-stretch studio offers to convert it (Umwandlung); the browser then shows the imports.
 #include <string>
 
 namespace nubo {

@@ -1,4 +1,4 @@
-#include "studios/user_samples.h"
+#include "library/user_samples.h"
 
 #include <strings.h>
 

@@ -1,18 +1,19 @@
-#include "library/wave_import.h"
+#include "dispatch/wave_import.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "dispatch/scene_activation.h"
 #include "engine/ui/dialogs.h"
 #include "library/browser.h"
 #include "library/sorting.h"
+#include "library/user_samples.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
 #include "program/program.h"
 #include "screen/cursors.h"
 #include "studios/time_stretch.h"
-#include "studios/user_samples.h"
 
 namespace nubo {
 
@@ -27,7 +28,7 @@ void showImported(Program& p) {
     RebuildImportOrder(p);
     sorting(p, false);
     ResetBrowserScroll(p);
-    p.hooks.AktiviereGruppe(p, kMySoundsButton, false, GroupChoice::Normal);
+    AktiviereGruppe(p, kMySoundsButton, false, GroupChoice::Normal);
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+#include "dispatch/follow_ups.h"
+
+#include <string>
+#include <vector>
+
+#include "arrangement/tracks.h"
+#include "arrangement/view.h"
+#include "controls/sample_editor.h"
+#include "dispatch/scene_activation.h"
+#include "library/browser.h"
+#include "library/sample_names.h"
+#include "dispatch/wave_import.h"
+#include "mixfile/mix_commands.h"
+#include "mixfile/undo.h"
+#include "playback/pointer_aids.h"
+#include "playback/timer.h"
+#include "playback/transport.h"
+#include "program/objects.h"
+#include "program/program.h"
+#include "screen/cursors.h"
+#include "screen/fades.h"
+#include "screen/page_reader.h"
+#include "screen/scenes.h"
+
+namespace nubo {
+
+int RulerClick(Program& p, int button, int shift, int x, int y) {
+    int restart = TaktKlick(p, button, shift, x, y);
+    if (restart != 1) return restart;
+    AllStop(p, StopKind::Normal);
+    WaitCursor(p);
+    if (!IsSceneVisible(p, kSceneMatrix)) ShowActive(p, B_PLAY);
+    PlayInit(p, PlayStart::Normal);
+    return 0;
+}
+
+void RulerDoubleClickCommand(Program& p) {
+    int before = RulerDoubleClick(p);
+    if (before < 0) return;
+    RotPlayRestart(p);
+    RulerDoubleClickShown(p, before);
+}
+
+void ScrollUpCommand(Program& p) {
+    ScrollUp(p);
+    StartBrowserRepeat(p, 3);
+}
+
+void ScrollDownCommand(Program& p) {
+    ScrollDown(p);
+    StartBrowserRepeat(p, 4);
+}
+
+void ArrangementPressCommand(Program& p, int button, int shift, int x, int y, int mode) {
+    SofortAus(p, SofortKind::Normal);
+    ArrangementPress(p, button, shift, x, y, mode);
+}
+
+void ArrangementReleaseCommand(Program& p, int button, int shift, int x, int y, int mode) {
+    if (ReleaseChangesTracks(p, button, x, y)) SaveUndo(p);
+    ReleaseFollowUp after = ArrangementRelease(p, button, shift, x, y, mode);
+    if (after.RedBar >= 0) SetRot(p, after.RedBar);
+    Transport& t = p.transport;
+    if (after.LoopSet && t.LoopOn && t.Playing) {
+        AllStop(p, StopKind::Normal);
+        ShowActive(p, B_LOOP);
+        ShowActive(p, B_PLAY);
+        PlayInit(p, PlayStart::Normal);
+    }
+}
+
+int SampleClick(Program& p, int button, int shift, int x, int y) {
+    int taken = SampleKlick(p, button, shift, x, y);
+    if (taken == kSampleKlickErase) {
+        DeleteSamplesCommand(p);
+        EraseCursor(p);
+        return -1;
+    }
+    if (taken == kSampleKlickMenu) {
+        AllStop(p, StopKind::Normal);
+        SampleMenuCommand(p, x + p.start.OriginX, y + p.start.OriginY);
+        return -1;
+    }
+    return taken;
+}
+
+void SampleMenuCommand(Program& p, int x, int y) {
+    int choice = ShowSampleMenu(p, x, y);
+    if (choice == kSampleMenuRename) {
+        AllStop(p, StopKind::Normal);
+        if (msgname(p)) {
+            AlleSpurenNeu(p);  // the blocks show the new labels
+            ZSpuren(p);
+        }
+    } else if (choice == kSampleMenuDelete) {
+        DeleteSamplesCommand(p);
+    }
+}
+
+void DeleteSamplesCommand(Program& p) { RemovePlacedCopies(p, imloe(p)); }
+
+void ShowDiskMenu(Program& p, int x, int y) {
+    std::vector<std::string> items;
+    for (const char* key : {"DISK_LOAD", "DISK_SAVE", "DISK_IMPORT", "DISK_EXPORT"}) {
+        std::string text = DiskText(p.screen, key);
+        items.push_back(text.empty() ? key : text);
+    }
+    DefaultCursor(p);
+    switch (p.dialogs.PopupMenu(items, x, y)) {
+        case 0: LoadMixCommand(p); break;
+        case 1: SaveMixCommand(p); break;
+        case 2: WaveImportCommand(p); break;
+        case 3: ExportWaveCommand(p); break;
+        default: break;
+    }
+}
+
+void SoundGroupBlinkCommand(Program& p) {
+    if (SoundGroupBlink(p)) AktiviereGruppe(p, p.screen.LastGroupButton, false, GroupChoice::Normal);
+}
+
+bool SampleEditorPressCommand(Program& p, int button, int shift, int x, int y) {
+    if (!SampleEditorPress(p, button, shift, x, y)) return false;
+    if (EditedSample(p)) SaveUndo(p);
+    return true;
+}
+
+void SampleEditorVolumeCommand(Program& p, int value) {
+    if (p.controls.Fx.SE.Aktive && EditedSample(p) && !p.controls.EditorUndoSaved) SaveUndo(p);
+    SampleEditorVolume(p, value);
+}
+
+}  // namespace nubo

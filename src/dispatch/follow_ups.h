@@ -1,0 +1,39 @@
+#pragma once
+// What one feature makes another do, sequenced around the feature's own call: the features
+// below stay side by side and never call one another to get it done.
+namespace nubo {
+
+struct Program;
+
+// A press on the bar row; a playing song restarts from the pressed column. -1 when taken.
+int RulerClick(Program& p, int button, int shift, int x, int y);
+// A double click on the bar row: the view scrolls to the column, the red bar moves and a playing
+// song restarts from it.
+void RulerDoubleClickCommand(Program& p);
+// The browser's scroll buttons: one row, then repeated while held (the pointer aids' timer).
+void ScrollUpCommand(Program& p);
+void ScrollDownCommand(Program& p);
+// The arrangement's share of a press, move or release: a press stops a running take first; a
+// release that changes the tracks saves the undo file first, and the red bar it set or the loop
+// range it drew restart a playing song.
+void ArrangementPressCommand(Program& p, int button, int shift, int x, int y, int mode);
+void ArrangementReleaseCommand(Program& p, int button, int shift, int x, int y, int mode);
+// A press on the sample editor's handles (true: taken) saves the undo file before the edit; its
+// volume slider (the quick slider) saves it once per opening.
+bool SampleEditorPressCommand(Program& p, int button, int shift, int x, int y);
+void SampleEditorVolumeCommand(Program& p, int value);
+
+// A press on the browser (SampleKlick): the eraser deletes a user sample, the right button stops
+// playback and opens the sample menu. -1 when taken.
+int SampleClick(Program& p, int button, int shift, int x, int y);
+// The sample menu at a screen point: sorting, renaming (playback stops first, the tracks show
+// the new labels) and deleting.
+void SampleMenuCommand(Program& p, int x, int y);
+// Deletes the marked browser samples, or else the current one (imloe), and their placed copies.
+void DeleteSamplesCommand(Program& p);
+// The disk button's menu: load, save, import and export.
+void ShowDiskMenu(Program& p, int x, int y);
+// The sound-group blink before each TimerUpdate; with no group lit the remembered one is chosen.
+void SoundGroupBlinkCommand(Program& p);
+
+}  // namespace nubo
