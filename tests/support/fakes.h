@@ -115,14 +115,21 @@ struct WaveParamCall {
     int index, value;
     bool operator==(const WaveParamCall&) const = default;
 };
+// A SetVoiceParam call as the engine got it.
+struct VoiceParamCall {
+    VoiceParam param;
+    int value;
+    bool operator==(const VoiceParamCall&) const = default;
+};
 const char* WaveParamName(WaveParam p);
 
 // Records every call as a line "Name(args)"; returns configurable values. The typed calls are
-// also kept as they came (waveParams), for tests that check their arguments.
+// also kept as they came (waveParams, voiceParams), for tests that check their arguments.
 class RecordingEngine : public AudioEngine {
 public:
     std::vector<std::string> calls;
     std::vector<WaveParamCall> waveParams;
+    std::vector<VoiceParamCall> voiceParams;
     std::vector<PlayRequest> played;
     int initStatus = 0;
     int masterVolume = 26214;
@@ -171,11 +178,22 @@ public:
     void ASetPitch(int p) override { log("ASetPitch(" + std::to_string(p) + ")"); }
     int ALautGet(int) override { return masterVolume; }
     void ALautSet(int v) override { log("ALautSet(" + std::to_string(v) + ")"); }
-    void REffekt(const std::string& n, int v) override {
-        log("REffekt(" + n + "," + std::to_string(v) + ")");
-        if (v == -123 && resultBytes > 0) std::ofstream(n, std::ios::binary) << std::string(size_t(resultBytes) + 44, '\0');
+    void SetVoiceParam(VoiceParam param, int value) override {
+        voiceParams.push_back({param, value});
+        log(std::string("SetVoiceParam(") + VoiceParamName(param) + "," + std::to_string(value) + ")");
     }
-    int64_t resultBytes = 0;  // REffekt(file, -123) writes a file of this many sound bytes when set
+    bool VoiceParamSet(VoiceParam param, int value) const;  // the call came
+    void PlayMatrix(int position) override { log("PlayMatrix(" + std::to_string(position) + ")"); }
+    void MatrixMode() override { log("MatrixMode"); }
+    void ArmVoiceTake() override { log("ArmVoiceTake"); }
+    void EndVoiceTake() override { log("EndVoiceTake"); }
+    void WriteVoiceTo(const std::string& path) override {
+        log("WriteVoiceTo(" + path + ")");
+        if (resultBytes > 0) std::ofstream(path, std::ios::binary) << std::string(size_t(resultBytes) + 44, '\0');
+    }
+    int64_t resultBytes = 0;  // WriteVoiceTo writes a file of this many sound bytes when set
+    void SetKonvertMode(bool on) override { log(std::string("SetKonvertMode(") + (on ? "1" : "0") + ")"); }
+    void MetroSong(int tempo) override { log("MetroSong(" + std::to_string(tempo) + ")"); }
     bool RWaveLaden(const std::string& f, int mode, const MappedFile*, int64_t offset, int64_t length) override {
         log("RWaveLaden(" + f + "," + std::to_string(mode) + "," + std::to_string(offset) + "," + std::to_string(length) + ")");
         return !voiceLoadFails;
@@ -201,6 +219,7 @@ public:
         recPath = recTestResult ? path : "";
         return recTestResult;
     }
+    void SetRecMode(bool on) override { log(std::string("SetRecMode(") + (on ? "1" : "0") + ")"); }
     void ARecDuplex(const std::string& m) override { log("ARecDuplex(" + m + ")"); }
     int ARecStop() override;
     int RecInputLevel() override { return recLevel; }

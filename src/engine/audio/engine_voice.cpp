@@ -1,7 +1,5 @@
 #include "engine/audio/engine.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -21,44 +19,67 @@ using namespace engine_detail;
 
 // ---- Studio voice ----------------------------------------------------------------------------
 
-void Engine::REffekt(const std::string& name, int value) {
+void Engine::SetVoiceParam(VoiceParam param, int value) {
     assertUi();
-    if (strcasecmp(name.c_str(), "RecMode") == 0) {  // the next start of the mix begins the prepared take
-        recMode_ = value != 0;
+    if (param >= kStretchMode) {
+        if (param <= kMetroStop) stretchParam(param, value);
         return;
     }
-    if (value == -123) {
-        // After "RecordAn" the file receives what the voice plays from its next start on (the
-        // sequence's first step); otherwise one pass of its sound, rendered offline.
-        if (takeArmed_)
-            startVoiceTake(name);
-        else
-            writeVoiceResult(name);
-        takeArmed_ = false;
-        return;
-    }
-    if (strcasecmp(name.c_str(), "RecordAn") == 0 || strcasecmp(name.c_str(), "RecordAus") == 0) {
-        finishVoiceTake();
-        takeArmed_ = strcasecmp(name.c_str(), "RecordAn") == 0;
-        return;
-    }
-    const bool playMatrix = strcasecmp(name.c_str(), "PlayMatrix") == 0;
-    if (playMatrix || strcasecmp(name.c_str(), "MatrixMode") == 0) {
-        Command c;
-        c.kind = playMatrix ? Command::VoicePlayMatrix : Command::VoiceMatrixMode;
-        c.value = value;
-        push(c);
-        return;
-    }
-    if (stretchParam(name, value)) return;
-    int param = VoiceParamByName(name);
-    if (param < 0) return;  // the parameters of studios this engine does not run yet
+    if (param < 0 || param >= kVoiceParamCount) return;
     voiceValues_[param] = param == kTaste ? std::clamp(value, 0, 25) : std::clamp(value, 0, 32767);
     Command c;
     c.kind = Command::VoiceParam;
     c.track = int16_t(param);
     c.value = voiceValues_[param];
     push(c);
+}
+
+void Engine::SetKonvertMode(bool converting) {
+    assertUi();
+    konvert_ = converting;
+}
+
+void Engine::PlayMatrix(int position) {
+    assertUi();
+    Command c;
+    c.kind = Command::VoicePlayMatrix;
+    c.value = position;
+    push(c);
+}
+
+void Engine::MatrixMode() {
+    assertUi();
+    Command c;
+    c.kind = Command::VoiceMatrixMode;
+    push(c);
+}
+
+// After ArmVoiceTake the file receives what the voice plays from its next start on (the
+// sequence's first step); otherwise one pass of its sound, rendered offline.
+void Engine::WriteVoiceTo(const std::string& path) {
+    assertUi();
+    if (takeArmed_)
+        startVoiceTake(path);
+    else
+        writeVoiceResult(path);
+    takeArmed_ = false;
+}
+
+void Engine::ArmVoiceTake() {
+    assertUi();
+    finishVoiceTake();
+    takeArmed_ = true;
+}
+
+void Engine::EndVoiceTake() {
+    assertUi();
+    finishVoiceTake();
+    takeArmed_ = false;
+}
+
+void Engine::MetroSong(int tempo) {
+    assertUi();
+    stretchParam(kMetroStart, tempo, true);
 }
 
 // The render side holds the take writer between a VoiceTake on and its off; the writer may only
@@ -94,19 +115,13 @@ void Engine::finishVoiceTake() {
     voiceTake_.Finish();
 }
 
-bool Engine::stretchParam(const std::string& name, int value) {
-    if (strcasecmp(name.c_str(), "KonvertMode") == 0) {
-        konvert_ = value != 0;
-        return true;
-    }
-    const bool song = strcasecmp(name.c_str(), "MetroSong") == 0;
-    int param = song ? kMetroStart : StretchParamByName(name.data(), name.size());
-    if (param < 0) return false;
+// MetroStart and MetroSong first hand the render side the metronome's click, once.
+void Engine::stretchParam(VoiceParam param, int value, bool song) {
     if (param == kStretchMode) stretchMode_ = value != 0;
     if (param == kStretchRegler) stretchRegler_ = std::clamp(value, 1, 4 * 32767);
     if (param == kMetroStart && metroClick_.empty()) {
         const CachedWave* w = cache_.File(ToNativePath(AGetString(EngineFile::Metronome)), generation_, mixer_.ClearedGeneration());
-        if (!w || w->frames <= 0) return true;  // no click prepared: nothing to click
+        if (!w || w->frames <= 0) return;  // no click prepared: nothing to click
         metroClick_ = w->pcm;
         Command c;
         c.kind = Command::VoiceClick;
@@ -115,7 +130,7 @@ bool Engine::stretchParam(const std::string& name, int value) {
         c.channels = 2;
         if (!push(c)) {
             metroClick_.clear();
-            return true;
+            return;
         }
     }
     Command c;
@@ -123,7 +138,6 @@ bool Engine::stretchParam(const std::string& name, int value) {
     c.track = int16_t(param);
     c.value = param == kStretchRegler ? stretchRegler_ : value;
     push(c);
-    return true;
 }
 
 void Engine::freeVoiceSources() {
