@@ -236,19 +236,10 @@ TEST(Metronome, FollowsTheSongsBeatsFromItsFirstFrame) {
     for (Case c : {Case{140, -1}, Case{150, -1}, Case{140, 10000}, Case{133, 50000}}) {
         Mixer m;
         m.SetOutputRate(44100);
-        auto push = [&](Command::Kind kind, int value) {
-            Command cmd;
-            cmd.kind = kind;
-            cmd.value = value;
-            cmd.data = click.data();
-            cmd.frames = 200;
-            cmd.channels = 2;
-            cmd.start = int64_t(1) << 40;
-            ASSERT_TRUE(m.Push(cmd));
-        };
-        push(Command::VoiceClick, 0);
-        if (c.askedAt < 0) push(Command::VoiceMetroSong, c.bpm);
-        push(Command::Start, 1);
+        auto push = [&](const Command& command) { ASSERT_TRUE(m.Push(command)); };
+        push(cmd::VoiceClick{click.data(), 200, 2});
+        if (c.askedAt < 0) push(cmd::VoiceMetroSong{c.bpm});
+        push(cmd::Start{int64_t(1) << 40, 1});
         const int64_t total = 9 * 44100 * 60 / c.bpm;
         std::vector<float> out(size_t(total) * 2, 0.0f);
         int64_t done = 0;
@@ -261,7 +252,7 @@ TEST(Metronome, FollowsTheSongsBeatsFromItsFirstFrame) {
         };
         if (c.askedAt >= 0) {
             render(c.askedAt);
-            push(Command::VoiceMetroSong, c.bpm);
+            push(cmd::VoiceMetroSong{c.bpm});
         }
         render(total);
         std::vector<int64_t> onsets;

@@ -27,11 +27,7 @@ void Engine::SetVoiceParam(VoiceParam param, int value) {
     }
     if (param < 0 || param >= kVoiceParamCount) return;
     voiceValues_[param] = param == kTaste ? std::clamp(value, 0, 25) : std::clamp(value, 0, 32767);
-    Command c;
-    c.kind = Command::VoiceParam;
-    c.track = int16_t(param);
-    c.value = voiceValues_[param];
-    push(c);
+    push(cmd::VoiceSet{param, voiceValues_[param]});
 }
 
 void Engine::SetKonvertMode(bool converting) {
@@ -41,17 +37,12 @@ void Engine::SetKonvertMode(bool converting) {
 
 void Engine::PlayMatrix(int position) {
     assertUi();
-    Command c;
-    c.kind = Command::VoicePlayMatrix;
-    c.value = position;
-    push(c);
+    push(cmd::VoicePlayMatrix{position});
 }
 
 void Engine::MatrixMode() {
     assertUi();
-    Command c;
-    c.kind = Command::VoiceMatrixMode;
-    push(c);
+    push(cmd::VoiceMatrixMode{});
 }
 
 // After ArmVoiceTake the file receives what the voice plays from its next start on (the
@@ -96,21 +87,13 @@ void Engine::startVoiceTake(const std::string& path) {
     finishVoiceTake();
     reacquireOutput();  // the take is written at the rate the output runs at
     if (!takeReleased() || !voiceTake_.Start(ToNativePath(path), mixer_.OutputRate(), 2)) return;
-    Command c;
-    c.kind = Command::VoiceTake;
-    c.value = 1;
-    c.start = ++takeSerial_;
-    if (!push(c)) voiceTake_.Abandon();
+    if (!push(cmd::VoiceTake{true, ++takeSerial_})) voiceTake_.Abandon();
 }
 
 // The take is completed under its name: all of it, or what was written before a write failed.
 void Engine::finishVoiceTake() {
     if (!voiceTake_.Running()) return;
-    Command c;
-    c.kind = Command::VoiceTake;
-    c.value = 0;
-    c.start = ++takeSerial_;
-    push(c);
+    push(cmd::VoiceTake{false, ++takeSerial_});
     takeReleased();
     voiceTake_.Finish();
 }
@@ -123,21 +106,15 @@ void Engine::stretchParam(VoiceParam param, int value, bool song) {
         const CachedWave* w = cache_.File(ToNativePath(AGetString(EngineFile::Metronome)), generation_, mixer_.ClearedGeneration());
         if (!w || w->frames <= 0) return;  // no click prepared: nothing to click
         metroClick_ = w->pcm;
-        Command c;
-        c.kind = Command::VoiceClick;
-        c.data = metroClick_.data();
-        c.frames = w->frames;
-        c.channels = 2;
-        if (!push(c)) {
+        if (!push(cmd::VoiceClick{metroClick_.data(), w->frames, 2})) {
             metroClick_.clear();
             return;
         }
     }
-    Command c;
-    c.kind = song ? Command::VoiceMetroSong : Command::VoiceParam;
-    c.track = int16_t(param);
-    c.value = param == kStretchRegler ? stretchRegler_ : value;
-    push(c);
+    if (song)
+        push(cmd::VoiceMetroSong{value});
+    else
+        push(cmd::VoiceSet{param, param == kStretchRegler ? stretchRegler_ : value});
 }
 
 void Engine::freeVoiceSources() {
@@ -151,16 +128,10 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
     freeVoiceSources();
     if (mode == 123 && file.empty()) {
         if (!voiceData_) return false;
-        Command c;
-        c.kind = Command::VoiceRestart;
-        if (!voiceHoldsSource_) {  // loaded while converting: the voice never got it
-            c.kind = Command::VoiceLoad;
-            c.data = voiceData_;
-            c.frames = voiceFrames_;
-            c.channels = uint8_t(voiceChannels_);
-            c.start = voiceSourceSerial_;
-        }
-        c.value = voiceStarts_ + 1;
+        // Loaded while converting: the voice never got the source.
+        const Command c = voiceHoldsSource_
+                              ? Command(cmd::VoiceRestart{voiceStarts_ + 1})
+                              : Command(cmd::VoiceLoad{voiceData_, voiceFrames_, voiceChannels_, voiceSourceSerial_, voiceStarts_ + 1});
         if (!push(c)) return false;
         ++voiceStarts_;
         voiceHoldsSource_ = true;
@@ -168,11 +139,10 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
     }
     if (loadVoiceSource(file, archive, offset, length)) return true;
     // A sequence playing on goes silent rather than keep the sound before.
-    Command c;
-    c.kind = Command::VoiceLoad;
-    c.start = ++voiceSerial_;
-    c.value = voiceStarts_;
-    push(c);
+    cmd::VoiceLoad silent;
+    silent.source = ++voiceSerial_;
+    silent.start = voiceStarts_;
+    push(silent);
     return false;
 }
 
@@ -203,15 +173,8 @@ bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive,
         frames = decoded->frames;
         channels = 2;
     }
-    Command c;
-    c.kind = Command::VoiceLoad;
     // Converting: the source is only the result's; the voice stays as it is.
-    if (konvert_) c.kind = Command::VoiceStop;
-    c.data = data;
-    c.frames = frames;
-    c.channels = uint8_t(channels);
-    c.start = serial;
-    c.value = voiceStarts_ + 1;
+    const Command c = konvert_ ? Command(cmd::VoiceStop{}) : Command(cmd::VoiceLoad{data, frames, channels, serial, voiceStarts_ + 1});
     if (!push(c)) return false;
     if (!konvert_) ++voiceStarts_;
     voiceHoldsSource_ = !konvert_;
@@ -258,9 +221,7 @@ std::string Engine::resolve(const std::string& file) const {
 
 void Engine::RWaveStop() {
     assertUi();
-    Command c;
-    c.kind = Command::VoiceStop;
-    push(c);
+    push(cmd::VoiceStop{});
 }
 
 // The voice's sound as it plays now, rendered offline at 44.1 kHz: one pass of the source at the
