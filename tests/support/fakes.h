@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/sorter.h"
 #include "engine/gfx/graphics.h"
 #include "engine/ui/dialogs.h"
 #include "platform/platform.h"
@@ -233,13 +232,6 @@ public:
     int64_t BWaveDauer(const MappedFile*, int64_t) override { return 0; }
     int64_t freeMb = 100000;
     int64_t AGetFree(const std::string&) override { return freeMb; }
-    // Sorting is the engine's real sorter: the program's lists depend on its answers.
-    Sorter sorter;
-    void ASortInit() override { sorter.Init(); }
-    void ASortIn(const std::string& k) override { sorter.In(k); }
-    void ASortStart() override { sorter.Start(); }
-    void ASortStart2() override { sorter.StartHarmonic(); }
-    int ASortOut() override { return sorter.Out(); }
 
 private:
     void log(std::string s) { calls.push_back(std::move(s)); }

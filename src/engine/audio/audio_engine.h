@@ -167,14 +167,6 @@ public:
     // MP3): its length may run a little past the music it holds.
     virtual bool AWavePadded(const std::string&) { return false; }
     virtual int64_t AGetFree(const std::string& path) = 0;             // free MB
-
-    // Sorting: after ASortStart and a second ASortInit, each ASortOut gives the 0-based
-    // insertion index of the next key.
-    virtual void ASortInit() = 0;
-    virtual void ASortIn(const std::string& key) = 0;
-    virtual void ASortStart() = 0;   // ascending text order
-    virtual void ASortStart2() = 0;  // harmonic order
-    virtual int ASortOut() = 0;
 };
 
 }  // namespace nubo

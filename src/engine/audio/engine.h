@@ -15,7 +15,6 @@
 #include "engine/audio/export_writer.h"
 #include "engine/audio/mixer.h"
 #include "engine/audio/recorder.h"
-#include "engine/audio/sorter.h"
 #include "engine/audio/take_writer.h"
 #include "engine/audio/wave_cache.h"
 
@@ -98,12 +97,6 @@ public:
     bool AWavePadded(const std::string& file) override;
     int64_t AGetFree(const std::string& path) override;
 
-    void ASortInit() override { sorter_.Init(); }
-    void ASortIn(const std::string& key) override { sorter_.In(key); }
-    void ASortStart() override { sorter_.Start(); }
-    void ASortStart2() override { sorter_.StartHarmonic(); }
-    int ASortOut() override { return sorter_.Out(); }
-
     // Renders the next frames (interleaved stereo float at the output rate) when no device of
     // its own pulls: tests, benchmarks, tools.
     void Render(float* out, int frames);
@@ -173,7 +166,6 @@ private:
     int masterVolume_ = 26214;
     int pitch_ = kDefaultPitch;
     std::vector<std::unique_ptr<Image>> pictures_;  // index = handle; null = free slot
-    Sorter sorter_;
     std::unordered_map<std::string, int64_t> lengths_;  // by path, size and time: lengths found by decoding
 
     Mixer mixer_;
