@@ -49,35 +49,28 @@ double runSequence(int rate, bool busy, bool effects, bool record, const std::ve
         if (!take.Start(path, rate)) return 0;
         m.SetVoiceTake(&take);
     }
-    auto push = [&](Command::Kind kind, int index, int value) {
-        Command c;
-        c.kind = kind;
-        c.track = int16_t(index);
-        c.value = value;
-        c.data = sound.data();
-        c.frames = kSoundFrames;
-        c.start = 1;
+    auto push = [&](const Command& c) {
         while (!m.Push(c)) m.ApplyPending();
     };
     // Busy: a note on every step, all 18 rows; else the pattern the scene opens with.
-    for (int i = 0; i < 64; ++i) push(Command::VoiceStep, i, busy ? 1 + (i * 5) % 18 : i == 0 ? 13 : 0);
-    push(Command::VoiceStep, StepSequencer::kChainEntry, busy ? 4 : 1);
+    for (int i = 0; i < 64; ++i) push(cmd::VoiceStep{i, busy ? 1 + (i * 5) % 18 : i == 0 ? 13 : 0});
+    push(cmd::VoiceStep{StepSequencer::kChainEntry, busy ? 4 : 1});
     if (effects) {
         const int values[][2] = {{kCutOff, 12000}, {kResonance, 8000}, {kOverDrive, 20000}, {kEchoTime, 20000},
                                  {kFeedBack, 8000}, {kDistortion1, 20000}, {kDistortion2, 9000}, {kSampleVolume, 12000}};
-        for (auto& v : values) push(Command::VoiceParam, v[0], v[1]);
-        for (int p : {kFilterLed, kEchoLed, kDistortionLed, kVolLed}) push(Command::VoiceParam, p, 1);
+        for (auto& v : values) push(cmd::VoiceSet{VoiceParam(v[0]), v[1]});
+        for (VoiceParam p : {kFilterLed, kEchoLed, kDistortionLed, kVolLed}) push(cmd::VoiceSet{p, 1});
     }
-    push(Command::VoiceMatrixMode, 0, 0);
-    push(Command::VoiceLoad, 0, 0);
-    if (record) push(Command::VoiceTake, 0, 1);
+    push(cmd::VoiceMatrixMode{});
+    push(cmd::VoiceLoad{sound.data(), kSoundFrames, 2, 1});
+    if (record) push(cmd::VoiceTake{true, 1});
     std::vector<float> out(size_t(kBlock) * 2);
     const int64_t frames = int64_t(secondsOfSound * rate);
     double t0 = bench::CpuSeconds();
     for (int64_t done = 0; done < frames; done += kBlock) m.Render(out.data(), kBlock);
     double took = bench::CpuSeconds() - t0;
     if (record) {
-        push(Command::VoiceTake, 0, 0);
+        push(cmd::VoiceTake{false, 1});
         m.Render(out.data(), 1);
         take.Finish();
         ::unlink(path.c_str());

@@ -41,27 +41,18 @@ inline double RunMix(const std::vector<std::vector<int16_t>>& loops, double seco
     Mixer m;
     m.SetOutputRate(44100);
     const int64_t frames = int64_t(secondsOfSound * 44100);
-    if (tempo != 140) {
-        Command c;
-        c.kind = Command::Pitch;
-        c.value = 315 * (tempo - 120);
-        m.Push(c);
-    }
+    if (tempo != 140) m.Push(cmd::Pitch{315 * (tempo - 120)});
     for (int t = 0; t < 16; ++t)
         for (int64_t at = 0; at < frames * 2; at += kMixLoopFrames) {
-            Command c;
+            cmd::Play c;
             c.data = loops[size_t(t)].data();
             c.frames = kMixLoopFrames;
-            c.track = int16_t(t);
+            c.track = t;
             c.start = at;
             c.end = at + kMixLoopFrames;
             while (!m.Push(c)) m.ApplyPending();
         }
-    Command s;
-    s.kind = Command::Start;
-    s.start = frames * 2;
-    s.value = 1;
-    m.Push(s);
+    m.Push(cmd::Start{frames * 2, 1});
     std::vector<float> out(size_t(kBlock) * 2);
     double t0 = CpuSeconds();
     for (int64_t done = 0; done < frames; done += kBlock) m.Render(out.data(), kBlock);

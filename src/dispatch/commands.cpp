@@ -250,7 +250,7 @@ void stopButton(Program& p, int onr) {
         off(p, B_HPLAY);
     }
     BlendFertig(p);
-    if (HyperRecordingPhase(p) > 0) p.engine.REffekt("RecordAus", 0);
+    if (HyperRecordingPhase(p) > 0) p.engine.EndVoiceTake();
     AllStop(p, StopKind::Taste);
     p.engine.ADSoff();
     if (HyperRecordingPhase(p) > 0) EndHyperTake(p, false);
@@ -421,7 +421,7 @@ void StartHyperTake(Program& p) {
 
 void EndHyperTake(Program& p, bool stopFirst) {
     if (stopFirst) {
-        p.engine.REffekt("RecordAus", 0);
+        p.engine.EndVoiceTake();
         AllStop(p, StopKind::Taste);
         p.engine.ADSoff();
     }

@@ -1,6 +1,7 @@
 #include "dispatch/set_regler.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "controls/sample_editor.h"
 #include "controls/sliders.h"
@@ -18,30 +19,37 @@ namespace nubo {
 
 namespace {
 
+// The parameters of a run of sliders, in the run's order.
+struct SliderParams {
+    VoiceParam at[4] = {};
+    int count = 0;
+    constexpr SliderParams(std::initializer_list<VoiceParam> params) {
+        for (VoiceParam v : params) at[count++] = v;
+    }
+};
+
 struct EffectSlider {
     int first, last, led;
-    const char* params[4];
+    SliderParams params;
 };
 
 // The studio sliders: which parameter each sends, and the LED that goes on with it.
 constexpr EffectSlider kEffectSliders[] = {
-    {R_CUTOFF, R_FILTVOL, L_FILTER, {"CutOff", "Resonance", "OverDrive", "FilterVolume"}},
-    {R_ECHOTIME, R_ECHOVOL, L_ECHO, {"EchoTime", "FeedBack", "EchoVolume"}},
-    {R_ROBCOLOR, R_ROBVOL, L_ROBOT, {"RobotColor", "RobotVolume"}},
-    {R_DIST1, R_DIST2, L_DIST, {"Distortion1", "Distortion2"}},
-    {R_SAMPVOL, R_SAMPVOL, L_VOLUME, {"SampleVolume"}},
-    {R_HCUTOFF, R_HFILTVOL, L_HFILTER, {"CutOff", "Resonance", "OverDrive", "FilterVolume"}},
-    {R_HECHOTIME, R_HECHOVOL, L_HECHO, {"EchoTime", "FeedBack", "EchoVolume"}},
-    {R_HDIST1, R_HDIST2, L_HDIST, {"Distortion1", "Distortion2"}},
-    {R_HSAMPVOL, R_HSAMPVOL, L_HVOLUME, {"SampleVolume"}},
+    {R_CUTOFF, R_FILTVOL, L_FILTER, {kCutOff, kResonance, kOverDrive, kFilterVolume}},
+    {R_ECHOTIME, R_ECHOVOL, L_ECHO, {kEchoTime, kFeedBack, kEchoVolume}},
+    {R_ROBCOLOR, R_ROBVOL, L_ROBOT, {kRobotColor, kRobotVolume}},
+    {R_DIST1, R_DIST2, L_DIST, {kDistortion1, kDistortion2}},
+    {R_SAMPVOL, R_SAMPVOL, L_VOLUME, {kSampleVolume}},
+    {R_HCUTOFF, R_HFILTVOL, L_HFILTER, {kCutOff, kResonance, kOverDrive, kFilterVolume}},
+    {R_HECHOTIME, R_HECHOVOL, L_HECHO, {kEchoTime, kFeedBack, kEchoVolume}},
+    {R_HDIST1, R_HDIST2, L_HDIST, {kDistortion1, kDistortion2}},
+    {R_HSAMPVOL, R_HSAMPVOL, L_HVOLUME, {kSampleVolume}},
 };
 
 // A slider finds its parameter by its offset in the run first..last: every run has one per slider.
 constexpr bool runsMatchParameters() {
     for (const EffectSlider& e : kEffectSliders) {
-        int n = 0;
-        while (n < 4 && e.params[n]) ++n;
-        if (e.last - e.first + 1 != n) return false;
+        if (e.last - e.first + 1 != e.params.count) return false;
     }
     return true;
 }
@@ -99,7 +107,7 @@ int SetRegler(Program& p, int num) {
         for (const EffectSlider& e : kEffectSliders) {
             if (obj < e.first || obj > e.last) continue;
             if (p.screen.State(e.led) != 1) LedAktivieren(p, e.led);
-            p.engine.REffekt(e.params[obj - e.first], u);
+            p.engine.SetVoiceParam(e.params.at[obj - e.first], u);
         }
     }
     return -1;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/audio/sorter.h"
 #include "library/browser.h"
 #include "program/library_state.h"
 #include "program/program.h"
@@ -56,7 +57,7 @@ int GroupOfBlock(int b) {
 void RebuildImportOrder(Program& p) {
     Library& lib = p.library;
     const SampleTable& t = lib.Samples;
-    AudioEngine& e = p.engine;
+    Sorter sorter;  // sorting needs no sound engine
     // Members of each group in feeding order: user samples, then 13000..17099, then 1..10199.
     std::vector<std::vector<int>> members(19);
     auto collect = [&](int from, int to) {
@@ -73,12 +74,12 @@ void RebuildImportOrder(Program& p) {
         int g = GroupOfBlock(b);
         const std::vector<int>& m = members[size_t(g)];
         int first = lib.GroupListEnd[size_t(b - 1)] + 1;
-        e.ASortInit();
-        for (int n : m) e.ASortIn(ImportKey(t, n, g));
-        e.ASortStart();
-        e.ASortInit();
+        sorter.Init();
+        for (int n : m) sorter.In(ImportKey(t, n, g));
+        sorter.Start();
+        sorter.Init();
         for (size_t k = 0; k < m.size(); ++k) {
-            int idx = e.ASortOut();
+            int idx = sorter.Out();
             if (idx < 0 || size_t(idx) >= m.size()) idx = int(k);  // a broken sorter keeps input order
             lib.ImportOrder[size_t(first) + k] = int16_t(m[size_t(idx)]);
         }
@@ -89,7 +90,7 @@ void RebuildImportOrder(Program& p) {
 void ResortGroups(Program& p, int mode) {
     Library& lib = p.library;
     const SampleTable& t = lib.Samples;
-    AudioEngine& e = p.engine;
+    Sorter sorter;  // sorting needs no sound engine
     int last = lib.GroupListEnd[kListBlocks];
     if (mode == kSortImport) {
         for (int i = 1; i <= last; ++i) lib.DisplayOrder[size_t(i)] = lib.ImportOrder[size_t(i)];
@@ -99,7 +100,7 @@ void ResortGroups(Program& p, int mode) {
     for (int b = 1; b <= kListBlocks; ++b) {
         int first = lib.GroupListEnd[size_t(b - 1)] + 1;
         int count = lib.GroupListEnd[size_t(b)] - first + 1;
-        e.ASortInit();
+        sorter.Init();
         for (int k = 0; k < count; ++k) {
             size_t n = size_t(lib.ImportOrder[size_t(first + k)]);
             std::string key;
@@ -108,13 +109,13 @@ void ResortGroups(Program& p, int mode) {
                 std::snprintf(bars, sizeof bars, "%04d", t.Bars[n]);
                 key = bars;
             }
-            e.ASortIn(key + t.Name[n] + t.Name2[n]);
+            sorter.In(key + t.Name[n] + t.Name2[n]);
         }
-        if (mode == kSortHarmonic) e.ASortStart2();
-        else e.ASortStart();
-        e.ASortInit();
+        if (mode == kSortHarmonic) sorter.StartHarmonic();
+        else sorter.Start();
+        sorter.Init();
         for (int k = 0; k < count; ++k) {
-            int idx = e.ASortOut();
+            int idx = sorter.Out();
             if (idx < 0 || idx >= count) idx = k;
             lib.DisplayOrder[size_t(first + k)] = lib.ImportOrder[size_t(first + idx)];
         }

@@ -119,7 +119,7 @@ void StartRecording(Program& p) {
     PlayInit(p, PlayStart::RecMode);
     // With the metronome switched on, it clicks the song's beats from the red bar while the take runs.
     rec.Clicking = s.State(B_METRO) != 0;
-    if (rec.Clicking) p.engine.REffekt("MetroSong", p.mix.Settings.Tempo);
+    if (rec.Clicking) p.engine.MetroSong(p.mix.Settings.Tempo);
     rec.StartBar = t.RedBar;
     RecZeichne(p, -(rec.StartBar - p.arrangement.FirstVisibleBar) * p.arrangement.View.PixelsPerBar, rec.Track);
 }
@@ -146,8 +146,8 @@ void EndRecording(Program& p, StopKind kind) {
     t.RecordMode = false;
     if (rec.Track >= 0 && rec.Track < kTrackCount) p.arrangement.TrackDirty[size_t(rec.Track)] = true;
     ZSpuren(p);
-    p.engine.REffekt("RecMode", 0);
-    if (rec.Clicking) p.engine.REffekt("MetroStop", 0);
+    p.engine.SetRecMode(false);
+    if (rec.Clicking) p.engine.SetVoiceParam(kMetroStop, 0);
     rec.Clicking = false;
     StopTransport(p, kind);
     Effektstop(p, EffectStop::Immer);

@@ -99,7 +99,7 @@ int SongEndTicks(const Program& p, bool withCuts) {
 void PlayInit(Program& p, PlayStart start) {
     Transport& t = p.transport;
     Arrangement& a = p.arrangement;
-    p.engine.REffekt("RecMode", start == PlayStart::RecMode ? 1 : 0);
+    p.engine.SetRecMode(start == PlayStart::RecMode);
     if (nothingToPlay(p) && !t.RecordMode) {
         StopTransport(p, StopKind::Leer);
         DefaultCursor(p);

@@ -2,6 +2,7 @@
 // its sliders and LEDs sent to the engine, its keyboard choosing the pitch.
 #include "studios/effects.h"
 
+#include <optional>
 
 #include "controls/sliders.h"
 #include "program/objects.h"
@@ -18,39 +19,39 @@ namespace {
 
 struct Slider {
     int obj, hyperObj;  // hyperObj 0: the hyper generator has no such slider
-    const char* param;
+    VoiceParam param;
     int led, hyperLed;
 };
 // Sliders first, then LEDs, in this order: the engine hears every value before the switches.
 constexpr Slider kSliders[] = {
-    {R_CUTOFF, R_HCUTOFF, "CutOff", L_FILTER, L_HFILTER},
-    {R_RESO, R_HCUTOFF + 1, "Resonance", L_FILTER, L_HFILTER},
-    {R_DRIVE, R_HCUTOFF + 2, "OverDrive", L_FILTER, L_HFILTER},
-    {R_FILTVOL, R_HFILTVOL, "FilterVolume", L_FILTER, L_HFILTER},
-    {R_ECHOTIME, R_HECHOTIME, "EchoTime", L_ECHO, L_HECHO},
-    {R_FEEDBACK, R_HECHOTIME + 1, "FeedBack", L_ECHO, L_HECHO},
-    {R_ECHOVOL, R_HECHOVOL, "EchoVolume", L_ECHO, L_HECHO},
-    {R_ROBCOLOR, 0, "RobotColor", L_ROBOT, 0},
-    {R_ROBVOL, 0, "RobotVolume", L_ROBOT, 0},
-    {R_DIST1, R_HDIST1, "Distortion1", L_DIST, L_HDIST},
-    {R_DIST2, R_HDIST2, "Distortion2", L_DIST, L_HDIST},
-    {R_SAMPVOL, R_HSAMPVOL, "SampleVolume", L_VOLUME, L_HVOLUME},
+    {R_CUTOFF, R_HCUTOFF, kCutOff, L_FILTER, L_HFILTER},
+    {R_RESO, R_HCUTOFF + 1, kResonance, L_FILTER, L_HFILTER},
+    {R_DRIVE, R_HCUTOFF + 2, kOverDrive, L_FILTER, L_HFILTER},
+    {R_FILTVOL, R_HFILTVOL, kFilterVolume, L_FILTER, L_HFILTER},
+    {R_ECHOTIME, R_HECHOTIME, kEchoTime, L_ECHO, L_HECHO},
+    {R_FEEDBACK, R_HECHOTIME + 1, kFeedBack, L_ECHO, L_HECHO},
+    {R_ECHOVOL, R_HECHOVOL, kEchoVolume, L_ECHO, L_HECHO},
+    {R_ROBCOLOR, 0, kRobotColor, L_ROBOT, 0},
+    {R_ROBVOL, 0, kRobotVolume, L_ROBOT, 0},
+    {R_DIST1, R_HDIST1, kDistortion1, L_DIST, L_HDIST},
+    {R_DIST2, R_HDIST2, kDistortion2, L_DIST, L_HDIST},
+    {R_SAMPVOL, R_HSAMPVOL, kSampleVolume, L_VOLUME, L_HVOLUME},
 };
 static_assert(R_HFILTVOL == R_HCUTOFF + 3 && R_HECHOVOL == R_HECHOTIME + 2);
 
 struct Led {
     int obj, hyperObj;
-    const char* param;
+    VoiceParam param;
 };
 constexpr Led kLeds[] = {
-    {L_FILTER, L_HFILTER, "FilterLed"}, {L_ECHO, L_HECHO, "EchoLed"}, {L_ROBOT, 0, "RoboLed"},
-    {L_DIST, L_HDIST, "DistortionLed"}, {L_VOLUME, L_HVOLUME, "VolLed"},
+    {L_FILTER, L_HFILTER, kFilterLed}, {L_ECHO, L_HECHO, kEchoLed}, {L_ROBOT, 0, kRoboLed},
+    {L_DIST, L_HDIST, kDistortionLed}, {L_VOLUME, L_HVOLUME, kVolLed},
 };
 
-const char* ledParameter(int obj) {
+std::optional<VoiceParam> ledParameter(int obj) {
     for (const Led& l : kLeds)
         if (l.obj == obj || (l.hyperObj && l.hyperObj == obj)) return l.param;
-    return nullptr;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ void Effektstop(Program& p, EffectStop kind) {
     bool immer = kind == EffectStop::Immer;
     Studios& fx = p.studios;
     if (fx.StretchPlaying) {  // the time-stretch preview and its metronome
-        p.engine.REffekt("MetroStop", 0);
+        p.engine.SetVoiceParam(kMetroStop, 0);
         p.engine.RWaveStop();
         if (IsSceneVisible(p, kSceneStretch)) {
             p.screen.SetState(L_TSLOOP, 0);
@@ -106,33 +107,33 @@ bool LadeEffekt(Program& p, int sample) {
 void SetSFXRegler(Program& p) {
     const Screen& s = p.screen;
     if (IsSceneVisible(p, kSceneEffect)) {
-        for (const Slider& r : kSliders) p.engine.REffekt(r.param, 32767 - s.State(r.obj));
-        for (const Led& l : kLeds) p.engine.REffekt(l.param, s.State(l.obj));
-        p.engine.REffekt("LoopMode", s.State(L_FXLOOP));
+        for (const Slider& r : kSliders) p.engine.SetVoiceParam(r.param, 32767 - s.State(r.obj));
+        for (const Led& l : kLeds) p.engine.SetVoiceParam(l.param, s.State(l.obj));
+        p.engine.SetVoiceParam(kLoopMode, s.State(L_FXLOOP));
         return;
     }
     for (const Slider& r : kSliders)
-        if (r.hyperObj) p.engine.REffekt(r.param, 32767 - s.State(r.hyperObj));
+        if (r.hyperObj) p.engine.SetVoiceParam(r.param, 32767 - s.State(r.hyperObj));
     for (const Led& l : kLeds)
-        if (l.hyperObj) p.engine.REffekt(l.param, s.State(l.hyperObj));
-    p.engine.REffekt("RoboLed", 0);
-    p.engine.REffekt("LoopMode", 1);
+        if (l.hyperObj) p.engine.SetVoiceParam(l.param, s.State(l.hyperObj));
+    p.engine.SetVoiceParam(kRoboLed, 0);
+    p.engine.SetVoiceParam(kLoopMode, 1);
 }
 
 void EffektPlay(Program& p, EffectStart start) {
     Studios& fx = p.studios;
     if (fx.StretchLoaded) {  // the voice leaves stretch mode before it plays anything else
         Effektstop(p, EffectStop::Immer);
-        p.engine.REffekt("StretchMode", 0);
+        p.engine.SetVoiceParam(kStretchMode, 0);
         fx.StretchLoaded = false;
         start = EffectStart::Neu;
     }
     // The hyper generator plays its sequence through the voice, with the scene's own effects.
     if (IsSceneVisible(p, kSceneMatrix)) {
         Effektstop(p, EffectStop::Immer);
-        p.engine.REffekt("Taste", 12);
+        p.engine.SetVoiceParam(kTaste, 12);
         SetSFXRegler(p);
-        p.engine.REffekt("MatrixMode", 0);
+        p.engine.MatrixMode();
         p.engine.RWaveLaden("", 123, nullptr, 0, 0);
         fx.EffectPlaying = true;
         return;
@@ -147,28 +148,28 @@ void EffektPlay(Program& p, EffectStart start) {
     }
     // A running loop changes its pitch without starting over.
     if (fx.EffectPlaying && start == EffectStart::Alt && s.State(L_FXLOOP) != 0) {
-        p.engine.REffekt("Taste", fx.EffectKey);
+        p.engine.SetVoiceParam(kTaste, fx.EffectKey);
         return;
     }
     Effektstop(p, EffectStop::Immer);
-    p.engine.REffekt("Taste", fx.EffectKey);
+    p.engine.SetVoiceParam(kTaste, fx.EffectKey);
     SetSFXRegler(p);
     LadeEffekt(p, fx.EffectSample);
     fx.EffectPlaying = true;
 }
 
 void LedAktivieren(Program& p, int led) {
-    const char* param = ledParameter(led);
+    const std::optional<VoiceParam> param = ledParameter(led);
     if (!param || p.screen.State(led) != 0) return;
     p.screen.SetState(led, 1);
     FadeIn(p, led);
-    p.engine.REffekt(param, 1);
+    p.engine.SetVoiceParam(*param, 1);
 }
 
 void EffectLedClicked(Program& p, int obj) {
     Screen& s = p.screen;
     if (obj == L_FXLOOP) {
-        p.engine.REffekt("LoopMode", s.State(L_FXLOOP));
+        p.engine.SetVoiceParam(kLoopMode, s.State(L_FXLOOP));
         if (s.State(L_FXLOOP) != 0) {
             p.studios.LoopWanted = true;
             BlendFertig(p);
@@ -179,7 +180,7 @@ void EffectLedClicked(Program& p, int obj) {
         }
         return;
     }
-    if (const char* param = ledParameter(obj)) p.engine.REffekt(param, s.State(obj));
+    if (const std::optional<VoiceParam> param = ledParameter(obj)) p.engine.SetVoiceParam(*param, s.State(obj));
 }
 
 void EffectsLoopChoiceOn(Program& p) { p.studios.LoopWanted = true; }

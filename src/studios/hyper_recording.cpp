@@ -14,7 +14,7 @@ int HyperRecordingPhase(Program& p) { return p.studios.Hyper.RecordingPhase; }
 
 void StartHyperRecording(Program& p) {
     HyperSounds& h = p.studios.Hyper;
-    p.engine.REffekt("RecordAn", 4);
+    p.engine.ArmVoiceTake();
     h.RecordingPhase = 1;
     TimeEffektSave(p, ResultKind::Hyper);
     MatrixPlay(p, MatrixStart::Neu, 0);

@@ -79,7 +79,7 @@ int hyperResult(Program& p) {
     WaitCursor(p);
     if (h.RecordingPhase != 2) {
         h.PendingPath = freeResultFile(p, "HYPERSAV/", "hyper", h.PendingName);
-        if (!h.PendingPath.empty()) p.engine.REffekt(h.PendingPath, -123);
+        if (!h.PendingPath.empty()) p.engine.WriteVoiceTo(h.PendingPath);
         DefaultCursor(p);
         return 0;
     }
@@ -120,7 +120,7 @@ int TimeEffektSave(Program& p, ResultKind kind) {
     WaitCursor(p);
     const int source = chosen;
     const char* word = effect ? "effect" : "time";
-    p.engine.REffekt("StretchMode", effect ? 0 : 1);
+    p.engine.SetVoiceParam(kStretchMode, effect ? 0 : 1);
 
     std::string unusedName;
     std::string path = freeResultFile(p, effect ? "EFFECSAV/" : "TIMESAV/", word, unusedName);
@@ -134,7 +134,7 @@ int TimeEffektSave(Program& p, ResultKind kind) {
     const std::string name = st.Name[size_t(source)];
     std::string name2 = numberedName2(st, group, name, st.Name2[size_t(source)], word);
 
-    p.engine.REffekt(path, -123);
+    p.engine.WriteVoiceTo(path);
     int sortKey = st.SortKey[size_t(source)] != 0 ? st.SortKey[size_t(source)] : source;
     int sample = FileExists(path) ? RegisterUserSample(p, path, name, name2, sortKey, group) : 0;
     DefaultCursor(p);

@@ -98,8 +98,8 @@ void MatrixPlay(Program& p, MatrixStart start, int abposition) {
         for (int i = std::min(n, kChainSteps - 1); i >= 0 && position == 0; --i)
             if (table[size_t(i)] != 0) position = i + 1;
     }
-    p.engine.REffekt("PlayMatrix", position);
-    p.engine.REffekt("MatrixMode", 0);
+    p.engine.PlayMatrix(position);
+    p.engine.MatrixMode();
     if (neu && !wasPlaying) EffektPlay(p, EffectStart::Alt);
     if (IsSceneVisible(p, kSceneMatrix)) {
         p.screen.SetState(B_HPLAY, 1);

@@ -116,9 +116,9 @@ int convert(Program& p, int sample) {
     fx.StretchSampleName = Trim(st.Name[size_t(sample)] + " " + st.Name2[size_t(sample)]);
     StretchTexts(p);
     TestPoint("converting");
-    p.engine.REffekt("KonvertMode", 3);
+    p.engine.SetKonvertMode(true);
     bool loaded = StretchPlay(p, StretchStart::Neu);
-    p.engine.REffekt("KonvertMode", 0);
+    p.engine.SetKonvertMode(false);
     Effektstop(p, EffectStop::Immer);
     if (!loaded) {
         DefaultCursor(p);
@@ -198,13 +198,13 @@ bool StretchPlay(Program& p, StretchStart start) {
             Wav2Bpm(p, fx.StretchSample);
         }
         Effektstop(p, EffectStop::Immer);
-        p.engine.REffekt("StretchRegler", stretchRegler(fx));
+        p.engine.SetVoiceParam(kStretchRegler, stretchRegler(fx));
         if (fx.StretchLoopWanted) {
             s.SetState(L_TSLOOP, 1);
             if (panelShown(p)) ShowActive(p, L_TSLOOP);
         }
-        p.engine.REffekt("LoopMode", s.State(L_TSLOOP));
-        p.engine.REffekt("StretchMode", 1);
+        p.engine.SetVoiceParam(kLoopMode, s.State(L_TSLOOP));
+        p.engine.SetVoiceParam(kStretchMode, 1);
         if (fx.StretchLoaded && start == StretchStart::Alt) {
             loaded = p.engine.RWaveLaden("", 123, nullptr, 0, 0);
         } else {
@@ -215,7 +215,7 @@ bool StretchPlay(Program& p, StretchStart start) {
     }
     if (s.State(B_METRO) != 0) {
         PrepareMetronome(p);
-        p.engine.REffekt("MetroStart", fx.ZielBPM);
+        p.engine.SetVoiceParam(kMetroStart, fx.ZielBPM);
     }
     DefaultCursor(p);
     return loaded;
@@ -244,9 +244,9 @@ void StretchSliderMoved(Program& p, int obj, int v) {
     StretchTexts(p);
     bool wasPlaying = fx.StretchPlaying;
     if (!wasPlaying) StretchPlay(p, StretchStart::Alt);
-    p.engine.REffekt("StretchRegler", stretchRegler(fx));
+    p.engine.SetVoiceParam(kStretchRegler, stretchRegler(fx));
     // The metronome follows the target: its clicks stay on the beats of what plays.
-    if (wasPlaying && obj == R_TARGET && p.screen.State(B_METRO) != 0) p.engine.REffekt("MetroStart", fx.ZielBPM);
+    if (wasPlaying && obj == R_TARGET && p.screen.State(B_METRO) != 0) p.engine.SetVoiceParam(kMetroStart, fx.ZielBPM);
 }
 
 void StretchPanelShown(Program& p) {
@@ -259,7 +259,7 @@ void StretchPanelLeft(Program& p) {
     Studios& fx = p.studios;
     if (!fx.StretchLoaded) return;
     Effektstop(p, EffectStop::Immer);
-    p.engine.REffekt("StretchMode", 0);
+    p.engine.SetVoiceParam(kStretchMode, 0);
     fx.StretchLoaded = false;
 }
 
@@ -285,7 +285,7 @@ void StretchLoopClicked(Program& p) {
         StretchPlay(p, StretchStart::Alt);
     } else {
         Effektstop(p, EffectStop::Immer);
-        p.engine.REffekt("LoopMode", 0);
+        p.engine.SetVoiceParam(kLoopMode, 0);
         fx.StretchLoopWanted = false;
     }
 }
@@ -294,7 +294,7 @@ void MetronomeClicked(Program& p) {
     if (p.screen.State(B_METRO) != 0)
         StretchPlay(p, StretchStart::Metro);
     else
-        p.engine.REffekt("MetroStop", 0);
+        p.engine.SetVoiceParam(kMetroStop, 0);
 }
 
 int Umwandlung(Program& p, int sampleNo, int progress, int count) {

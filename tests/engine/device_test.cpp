@@ -117,9 +117,9 @@ TEST(SdlDevice, TheStudioVoicePlaysOnSdlsAudioThread) {
     eng.AInit();
     auto waitFor = [](auto done) { return WaitUntil(done); };
     for (int round = 0; round < 4; ++round) {
-        eng.REffekt("FilterLed", 1);
-        eng.REffekt("CutOff", 8000 * round);
-        eng.REffekt("Taste", 10 + round);
+        eng.SetVoiceParam(kFilterLed, 1);
+        eng.SetVoiceParam(kCutOff, 8000 * round);
+        eng.SetVoiceParam(kTaste, 10 + round);
         ASSERT_TRUE(eng.RWaveLaden(wav, 0, nullptr, 0, 0)) << "round " << round;
         EXPECT_TRUE(waitFor([&] { return eng.AGetTime(EngineClock::Voice) > 50; })) << "round " << round;
         EXPECT_GT(eng.ARecPegel(), 0) << "round " << round;

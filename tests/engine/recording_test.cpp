@@ -132,7 +132,7 @@ struct Loopback {
     }
 
     void startSong(const std::string& wave, int64_t bytes) {
-        engine->REffekt("RecMode", 1);
+        engine->SetRecMode(true);
         engine->AStop();
         PlayRequest r;
         r.Source = 99;
@@ -196,7 +196,7 @@ TEST(RecordingTake, TheGainActsAndTheMeterShowsTheInputBeforeAndDuringATake) {
     lb.capture->channels = 1;
     const std::string take = lb.dir + "mono.wav";
     ASSERT_NE(lb.engine->ARecTest(take), 0);
-    lb.engine->REffekt("RecMode", 1);
+    lb.engine->SetRecMode(true);
     lb.engine->AStart(1000000);
     lb.step();
     std::vector<float> mono(kRate, 0.5f);
@@ -214,7 +214,7 @@ TEST(RecordingTake, AFailingWriteCutsTheTakeShortAndKeepsWhatWasWritten) {
     Loopback lb(0, 0);
     const std::string take = lb.dir + "full.wav";
     ASSERT_NE(lb.engine->ARecTest(take), 0);
-    lb.engine->REffekt("RecMode", 1);
+    lb.engine->SetRecMode(true);
     lb.engine->AStart(int64_t(kRate) * 400);
     std::vector<float> in(size_t(kRate) * 2, 0.1f);
     lb.step();
@@ -239,7 +239,7 @@ TEST(RecordingTake, AnUnpluggedInputEndsTheTakeCutShortKeepingWhatCameIn) {
     Loopback lb(0, 0);
     const std::string take = lb.dir + "gone.wav";
     ASSERT_NE(lb.engine->ARecTest(take), 0);
-    lb.engine->REffekt("RecMode", 1);
+    lb.engine->SetRecMode(true);
     lb.engine->AStart(int64_t(kRate) * 400);
     lb.step();
     std::vector<float> in(size_t(kRate) * 2, 0.1f);
@@ -325,7 +325,7 @@ TEST(RecordingTake, ThroughSdlsDiskDriverTheTakeIsTheInput) {
         Engine eng(dir, std::make_unique<SdlDevice>(), std::make_unique<SdlCaptureDevice>());
         eng.AInit();
         ASSERT_NE(eng.ARecTest(take), 0) << "the disk driver has an input";
-        eng.REffekt("RecMode", 1);
+        eng.SetRecMode(true);
         eng.AStart(int64_t(kRate) * 4 * 100);
         EXPECT_TRUE(test::WaitUntil([&] { return eng.RecTakeFrames() >= kRate; }))
             << "a second of the input in the take; " << eng.RecTakeFrames() << " frames came";

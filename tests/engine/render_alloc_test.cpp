@@ -56,29 +56,19 @@ TEST(RenderSide, AllocatesNothingAtAnyTempoOrRate) {
         for (int tempo : {20, 99, 155, 600}) {
             Mixer m;
             m.SetOutputRate(rate);
-            Command c;
-            c.kind = Command::Pitch;
-            c.value = pitchOf(tempo);
-            ASSERT_TRUE(m.Push(c));
-            c = Command{};
-            c.data = sound.data();
-            c.frames = n;
-            c.start = 0;
-            c.end = n;
-            ASSERT_TRUE(m.Push(c));
-            c = Command{};
-            c.kind = Command::Start;
-            c.start = n;
-            c.value = 1;
-            ASSERT_TRUE(m.Push(c));
+            ASSERT_TRUE(m.Push(cmd::Pitch{pitchOf(tempo)}));
+            cmd::Play piece;
+            piece.data = sound.data();
+            piece.frames = n;
+            piece.start = 0;
+            piece.end = n;
+            ASSERT_TRUE(m.Push(piece));
+            ASSERT_TRUE(m.Push(cmd::Start{n, 1}));
             std::vector<float> out(4096 * 2);
             long made = 0;
             for (int i = 0; i < 120; ++i) {
                 if (i == 40 || i == 80) {  // in mid-play: to 140 and back
-                    Command p;
-                    p.kind = Command::Pitch;
-                    p.value = pitchOf(i == 40 ? 140 : tempo);
-                    ASSERT_TRUE(m.Push(p));
+                    ASSERT_TRUE(m.Push(cmd::Pitch{pitchOf(i == 40 ? 140 : tempo)}));
                 }
                 counting = true;
                 m.Render(out.data(), blocks[i % 5]);
@@ -103,27 +93,19 @@ TEST(RenderSide, TheStudioVoiceAllocatesNothingWithEveryEffectOn) {
     for (int rate : {44100, 48000, 96000}) {
         Mixer m;
         m.SetOutputRate(rate);
-        auto push = [&](Command::Kind kind, int param, int value) {
-            Command c;
-            c.kind = kind;
-            c.track = int16_t(param);
-            c.value = value;
-            c.data = sound.data();
-            c.frames = n;
-            c.start = 1;
-            ASSERT_TRUE(m.Push(c));
-        };
-        for (int p = kFilterLed; p <= kVolLed; ++p) push(Command::VoiceParam, p, 1);
-        push(Command::VoiceLoad, 0, 0);
+        auto push = [&](const Command& c) { ASSERT_TRUE(m.Push(c)); };
+        const cmd::VoiceLoad load{sound.data(), n, 2, 1};
+        for (int p = kFilterLed; p <= kVolLed; ++p) push(cmd::VoiceSet{VoiceParam(p), 1});
+        push(load);
         std::vector<float> out(4096 * 2);
         long made = 0;
         for (int i = 0; i < 120; ++i) {
             // In mid-play: keys, a new echo time, a restart, a stop and a new start.
-            if (i % 10 == 3) push(Command::VoiceParam, kTaste, i % 26);
-            if (i % 10 == 5) push(Command::VoiceParam, kEchoTime, (i * 997) % 32768);
-            if (i == 40) push(Command::VoiceRestart, 0, 0);
-            if (i == 70) push(Command::VoiceStop, 0, 0);
-            if (i == 80) push(Command::VoiceLoad, 0, 0);
+            if (i % 10 == 3) push(cmd::VoiceSet{kTaste, i % 26});
+            if (i % 10 == 5) push(cmd::VoiceSet{kEchoTime, (i * 997) % 32768});
+            if (i == 40) push(cmd::VoiceRestart{});
+            if (i == 70) push(cmd::VoiceStop{});
+            if (i == 80) push(load);
             counting = true;
             m.Render(out.data(), blocks[i % 5]);
             counting = false;
@@ -151,34 +133,26 @@ TEST(RenderSide, TheSequencerAllocatesNothingThroughCutsJumpsNewTablesAndItsLive
         TakeWriter take;
         ASSERT_TRUE(take.Start(dir + "take" + std::to_string(rate) + ".wav", rate));
         m.SetVoiceTake(&take);
-        auto push = [&](Command::Kind kind, int index, int value, bool data = true) {
-            Command c;
-            c.kind = kind;
-            c.track = int16_t(index);
-            c.value = value;
-            c.data = data ? sound.data() : nullptr;
-            c.frames = data ? n : 0;
-            c.start = 1;
-            ASSERT_TRUE(m.Push(c));
-        };
-        for (int i = 0; i < 64; ++i) push(Command::VoiceStep, i, 1 + (i * 7) % 18);
-        push(Command::VoiceStep, 64, 4);
-        for (int p = kFilterLed; p <= kVolLed; ++p) push(Command::VoiceParam, p, 1);
-        push(Command::VoiceMatrixMode, 0, 0);
-        push(Command::VoiceLoad, 0, 0);
-        push(Command::VoiceTake, 0, 1);
+        auto push = [&](const Command& c) { ASSERT_TRUE(m.Push(c)); };
+        const cmd::VoiceLoad load{sound.data(), n, 2, 1}, gone{nullptr, 0, 2, 1};
+        for (int i = 0; i < 64; ++i) push(cmd::VoiceStep{i, 1 + (i * 7) % 18});
+        push(cmd::VoiceStep{64, 4});
+        for (int p = kFilterLed; p <= kVolLed; ++p) push(cmd::VoiceSet{VoiceParam(p), 1});
+        push(cmd::VoiceMatrixMode{});
+        push(load);
+        push(cmd::VoiceTake{true, 1});
         std::vector<float> out(4096 * 2);
         long made = 0;
         for (int i = 0; i < 160; ++i) {
             // In mid-play: new steps and scale, jumps, the sound gone and back, a stop and a restart.
-            if (i % 10 == 2) push(Command::VoiceStep, i % 64, i % 19);
-            if (i % 10 == 4) push(Command::VoiceStep, 65, i % 20 == 4);
-            if (i % 10 == 6) push(Command::VoicePlayMatrix, 0, i % 65);
-            if (i == 50) push(Command::VoiceLoad, 0, 0, false);
-            if (i == 60) push(Command::VoiceLoad, 0, 0);
-            if (i == 100) push(Command::VoiceStop, 0, 0);
-            if (i == 110) push(Command::VoiceMatrixMode, 0, 0);
-            if (i == 111) push(Command::VoiceRestart, 0, 0);
+            if (i % 10 == 2) push(cmd::VoiceStep{i % 64, i % 19});
+            if (i % 10 == 4) push(cmd::VoiceStep{65, i % 20 == 4});
+            if (i % 10 == 6) push(cmd::VoicePlayMatrix{i % 65});
+            if (i == 50) push(gone);
+            if (i == 60) push(load);
+            if (i == 100) push(cmd::VoiceStop{});
+            if (i == 110) push(cmd::VoiceMatrixMode{});
+            if (i == 111) push(cmd::VoiceRestart{});
             counting = true;
             m.Render(out.data(), blocks[i % 5]);
             counting = false;
@@ -186,7 +160,7 @@ TEST(RenderSide, TheSequencerAllocatesNothingThroughCutsJumpsNewTablesAndItsLive
             allocations = 0;
         }
         EXPECT_EQ(made, 0) << "rate " << rate;
-        push(Command::VoiceTake, 0, 0);
+        push(cmd::VoiceTake{false, 1});
         m.Render(out.data(), 1);
         EXPECT_GT(take.Finish().frames, 0);
     }
@@ -209,33 +183,25 @@ TEST(RenderSide, TheTimeStretchAndMetronomeAllocateNothing) {
             Mixer m;
             m.SetOutputRate(rate);
             m.Voice().SetStretchKind(kind);
-            auto push = [&](Command::Kind k, int param, int value) {
-                Command c;
-                c.kind = k;
-                c.track = int16_t(param);
-                c.value = value;
-                c.data = k == Command::VoiceClick ? click.data() : sound.data();
-                c.frames = k == Command::VoiceClick ? 200 : n;
-                c.start = 1;
-                ASSERT_TRUE(m.Push(c));
-            };
-            push(Command::VoiceClick, 0, 0);
-            push(Command::VoiceParam, kStretchRegler, 14043);
-            push(Command::VoiceParam, kStretchMode, 1);
-            push(Command::VoiceParam, kMetroStart, 140);
-            push(Command::VoiceLoad, 0, 0);
+            auto push = [&](const Command& c) { ASSERT_TRUE(m.Push(c)); };
+            const cmd::VoiceLoad load{sound.data(), n, 2, 1};
+            push(cmd::VoiceClick{click.data(), 200, 2});
+            push(cmd::VoiceSet{kStretchRegler, 14043});
+            push(cmd::VoiceSet{kStretchMode, 1});
+            push(cmd::VoiceSet{kMetroStart, 140});
+            push(load);
             std::vector<float> out(4096 * 2);
             long made = 0;
             for (int i = 0; i < 120; ++i) {
                 // In mid-play: the target slider swept from end to end, the metronome's tempo
                 // with it, a restart, the loop switched off and on, a stop and a new start.
-                if (i % 4 == 1) push(Command::VoiceParam, kStretchRegler, 5462 + (i * 613) % 27000);
-                if (i % 8 == 2) push(Command::VoiceParam, kMetroStart, 93 + i);
-                if (i == 30) push(Command::VoiceRestart, 0, 0);
-                if (i == 50) push(Command::VoiceParam, kLoopMode, 0);
-                if (i == 60) push(Command::VoiceParam, kLoopMode, 1);
-                if (i == 70) push(Command::VoiceStop, 0, 0);
-                if (i == 80) push(Command::VoiceLoad, 0, 0);
+                if (i % 4 == 1) push(cmd::VoiceSet{kStretchRegler, 5462 + (i * 613) % 27000});
+                if (i % 8 == 2) push(cmd::VoiceSet{kMetroStart, 93 + i});
+                if (i == 30) push(cmd::VoiceRestart{});
+                if (i == 50) push(cmd::VoiceSet{kLoopMode, 0});
+                if (i == 60) push(cmd::VoiceSet{kLoopMode, 1});
+                if (i == 70) push(cmd::VoiceStop{});
+                if (i == 80) push(load);
                 counting = true;
                 m.Render(out.data(), blocks[i % 5]);
                 counting = false;

@@ -264,7 +264,7 @@ TEST(SequencerCut, ANewNoteFadesTheOneBeforeWithoutAClickAndARestLetsItRing) {
 struct Scene {
     Engine& e;
     std::string temp;
-    std::vector<std::pair<std::string, int>> effects = {};
+    std::vector<std::pair<VoiceParam, int>> effects = {};
 
     // MatrixPlay("neu") with the voice stopped: prepare the sound, send the table, then the
     // scene's EffektPlay starts the sequence.
@@ -274,11 +274,11 @@ struct Scene {
         e.RWaveLaden(temp, 0, nullptr, 0, 0);
         Table(steps, chain, 0);
         e.RWaveStop();
-        e.REffekt("Taste", 12);
-        for (auto& [name, value] : effects) e.REffekt(name, value);
-        e.REffekt("RoboLed", 0);
-        e.REffekt("LoopMode", 1);
-        e.REffekt("MatrixMode", 0);
+        e.SetVoiceParam(kTaste, 12);
+        for (auto& [param, value] : effects) e.SetVoiceParam(param, value);
+        e.SetVoiceParam(kRoboLed, 0);
+        e.SetVoiceParam(kLoopMode, 1);
+        e.MatrixMode();
         e.RWaveLaden("", 123, nullptr, 0, 0);
         return prepared;
     }
@@ -286,8 +286,8 @@ struct Scene {
         for (int i = 0; i < 64; ++i) e.RWaveParam(WaveParam::Step, i, i < int(steps.size()) ? steps[size_t(i)] : 0);
         e.RWaveParam(WaveParam::ChainLength, chain);
         e.RWaveParam(WaveParam::Scale, 0);
-        e.REffekt("PlayMatrix", position);
-        e.REffekt("MatrixMode", 0);
+        e.PlayMatrix(position);
+        e.MatrixMode();
     }
 };
 
@@ -353,11 +353,11 @@ TEST(SequencerEngine, TheScenesEffectSlidersActOnTheSequence) {
     Archive a;
     std::string tone = a.dir + "tone.wav";
     ASSERT_TRUE(WriteWave(tone, Sine(3520, 44100, 0.25), 2, 44100));
-    struct Case { const char* what; std::vector<std::pair<std::string, int>> effects; double lo, hi; };
+    struct Case { const char* what; std::vector<std::pair<VoiceParam, int>> effects; double lo, hi; };
     const Case cases[] = {
         {"no effect", {}, -0.5, 0.5},
-        {"filter at 300 Hz", {{"CutOff", ValueFor300Hz()}, {"FilterVolume", 16384}, {"FilterLed", 1}}, -200, -30},
-        {"volume at the bottom", {{"SampleVolume", 32767}, {"VolLed", 1}}, -1000, -60},
+        {"filter at 300 Hz", {{kCutOff, ValueFor300Hz()}, {kFilterVolume, 16384}, {kFilterLed, 1}}, -200, -30},
+        {"volume at the bottom", {{kSampleVolume, 32767}, {kVolLed, 1}}, -1000, -60},
     };
     double reference = 0;
     for (const Case& c : cases) {
@@ -378,10 +378,10 @@ TEST(SequencerEngine, TheScenesEffectSlidersActOnTheSequence) {
 
 // ---- The voice's output recorded live -------------------------------------------------------
 
-// The scene's recording start: "RecordAn", the result file, then the sequence from the top.
+// The scene's recording start: ArmVoiceTake, the result file, then the sequence from the top.
 void StartTake(Scene& scene, const std::string& path, const std::string& sound, const std::vector<int>& steps) {
-    scene.e.REffekt("RecordAn", 4);
-    scene.e.REffekt(path, -123);
+    scene.e.ArmVoiceTake();
+    scene.e.WriteVoiceTo(path);
     scene.Open(sound, steps);
 }
 
@@ -408,7 +408,7 @@ TEST(VoiceTake, HoldsWhatTheVoicePlaysAndNotTheMix) {
         std::string path = a.dir + (withMix ? "hyper002.wav" : "hyper001.wav");
         StartTake(scene, path, tone, steps);
         auto out = RenderPcm(e, 50000, 509);
-        e.REffekt("RecordAus", 0);
+        e.EndVoiceTake();
         int rate = 0;
         auto take = ReadWave(path, &rate);
         EXPECT_EQ(rate, 44100);
@@ -418,8 +418,8 @@ TEST(VoiceTake, HoldsWhatTheVoicePlaysAndNotTheMix) {
         } else {
             EXPECT_TRUE(take == alone) << "the mix playing beside the voice is not in its take";
         }
-        // Afterwards (path, -123) is the offline result again, written at once.
-        e.REffekt(a.dir + "effect.wav", -123);
+        // Afterwards WriteVoiceTo is the offline result again, written at once.
+        e.WriteVoiceTo(a.dir + "effect.wav");
         EXPECT_TRUE(FileExists(a.dir + "effect.wav"));
         RemoveFile(a.dir + "effect.wav");
     }
@@ -429,7 +429,7 @@ TEST(VoiceTake, HoldsWhatTheVoicePlaysAndNotTheMix) {
     Scene scene{e, a.dir + "nbeng14.tmp"};
     StartTake(scene, a.dir + "hyper003.wav", tone, {13});
     RenderPcm(e, 48000, 512);
-    e.REffekt("RecordAus", 0);
+    e.EndVoiceTake();
     int rate = 0;
     auto take = ReadWave(a.dir + "hyper003.wav", &rate);
     EXPECT_EQ(rate, 44100);
@@ -465,12 +465,12 @@ TEST(VoiceTake, BeginsOnTheFrameOfTheFirstStep) {
             e.RWaveStop();
         }
         std::string path = a.dir + "take.wav";
-        e.REffekt("RecordAn", 4);
-        e.REffekt(path, -123);
+        e.ArmVoiceTake();
+        e.WriteVoiceTo(path);
         if (c.preparing > 0) RenderPcm(e, c.preparing, c.block);
         scene.Open(hit, {13, 0, 0, 0, 13, 0, 0, 0, 13});
         RenderPcm(e, 30000, c.block);
-        e.REffekt("RecordAus", 0);
+        e.EndVoiceTake();
         auto take = ReadWave(path);
         ASSERT_GE(take.size(), size_t(2 * 20000)) << c.what;
         auto at = PcmOnsets(take);
@@ -501,7 +501,7 @@ TEST(VoiceTake, AFailedWriteKeepsTheWaveBeforeItAndNothingRecordedLeavesNoFile) 
     AtomicFile::FailStepForTest("write", ENOSPC);  // the disk is full from here on
     RenderPcm(e, 20000, 512);
     ASSERT_TRUE(WaitUntil([&] { return e.VoiceTakeCutShort(); })) << "the writer meeting the full disk";
-    e.REffekt("RecordAus", 0);
+    e.EndVoiceTake();
     AtomicFile::FailStepForTest("", 0);
     EXPECT_TRUE(ReadWave(path) == before) << "the part written before the disk filled, as a valid wave";
     EXPECT_EQ(e.AWaveDauer(path), 20000 * 4);
@@ -509,9 +509,9 @@ TEST(VoiceTake, AFailedWriteKeepsTheWaveBeforeItAndNothingRecordedLeavesNoFile) 
     // Started and ended with nothing played: no file, and no temporary beside it.
     std::string empty = a.dir + "empty/";
     std::filesystem::create_directory(empty);
-    e.REffekt("RecordAn", 4);
-    e.REffekt(empty + "hyper002.wav", -123);
-    e.REffekt("RecordAus", 0);
+    e.ArmVoiceTake();
+    e.WriteVoiceTo(empty + "hyper002.wav");
+    e.EndVoiceTake();
     EXPECT_TRUE(std::filesystem::is_empty(empty));
 }
 

@@ -82,9 +82,9 @@ struct StretchEngine {
     }
     ~StretchEngine() { RemoveTree(dir); }
     void Play(const std::string& file, int regler, bool loop = true) {
-        e.REffekt("StretchRegler", regler);
-        e.REffekt("StretchMode", 1);
-        e.REffekt("LoopMode", loop ? 1 : 0);
+        e.SetVoiceParam(kStretchRegler, regler);
+        e.SetVoiceParam(kStretchMode, 1);
+        e.SetVoiceParam(kLoopMode, loop ? 1 : 0);
         ASSERT_TRUE(e.RWaveLaden(file, 0, nullptr, 0, 0));
     }
 };
@@ -158,7 +158,7 @@ TEST(StretchPreview, TheLoopStaysWithTheMetronome) {
             loop[size_t(b * 22050 + k) * 2] = int16_t(19660 * std::exp(-k / 60.0) * std::cos(2 * M_PI * 1000.0 * k / 44100.0));
     ASSERT_TRUE(WriteWave(s.dir + "loop.wav", loop, 2, 44100));
     s.Play(s.dir + "loop.wav", kRegler120to140);
-    s.e.REffekt("MetroStart", 140);
+    s.e.SetVoiceParam(kMetroStart, 140);
     const int passes = 12;
     std::vector<int16_t> out = RenderPcm(s.e, passes * kPass140 + 9000, 512);
     std::vector<int16_t> loopOnly(out.size(), 0), metro(out.size(), 0);
@@ -180,7 +180,7 @@ TEST(StretchPreview, TheSoundDoesNotDependOnTheBlockSplitAndARatioChangeActsAtOn
         ASSERT_TRUE(WriteWave(s.dir + "loop.wav", markedLoop(), 2, 44100));
         s.Play(s.dir + "loop.wav", 16384);
         std::vector<int16_t> out = RenderPcm(s.e, 60000, block);
-        s.e.REffekt("StretchRegler", 24576);  // 1.5 times as long: a slower tempo
+        s.e.SetVoiceParam(kStretchRegler, 24576);  // 1.5 times as long: a slower tempo
         std::vector<int16_t> later = RenderPcm(s.e, 200000, block);
         out.insert(out.end(), later.begin(), later.end());
         if (reference.empty()) {
@@ -212,7 +212,7 @@ TEST(Metronome, ClicksOnTheTargetTempoBeatsToTheFrame) {
             ASSERT_TRUE(WriteWave(s.dir + "quiet.wav", std::vector<int16_t>(kLoop120 * 2, 0), 2, 44100));
             s.Play(s.dir + "quiet.wav", 120 * 16384 / c.bpm);
         }
-        s.e.REffekt("MetroStart", c.bpm);
+        s.e.SetVoiceParam(kMetroStart, c.bpm);
         std::vector<int16_t> out = RenderPcm(s.e, 9 * 44100 * 60 / c.bpm, 300);
         std::vector<int64_t> onsets;
         for (int64_t i = 0; i < int64_t(out.size() / 2); ++i)
@@ -221,7 +221,7 @@ TEST(Metronome, ClicksOnTheTargetTempoBeatsToTheFrame) {
         for (int64_t k = 0; k < 9; ++k)
             EXPECT_EQ(onsets[size_t(k)], std::llround(k * 2646000.0 / c.bpm)) << c.bpm << " BPM, beat " << k;
         EXPECT_GT(std::abs(out[0]), std::abs(out[size_t(onsets[1]) * 2])) << "the bar's first beat is accented";
-        s.e.REffekt("MetroStop", 0);
+        s.e.SetVoiceParam(kMetroStop, 0);
         std::vector<int16_t> after = RenderPcm(s.e, 2 * 44100 * 60 / c.bpm, 300);
         for (int16_t v : after) ASSERT_LT(std::abs(v), 3000) << "stopped";
     }
@@ -236,19 +236,10 @@ TEST(Metronome, FollowsTheSongsBeatsFromItsFirstFrame) {
     for (Case c : {Case{140, -1}, Case{150, -1}, Case{140, 10000}, Case{133, 50000}}) {
         Mixer m;
         m.SetOutputRate(44100);
-        auto push = [&](Command::Kind kind, int value) {
-            Command cmd;
-            cmd.kind = kind;
-            cmd.value = value;
-            cmd.data = click.data();
-            cmd.frames = 200;
-            cmd.channels = 2;
-            cmd.start = int64_t(1) << 40;
-            ASSERT_TRUE(m.Push(cmd));
-        };
-        push(Command::VoiceClick, 0);
-        if (c.askedAt < 0) push(Command::VoiceMetroSong, c.bpm);
-        push(Command::Start, 1);
+        auto push = [&](const Command& command) { ASSERT_TRUE(m.Push(command)); };
+        push(cmd::VoiceClick{click.data(), 200, 2});
+        if (c.askedAt < 0) push(cmd::VoiceMetroSong{c.bpm});
+        push(cmd::Start{int64_t(1) << 40, 1});
         const int64_t total = 9 * 44100 * 60 / c.bpm;
         std::vector<float> out(size_t(total) * 2, 0.0f);
         int64_t done = 0;
@@ -261,7 +252,7 @@ TEST(Metronome, FollowsTheSongsBeatsFromItsFirstFrame) {
         };
         if (c.askedAt >= 0) {
             render(c.askedAt);
-            push(Command::VoiceMetroSong, c.bpm);
+            push(cmd::VoiceMetroSong{c.bpm});
         }
         render(total);
         std::vector<int64_t> onsets;
@@ -285,12 +276,12 @@ TEST(StretchResult, AConversionWritesExactBarsAndMakesNoSound) {
             for (size_t i = 0; i < loop.size() / 2; ++i) loop[i] = loop[2 * i];
         loop.resize(loop.size() / 2 * size_t(c.channels));
         ASSERT_TRUE(WriteWave(s.dir + "in.wav", loop, c.channels, c.rate));
-        s.e.REffekt("KonvertMode", 3);
+        s.e.SetKonvertMode(true);
         s.Play(s.dir + "in.wav", kRegler120to140);
-        s.e.REffekt("KonvertMode", 0);
+        s.e.SetKonvertMode(false);
         RenderPcm(s.e, 4096, 512);
         EXPECT_FALSE(s.e.VoiceSounding()) << "converting makes no sound";
-        s.e.REffekt(s.dir + "out.wav", -123);
+        s.e.WriteVoiceTo(s.dir + "out.wav");
         int rate = 0;
         std::vector<int16_t> out = ReadWave(s.dir + "out.wav", &rate);
         EXPECT_EQ(rate, 44100);
@@ -320,11 +311,11 @@ TEST(StretchResult, ADamagedFileIsNotConvertedButStillPlaysWhatItHas) {
     const int64_t held = s.e.AWaveDauer(flac) / 4;
     EXPECT_GT(held, 0);
     EXPECT_LT(held, kLoop120 * 3 / 4) << "as long as what it holds, not as its header claims";
-    s.e.REffekt("KonvertMode", 3);
+    s.e.SetKonvertMode(true);
     EXPECT_FALSE(s.e.RWaveLaden(flac, 0, nullptr, 0, 0)) << "a conversion refuses it";
-    s.e.REffekt(s.dir + "out.wav", -123);
+    s.e.WriteVoiceTo(s.dir + "out.wav");
     EXPECT_FALSE(std::filesystem::exists(s.dir + "out.wav")) << "and writes nothing";
-    s.e.REffekt("KonvertMode", 0);
+    s.e.SetKonvertMode(false);
     EXPECT_TRUE(s.e.RWaveLaden(flac, 0, nullptr, 0, 0)) << "a preview plays the part that is there";
 }
 

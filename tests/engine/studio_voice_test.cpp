@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "engine/audio/studio_voice.h"
@@ -298,7 +299,7 @@ TEST(StudioVoiceEngine, MissingOrDamagedSourcesStaySilent) {
     e.RWaveStop();
     EXPECT_FALSE(e.RWaveLaden(text, 0, nullptr, 0, 0));
     EXPECT_FALSE(e.RWaveLaden("", 123, nullptr, 0, 0));
-    e.REffekt(a.dir + "result.wav", -123);
+    e.WriteVoiceTo(a.dir + "result.wav");
     EXPECT_FALSE(FileExists(a.dir + "result.wav"));
 }
 
@@ -333,13 +334,11 @@ TEST(StudioVoiceEngine, AResultFileIsTheOfflineRenderAndAFailedOneLeavesNothing)
     a.Map();
     const int settings[][2] = {{kTaste, 17}, {kFilterLed, 1}, {kCutOff, 9000}, {kEchoLed, 1}, {kEchoTime, 26000},
                                {kFeedBack, 9000}, {kDistortionLed, 1}, {kDistortion1, 20000}, {kLoopMode, 1}};
-    const char* names[] = {"Taste", "FilterLed", "CutOff", "EchoLed", "EchoTime", "FeedBack", "DistortionLed",
-                           "Distortion1", "LoopMode"};
     Engine e("");
-    for (size_t i = 0; i < std::size(settings); ++i) e.REffekt(names[i], settings[i][1]);
+    for (auto& s : settings) e.SetVoiceParam(VoiceParam(s[0]), s[1]);
     ASSERT_TRUE(e.RWaveLaden("", 0, &a.file, a.entries[size_t(e0)].offset, a.entries[size_t(e0)].length));
     std::string path = a.dir + "effect001.wav";
-    e.REffekt(path, -123);
+    e.WriteVoiceTo(path);
     int rate = 0;
     auto file = ReadWave(path, &rate);
     EXPECT_EQ(rate, 44100);
@@ -365,7 +364,7 @@ TEST(StudioVoiceEngine, AResultFileIsTheOfflineRenderAndAFailedOneLeavesNothing)
     rlimit small = old;
     small.rlim_cur = 16384;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    e.REffekt(full + "effect001.wav", -123);
+    e.WriteVoiceTo(full + "effect001.wav");
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldSignal);
     EXPECT_TRUE(std::filesystem::is_empty(full));
@@ -373,10 +372,29 @@ TEST(StudioVoiceEngine, AResultFileIsTheOfflineRenderAndAFailedOneLeavesNothing)
         std::string locked = a.dir + "locked/";
         std::filesystem::create_directory(locked);
         ::chmod(locked.c_str(), 0500);
-        e.REffekt(locked + "effect001.wav", -123);
+        e.WriteVoiceTo(locked + "effect001.wav");
         EXPECT_TRUE(std::filesystem::is_empty(locked));
         ::chmod(locked.c_str(), 0700);
     }
+}
+
+// Names that text gives the voice (a table, a tool's argument) become its parameters, in any case;
+// a name that is none gives none, and each parameter's name reads back as that parameter.
+TEST(StudioVoiceParams, NamesReadBackAndUnknownOnesGiveNone) {
+    struct Case { const char* name; std::optional<VoiceParam> effect, stretch; };
+    const Case cases[] = {
+        {"CutOff", kCutOff, std::nullopt},        {"cutoff", kCutOff, std::nullopt},
+        {"TASTE", kTaste, std::nullopt},          {"StretchRegler", std::nullopt, kStretchRegler},
+        {"metrostop", std::nullopt, kMetroStop},  {"CutOf", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},         {"RecordAn", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VoiceParamByName(c.name), c.effect) << c.name;
+        EXPECT_EQ(StretchParamByName(c.name), c.stretch) << c.name;
+    }
+    for (int p = 0; p < kVoiceParamCount; ++p) EXPECT_EQ(VoiceParamByName(VoiceParamName(VoiceParam(p))), VoiceParam(p));
+    for (VoiceParam p : {kStretchMode, kStretchRegler, kMetroStart, kMetroStop})
+        EXPECT_EQ(StretchParamByName(VoiceParamName(p)), p);
 }
 
 }  // namespace

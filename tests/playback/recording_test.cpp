@@ -66,8 +66,8 @@ TEST(Recording, ATakeBecomesAUserSamplePlacedOnItsTrackWhereItBegan) {
     const std::string path = r.dir + "RECSAV/record001.wav";
     EXPECT_TRUE(r.engine.Called("ARecTest(" + path + ")"));
     // Record mode is on before the mix starts, so that the take begins with the timeline.
-    EXPECT_LT(r.engine.IndexOf("ARecTest"), r.engine.IndexOf("REffekt(RecMode,1)"));
-    EXPECT_LT(r.engine.IndexOf("REffekt(RecMode,1)"), r.engine.IndexOf("AStart"));
+    EXPECT_LT(r.engine.IndexOf("ARecTest"), r.engine.IndexOf("SetRecMode(1)"));
+    EXPECT_LT(r.engine.IndexOf("SetRecMode(1)"), r.engine.IndexOf("AStart"));
 
     r.stop();
     EXPECT_FALSE(r->transport.RecordMode);
@@ -75,7 +75,7 @@ TEST(Recording, ATakeBecomesAUserSamplePlacedOnItsTrackWhereItBegan) {
     EXPECT_FALSE(r->transport.Playing);
     EXPECT_EQ(r->screen.State(B_RECORD), 0);
     EXPECT_TRUE(r.engine.Called("ARecStop"));
-    EXPECT_TRUE(r.engine.Called("REffekt(RecMode,0)"));
+    EXPECT_TRUE(r.engine.Called("SetRecMode(0)"));
     ASSERT_EQ(r.userSamples(), 1);
     const SampleTable& st = r->library.Samples;
     const int s = kFirstUser;
@@ -103,19 +103,19 @@ TEST(Recording, TheMetronomeSwitchedOnClicksTheSongsBeatsDuringTheTake) {
         r->mix.Settings.Tempo = 150;
         r->screen.SetState(B_METRO, metro ? 1 : 0);
         r.record(2);
-        EXPECT_EQ(r.engine.Called("REffekt(MetroSong,150)"), metro);
+        EXPECT_EQ(r.engine.Called("MetroSong(150)"), metro);
         if (metro) {
-            EXPECT_LT(r.engine.IndexOf("REffekt(RecMode,1)"), r.engine.IndexOf("REffekt(MetroSong"));
+            EXPECT_LT(r.engine.IndexOf("SetRecMode(1)"), r.engine.IndexOf("MetroSong("));
         }
         r.engine.calls.clear();
         r.stop();
-        EXPECT_EQ(r.engine.Called("REffekt(MetroStop,0)"), metro);
+        EXPECT_EQ(r.engine.Called("SetVoiceParam(MetroStop,0)"), metro);
         // The next take without the switch does not click.
         r->screen.SetState(B_METRO, 0);
         r.engine.calls.clear();
         r.record(3);
         r.stop();
-        EXPECT_FALSE(r.engine.Called("REffekt(MetroSong"));
+        EXPECT_FALSE(r.engine.Called("MetroSong("));
     }
 }
 

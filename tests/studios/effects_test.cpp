@@ -61,7 +61,7 @@ TEST(EffektPlay, ALoopChangesPitchOnlyAndAOneShotStartsOver) {
         EffektPlay(*s, EffectStart::Alt);
         auto again = s.Take();
         if (loop)
-            EXPECT_EQ(again, std::vector<std::string>{"REffekt(Taste,12)"});
+            EXPECT_EQ(again, std::vector<std::string>{"SetVoiceParam(Taste,12)"});
         else
             EXPECT_TRUE(Has(again, "RWaveStop") && Has(again, "RWaveLaden(")) << "once: stop, reload, restart";
     }
@@ -82,10 +82,10 @@ TEST(LadeEffekt, TheSourceDecidesTheCall) {
 TEST(SetSFXRegler, SlidersFirstTopSendsZeroAndTheHyperSceneFixesRobotAndLoop) {
     struct Case { int scenes; int slider; int state; const char* sent; const char* fixed; };
     const Case cases[] = {
-        {kSceneEffect, R_CUTOFF, 32767, "REffekt(CutOff,0)", nullptr},
-        {kSceneEffect, R_SAMPVOL, 0, "REffekt(SampleVolume,32767)", nullptr},
-        {kSceneMatrix, R_HCUTOFF, 32767, "REffekt(CutOff,0)", "REffekt(RoboLed,0)"},
-        {kSceneMatrix, R_HSAMPVOL, 0, "REffekt(SampleVolume,32767)", "REffekt(LoopMode,1)"},
+        {kSceneEffect, R_CUTOFF, 32767, "SetVoiceParam(CutOff,0)", nullptr},
+        {kSceneEffect, R_SAMPVOL, 0, "SetVoiceParam(SampleVolume,32767)", nullptr},
+        {kSceneMatrix, R_HCUTOFF, 32767, "SetVoiceParam(CutOff,0)", "SetVoiceParam(RoboLed,0)"},
+        {kSceneMatrix, R_HSAMPVOL, 0, "SetVoiceParam(SampleVolume,32767)", "SetVoiceParam(LoopMode,1)"},
     };
     for (const Case& c : cases) {
         Studio s(c.scenes);
@@ -97,7 +97,7 @@ TEST(SetSFXRegler, SlidersFirstTopSendsZeroAndTheHyperSceneFixesRobotAndLoop) {
         EXPECT_TRUE(Has(calls, c.sent)) << c.sent;
         if (c.fixed) {
             EXPECT_TRUE(Has(calls, c.fixed)) << c.fixed;
-            EXPECT_FALSE(Has(calls, "REffekt(RobotColor")) << "the hyper scene has no robot sliders";
+            EXPECT_FALSE(Has(calls, "SetVoiceParam(RobotColor")) << "the hyper scene has no robot sliders";
         }
         size_t lastSlider = 0, firstLed = calls.size();
         for (size_t i = 0; i < calls.size(); ++i) {
@@ -124,11 +124,11 @@ TEST(EffectSliders, ASliderSwitchesItsLedOnBeforeItsValue) {
     SetRegler(*s, h);
     auto calls = s.Take();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "REffekt(FilterLed,1)");
-    EXPECT_EQ(calls[1], "REffekt(CutOff,0)");
+    EXPECT_EQ(calls[0], "SetVoiceParam(FilterLed,1)");
+    EXPECT_EQ(calls[1], "SetVoiceParam(CutOff,0)");
     EXPECT_EQ(s->screen.State(L_FILTER), 1);
     SetRegler(*s, h);
-    EXPECT_EQ(s.Take(), std::vector<std::string>{"REffekt(CutOff,0)"}) << "a lit LED is not sent again";
+    EXPECT_EQ(s.Take(), std::vector<std::string>{"SetVoiceParam(CutOff,0)"}) << "a lit LED is not sent again";
 }
 
 TEST(EffectLeds, ClicksSendTheirStateAndTheLoopLedStartsOrStops) {
@@ -137,18 +137,18 @@ TEST(EffectLeds, ClicksSendTheirStateAndTheLoopLedStartsOrStops) {
     s->screen.Objects[L_ECHO].Kind = kOnOffButton;
     s->screen.SetState(L_ECHO, 1);
     OKlick(*s, L_ECHO, 1, 0, 0, 0);
-    EXPECT_EQ(s.Take(), std::vector<std::string>{"REffekt(EchoLed,1)"});
+    EXPECT_EQ(s.Take(), std::vector<std::string>{"SetVoiceParam(EchoLed,1)"});
 
     s->screen.SetState(L_FXLOOP, 1);
     OKlick(*s, L_FXLOOP, 1, 0, 0, 0);
     auto on = s.Take();
-    EXPECT_EQ(on.front(), "REffekt(LoopMode,1)");
+    EXPECT_EQ(on.front(), "SetVoiceParam(LoopMode,1)");
     EXPECT_TRUE(Has(on, "RWaveLaden("));
     EXPECT_TRUE(EffectPlaying(*s));
 
     s->screen.SetState(L_FXLOOP, 0);
     OKlick(*s, L_FXLOOP, 1, 0, 0, 0);
-    EXPECT_EQ(s.Take(), (std::vector<std::string>{"REffekt(LoopMode,0)", "RWaveStop"}));
+    EXPECT_EQ(s.Take(), (std::vector<std::string>{"SetVoiceParam(LoopMode,0)", "RWaveStop"}));
     EXPECT_FALSE(EffectPlaying(*s));
     EXPECT_FALSE(s->studios.LoopWanted);
 }

@@ -52,7 +52,7 @@ TEST(HyperRecording, StartsWritingTheVoiceAndRestartsTheSequence) {
     Take t;
     t.Start();
     EXPECT_EQ(HyperRecordingPhase(*t), 1);
-    size_t on = t.engine.IndexOf("REffekt(RecordAn,4)"), file = t.engine.IndexOf("REffekt(" + t.Path() + ",-123)"),
+    size_t on = t.engine.IndexOf("ArmVoiceTake"), file = t.engine.IndexOf("WriteVoiceTo(" + t.Path() + ")"),
            restart = t.engine.IndexOf("RWaveLaden(,123,0,0)");
     ASSERT_NE(on, std::string::npos);
     EXPECT_LT(t.engine.IndexOf("ADSoff"), on) << "all playback stopped first";
@@ -78,7 +78,7 @@ TEST(HyperRecording, EndsByAnyButTheArrowKeysAndEntersTheTake) {
         EXPECT_EQ(HyperRecordingPhase(*t), 1) << "the arrows step through the sounds: " << c.how;
         c.end(t);
         EXPECT_EQ(HyperRecordingPhase(*t), 0) << c.how;
-        EXPECT_EQ(t.Count("REffekt(RecordAus,0)"), 1) << c.how;
+        EXPECT_EQ(t.Count("EndVoiceTake"), 1) << c.how;
         int n = t.Entered();
         ASSERT_GT(n, 0) << c.how;
         const SampleTable& st = t->library.Samples;
@@ -127,7 +127,7 @@ TEST(HyperRecording, ASecondTakeGetsTheNextName) {
     OKlick(*t, B_HRECORD, 1, 0, 0, 0);
     t->screen.SceneMask = kSceneMatrix;
     t.Start();
-    EXPECT_TRUE(t.engine.Called("REffekt(" + t.dir + "zeb/HYPERSAV/hyper002.wav,-123)"));
+    EXPECT_TRUE(t.engine.Called("WriteVoiceTo(" + t.dir + "zeb/HYPERSAV/hyper002.wav)"));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(TimeEffektSave, NumbersFilesAndSecondLinesAndEntersTheSample) {
     EXPECT_EQ(st.SortKey[size_t(first)], 42) << "made from sample 42";
     EXPECT_EQ(k->library.Browser.CurrentSample, second);
     EXPECT_TRUE(k->library.Browser.ShowCurrentMarked);
-    EXPECT_TRUE(k.engine.Called("REffekt(StretchMode,0)"));
+    EXPECT_TRUE(k.engine.Called("SetVoiceParam(StretchMode,0)"));
     EXPECT_TRUE(k.dialogs.Shown.empty());
 }
 
@@ -69,7 +69,7 @@ TEST(TimeEffektSave, NothingChosenKeepsNothingAndAFailedWriteLeavesNoEntry) {
         Kept k;
         k->studios.EffectSampleName.clear();
         EXPECT_EQ(TimeEffektSave(*k, ResultKind::Effekt), 0);
-        EXPECT_FALSE(k.engine.Called("REffekt(" + k.dir));
+        EXPECT_FALSE(k.engine.Called("WriteVoiceTo(" + k.dir));
     }
     Kept k;
     k.engine.resultBytes = 0;  // the engine could write nothing (a full or read-only folder)

@@ -85,8 +85,8 @@ TEST(MatrixPlay, NewStartsTheVoiceWithThePreparedSound) {
     auto calls = h.Take();
     const std::string temp = h->start.EngineTempFile14;
     std::vector<std::string> order = {"RWaveStop", "RWavToTemp(" + h.dir + "zeb/hyps/one.wav," + temp + ",0,0)",
-                                      "RWaveLaden(" + temp + ",0,0,0)", "RWaveParam(ChainLength,0,1)", "REffekt(PlayMatrix,0)",
-                                      "REffekt(MatrixMode,0)", "REffekt(Taste,12)", "RWaveLaden(,123,0,0)"};
+                                      "RWaveLaden(" + temp + ",0,0,0)", "RWaveParam(ChainLength,0,1)", "PlayMatrix(0)",
+                                      "MatrixMode", "SetVoiceParam(Taste,12)", "RWaveLaden(,123,0,0)"};
     size_t at = 0;
     for (const auto& want : order) {
         auto it = std::find(calls.begin() + long(at), calls.end(), want);
@@ -118,7 +118,7 @@ TEST(MatrixPlay, ACellClickedPlaysFromTheLastNoteAtOrBeforeIt) {
         h->studios.EffectPlaying = c.playing;
         MatrixPlay(*h, MatrixStart::Led, c.cell);
         auto calls = h.Take();
-        EXPECT_TRUE(Hyper::Has(calls, "REffekt(PlayMatrix," + std::to_string(c.position) + ")")) << c.what;
+        EXPECT_TRUE(Hyper::Has(calls, "PlayMatrix(" + std::to_string(c.position) + ")")) << c.what;
         EXPECT_EQ(Hyper::Has(calls, "RWaveLaden(,123,0,0)"), c.starts) << c.what;
         EXPECT_EQ(Hyper::Has(calls, "RWavToTemp(" + h.dir + "zeb/hyps/one.wav," + h->start.EngineTempFile14 + ",0,0)"),
                   c.starts)
@@ -134,7 +134,7 @@ TEST(MatrixPlay, TheSecondPatternOfTheChainCountsFromItsSlot) {
     h->studios.EffectPlaying = true;
     h.Note(1, 2, 1);
     MatrixPlay(*h, MatrixStart::Led, 2 * 16 + 6);  // slot 1, step 6: index 22; the note before it at index 17
-    EXPECT_TRUE(Hyper::Has(h.Take(), "REffekt(PlayMatrix,18)"));
+    EXPECT_TRUE(Hyper::Has(h.Take(), "PlayMatrix(18)"));
 }
 
 TEST(MatrixPlay, AnEditOfAPatternOutsideTheChainIsKeptButNotSent) {

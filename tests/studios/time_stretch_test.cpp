@@ -98,7 +98,7 @@ TEST(StretchSliders, TheTargetRunsFromTwoThirdsToTwiceTheSourceAndTheRatioFollow
         EXPECT_EQ(s->studios.SourceBPM, c.source) << c.obj << " at " << c.value;
         EXPECT_EQ(s->studios.ZielBPM, c.target) << c.obj << " at " << c.value;
         auto calls = s.Take();
-        EXPECT_EQ(calls.back(), "REffekt(StretchRegler," + std::to_string(c.regler) + ")") << c.obj << " at " << c.value;
+        EXPECT_EQ(calls.back(), "SetVoiceParam(StretchRegler," + std::to_string(c.regler) + ")") << c.obj << " at " << c.value;
     }
 }
 
@@ -111,18 +111,18 @@ TEST(StretchPanel, ADropPlaysTheLoopStretchedAndLeavingThePanelStopsIt) {
     EXPECT_EQ(s->studios.StretchSampleName, "Funk Guitar");
     EXPECT_EQ(s->studios.SourceBPM, 120);
     auto calls = s.Take();
-    size_t mode = std::find(calls.begin(), calls.end(), "REffekt(StretchMode,1)") - calls.begin();
+    size_t mode = std::find(calls.begin(), calls.end(), "SetVoiceParam(StretchMode,1)") - calls.begin();
     size_t load = std::find(calls.begin(), calls.end(), "RWaveLaden(" + s.dir + "in/10300.wav,0,0,0)") - calls.begin();
     ASSERT_LT(load, calls.size());
     EXPECT_LT(mode, load) << "stretch mode before the source";
-    EXPECT_TRUE(Has(calls, "REffekt(StretchRegler,14043)"));
-    EXPECT_TRUE(Has(calls, "REffekt(LoopMode,1)"));
+    EXPECT_TRUE(Has(calls, "SetVoiceParam(StretchRegler,14043)"));
+    EXPECT_TRUE(Has(calls, "SetVoiceParam(LoopMode,1)"));
     EXPECT_TRUE(StretchLoaded(*s));
     EXPECT_TRUE(s->studios.StretchPlaying);
 
     // While it plays, a slider only changes the ratio: no reload.
     StretchSliderMoved(*s, R_TARGET, 32767);
-    EXPECT_EQ(s.Take(), std::vector<std::string>{"REffekt(StretchRegler,8192)"});
+    EXPECT_EQ(s.Take(), std::vector<std::string>{"SetVoiceParam(StretchRegler,8192)"});
 
     // The metronome switch: the click converted once, then clicked at the target tempo.
     for (int round = 0; round < 2; ++round) {
@@ -130,19 +130,19 @@ TEST(StretchPanel, ADropPlaysTheLoopStretchedAndLeavingThePanelStopsIt) {
         MetronomeClicked(*s);
         calls = s.Take();
         EXPECT_EQ(Has(calls, "RWavToTemp(" + s.dir + "prog/metro.zeb," + s.dir + "tmp/eng2.tmp"), round == 0);
-        EXPECT_EQ(calls.back(), "REffekt(MetroStart,240)");
+        EXPECT_EQ(calls.back(), "SetVoiceParam(MetroStart,240)");
     }
     StretchSliderMoved(*s, R_TARGET, 16384);
-    EXPECT_EQ(s.Take().back(), "REffekt(MetroStart,120)") << "the clicks follow the target";
+    EXPECT_EQ(s.Take().back(), "SetVoiceParam(MetroStart,120)") << "the clicks follow the target";
     s->screen.SetState(B_METRO, 0);
     MetronomeClicked(*s);
-    EXPECT_EQ(s.Take(), std::vector<std::string>{"REffekt(MetroStop,0)"});
+    EXPECT_EQ(s.Take(), std::vector<std::string>{"SetVoiceParam(MetroStop,0)"});
 
     // Leaving the panel stops the preview and takes the voice out of stretch mode.
     StretchPanelLeft(*s);
     calls = s.Take();
     EXPECT_TRUE(Has(calls, "RWaveStop"));
-    EXPECT_EQ(calls.back(), "REffekt(StretchMode,0)");
+    EXPECT_EQ(calls.back(), "SetVoiceParam(StretchMode,0)");
     EXPECT_FALSE(StretchLoaded(*s));
     EXPECT_FALSE(s->studios.StretchPlaying);
 }
@@ -153,7 +153,7 @@ TEST(StretchPanel, OpenedWithoutASampleItLeavesTheVoiceAsItIs) {
     s->screen.SetState(B_STRETCH, 1);
     OKlick(*s, B_STRETCH, 1, 0, 0, 0);
     EXPECT_TRUE(s->screen.SceneMask & kSceneStretch);
-    EXPECT_FALSE(s.engine.Called("REffekt(StretchMode,1)")) << "the effects studio would play stretched";
+    EXPECT_FALSE(s.engine.Called("SetVoiceParam(StretchMode,1)")) << "the effects studio would play stretched";
     EXPECT_FALSE(s.engine.Called("RWaveLaden("));
     EXPECT_FALSE(StretchLoaded(*s));
 }
@@ -167,7 +167,7 @@ TEST(StretchPanel, TheEffectsStudioTakesTheVoiceOutOfStretchMode) {
     s.Take();
     EffektPlay(*s, EffectStart::Alt);
     auto calls = s.Take();
-    EXPECT_LT(std::find(calls.begin(), calls.end(), "REffekt(StretchMode,0)") - calls.begin(),
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "SetVoiceParam(StretchMode,0)") - calls.begin(),
               std::find(calls.begin(), calls.end(), "RWaveLaden(" + s.dir + "in/10301.wav,0,0,0)") - calls.begin());
     EXPECT_FALSE(StretchLoaded(*s));
 }
@@ -198,10 +198,10 @@ TEST(Umwandlung, AnImportAsksOnceAndConvertsEachLoopAtItsOwnTempo) {
         WaveImportCommand(*s);
         ASSERT_EQ(int(s->dialogs.Shown.size()), c.questions);
         EXPECT_EQ(s->dialogs.Shown[0].text, s->Text(M_BPM_ASK) + " 120 " + s->Text(M_BPM_ASK2) + " 120 " + s->Text(M_BPM_ASK3));
-        EXPECT_EQ(s.Count("REffekt(KonvertMode,3)"), c.converted);
+        EXPECT_EQ(s.Count("SetKonvertMode(1)"), c.converted);
         std::vector<int> reglers;
         for (const std::string& call : s.engine.calls)
-            if (call.rfind("REffekt(StretchRegler,", 0) == 0) reglers.push_back(std::stoi(call.substr(22)));
+            if (call.rfind("SetVoiceParam(StretchRegler,", 0) == 0) reglers.push_back(std::stoi(call.substr(28)));
         EXPECT_EQ(reglers, c.reglers);
         // The converted loops stand in TIMESAV in My Sounds; their imports left the library.
         const SampleTable& st = s->library.Samples;
@@ -219,7 +219,7 @@ TEST(Umwandlung, AnImportAsksOnceAndConvertsEachLoopAtItsOwnTempo) {
         }
         EXPECT_EQ(results, c.converted);
         EXPECT_EQ(imports, int(c.beats.size()) - c.converted);
-        EXPECT_EQ(s.Count("REffekt(KonvertMode,0)"), c.converted) << "converting ends every time";
+        EXPECT_EQ(s.Count("SetKonvertMode(0)"), c.converted) << "converting ends every time";
         EXPECT_FALSE(s->studios.StretchPlaying) << "no preview is left running";
         if (c.converted > 0) {  // the panel goes on with the last converted loop, not the removed import
             int now = s->studios.StretchSample;
@@ -263,14 +263,14 @@ TEST(Umwandlung, ThePanelShowsTheTempoTheLoopWasConvertedFrom) {
     s->screen.SetState(L_TSLOOP, 1);
     StretchLoopClicked(*s);
     auto calls = s.Take();
-    EXPECT_TRUE(Has(calls, "REffekt(StretchRegler,14043)")) << "120 stretched to 140";
+    EXPECT_TRUE(Has(calls, "SetVoiceParam(StretchRegler,14043)")) << "120 stretched to 140";
     EXPECT_FALSE(Has(calls, "RWaveLaden(" + s->library.Samples.FilePath[size_t(result)]));
 
     StretchPanelLeft(*s);
     StretchPlay(*s, StretchStart::Alt);
     calls = s.Take();
     EXPECT_TRUE(Has(calls, "RWaveLaden(" + s->library.Samples.FilePath[size_t(result)]));
-    EXPECT_TRUE(Has(calls, "REffekt(StretchRegler,16384)")) << "the converted loop is at 140 already";
+    EXPECT_TRUE(Has(calls, "SetVoiceParam(StretchRegler,16384)")) << "the converted loop is at 140 already";
     EXPECT_EQ(s->studios.SourceBPM, 140);
     EXPECT_EQ(shownSource(), "groove.wav Loops-1[time]  [Original: 140 BPM]");
 }
@@ -297,7 +297,7 @@ TEST(TimeResult, NamesFromTheMixNameAndNumberedSecondLines) {
         EXPECT_EQ(st.Name2[size_t(second)], "Guitar-2[time]");
         EXPECT_EQ(st.SoundGroup[size_t(second)], 6);
         EXPECT_EQ(st.SortKey[size_t(first)], 10300);
-        EXPECT_TRUE(s.engine.Called("REffekt(StretchMode,1)"));
+        EXPECT_TRUE(s.engine.Called("SetVoiceParam(StretchMode,1)"));
         EXPECT_EQ(s->library.Browser.CurrentSample, second) << "marked";
     }
 }
@@ -323,7 +323,7 @@ TEST(Umwandlung, AFileThatCannotBeReadLeavesAMessageAndNoEntry) {
         const std::string& said = s->dialogs.Shown.back().text;
         EXPECT_NE(said.find(s->Text(c.text)), std::string::npos) << c.name << ": " << said;
         for (int n = 10200; n <= 12999; ++n) ASSERT_EQ(s->library.Samples.Source[size_t(n)], 0) << c.name << " entered";
-        EXPECT_FALSE(s.engine.Called("REffekt(" + s.dir + "TIMESAV")) << c.name << ": no result written";
+        EXPECT_FALSE(s.engine.Called("WriteVoiceTo(" + s.dir + "TIMESAV")) << c.name << ": no result written";
     }
 }
 
@@ -341,14 +341,14 @@ TEST(BatchConversion, TheMarkedLoopsConvertOnePerStepAndAPressCanStopIt) {
         StartBatchConversion(*s);
         EXPECT_TRUE(s->screen.SceneMask & kSceneStretch) << "the panel shows the progress";
         PollStretchConversion(*s);
-        EXPECT_EQ(s.Count("REffekt(KonvertMode,3)"), 1) << "one loop per step";
+        EXPECT_EQ(s.Count("SetKonvertMode(1)"), 1) << "one loop per step";
         if (stop) {
             s->dialogs.ScriptedAnswers.push_back(IdYes);
             StretchQuestion(*s);
             EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(M_RESULT_DISCARD));
         }
         for (int i = 0; i < 5; ++i) PollStretchConversion(*s);
-        EXPECT_EQ(s.Count("REffekt(KonvertMode,3)"), stop ? 1 : 2);
+        EXPECT_EQ(s.Count("SetKonvertMode(1)"), stop ? 1 : 2);
         EXPECT_FALSE(s->studios.BatchRunning);
         EXPECT_FALSE(s->screen.SceneMask & kSceneStretch) << "the panel closes at the end";
         EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(stop ? 261 : 262));
@@ -366,7 +366,7 @@ TEST(BatchConversion, TheMarkedLoopsConvertOnePerStepAndAPressCanStopIt) {
     s->library.Browser.PageButtons[0] = {10300, 0, 0, 1};
     StartBatchConversion(*s);
     for (int i = 0; i < 3; ++i) PollStretchConversion(*s);
-    EXPECT_EQ(s.Count("REffekt(KonvertMode,3)"), 0);
+    EXPECT_EQ(s.Count("SetKonvertMode(1)"), 0);
     EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(M_CONVERT_NONE));
 }
 

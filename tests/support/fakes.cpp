@@ -23,6 +23,10 @@ bool RecordingEngine::WaveParamSet(WaveParam param, int index, int value) const 
     return std::find(waveParams.begin(), waveParams.end(), WaveParamCall{param, index, value}) != waveParams.end();
 }
 
+bool RecordingEngine::VoiceParamSet(VoiceParam param, int value) const {
+    return std::find(voiceParams.begin(), voiceParams.end(), VoiceParamCall{param, value}) != voiceParams.end();
+}
+
 bool RecordingEngine::Called(const std::string& prefix) const { return IndexOf(prefix) != std::string::npos; }
 
 size_t RecordingEngine::IndexOf(const std::string& prefix) const {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/audio/audio_engine.h"
-#include "engine/audio/sorter.h"
 #include "engine/gfx/graphics.h"
 #include "engine/ui/dialogs.h"
 #include "platform/platform.h"
@@ -115,14 +114,21 @@ struct WaveParamCall {
     int index, value;
     bool operator==(const WaveParamCall&) const = default;
 };
+// A SetVoiceParam call as the engine got it.
+struct VoiceParamCall {
+    VoiceParam param;
+    int value;
+    bool operator==(const VoiceParamCall&) const = default;
+};
 const char* WaveParamName(WaveParam p);
 
 // Records every call as a line "Name(args)"; returns configurable values. The typed calls are
-// also kept as they came (waveParams), for tests that check their arguments.
+// also kept as they came (waveParams, voiceParams), for tests that check their arguments.
 class RecordingEngine : public AudioEngine {
 public:
     std::vector<std::string> calls;
     std::vector<WaveParamCall> waveParams;
+    std::vector<VoiceParamCall> voiceParams;
     std::vector<PlayRequest> played;
     int initStatus = 0;
     int masterVolume = 26214;
@@ -171,11 +177,22 @@ public:
     void ASetPitch(int p) override { log("ASetPitch(" + std::to_string(p) + ")"); }
     int ALautGet(int) override { return masterVolume; }
     void ALautSet(int v) override { log("ALautSet(" + std::to_string(v) + ")"); }
-    void REffekt(const std::string& n, int v) override {
-        log("REffekt(" + n + "," + std::to_string(v) + ")");
-        if (v == -123 && resultBytes > 0) std::ofstream(n, std::ios::binary) << std::string(size_t(resultBytes) + 44, '\0');
+    void SetVoiceParam(VoiceParam param, int value) override {
+        voiceParams.push_back({param, value});
+        log(std::string("SetVoiceParam(") + VoiceParamName(param) + "," + std::to_string(value) + ")");
     }
-    int64_t resultBytes = 0;  // REffekt(file, -123) writes a file of this many sound bytes when set
+    bool VoiceParamSet(VoiceParam param, int value) const;  // the call came
+    void PlayMatrix(int position) override { log("PlayMatrix(" + std::to_string(position) + ")"); }
+    void MatrixMode() override { log("MatrixMode"); }
+    void ArmVoiceTake() override { log("ArmVoiceTake"); }
+    void EndVoiceTake() override { log("EndVoiceTake"); }
+    void WriteVoiceTo(const std::string& path) override {
+        log("WriteVoiceTo(" + path + ")");
+        if (resultBytes > 0) std::ofstream(path, std::ios::binary) << std::string(size_t(resultBytes) + 44, '\0');
+    }
+    int64_t resultBytes = 0;  // WriteVoiceTo writes a file of this many sound bytes when set
+    void SetKonvertMode(bool on) override { log(std::string("SetKonvertMode(") + (on ? "1" : "0") + ")"); }
+    void MetroSong(int tempo) override { log("MetroSong(" + std::to_string(tempo) + ")"); }
     bool RWaveLaden(const std::string& f, int mode, const MappedFile*, int64_t offset, int64_t length) override {
         log("RWaveLaden(" + f + "," + std::to_string(mode) + "," + std::to_string(offset) + "," + std::to_string(length) + ")");
         return !voiceLoadFails;
@@ -201,6 +218,7 @@ public:
         recPath = recTestResult ? path : "";
         return recTestResult;
     }
+    void SetRecMode(bool on) override { log(std::string("SetRecMode(") + (on ? "1" : "0") + ")"); }
     void ARecDuplex(const std::string& m) override { log("ARecDuplex(" + m + ")"); }
     int ARecStop() override;
     int RecInputLevel() override { return recLevel; }
@@ -214,13 +232,6 @@ public:
     int64_t BWaveDauer(const MappedFile*, int64_t) override { return 0; }
     int64_t freeMb = 100000;
     int64_t AGetFree(const std::string&) override { return freeMb; }
-    // Sorting is the engine's real sorter: the program's lists depend on its answers.
-    Sorter sorter;
-    void ASortInit() override { sorter.Init(); }
-    void ASortIn(const std::string& k) override { sorter.In(k); }
-    void ASortStart() override { sorter.Start(); }
-    void ASortStart2() override { sorter.StartHarmonic(); }
-    int ASortOut() override { return sorter.Out(); }
 
 private:
     void log(std::string s) { calls.push_back(std::move(s)); }

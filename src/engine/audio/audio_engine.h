@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/voice_param.h"
 #include "platform/image.h"
 
 namespace nubo {
@@ -99,17 +100,28 @@ public:
     virtual int ALautGet(int n) = 0;                // master volume
     virtual void ALautSet(int v) = 0;
 
-    // Studios: the studio voice. REffekt sets one of its parameters by name; with the value -123
-    // the name is a file that receives the voice's processed sound (one pass of its source).
-    // RWaveLaden loads a source (an archive slice when archive is given, else a wave file) and
-    // plays it; ("", 123, ...) restarts the loaded one. False: nothing could be loaded.
-    // The hyper generator: its sequence is set by RWaveParam (Step, ChainLength, Scale). "PlayMatrix" p: the
-    // sequence starts from step p - 1 (0: the first); a playing sequence goes there at once.
-    // "MatrixMode": the loaded source plays as the sequence, from now (a playing sound turns into
-    // it) until RWaveStop; a source loaded meanwhile becomes the sequence's sound, and one that
-    // cannot be loaded leaves the sequence running silent. "RecordAn" then (path, -123): the
-    // voice's own output goes to that wave file while it plays, until "RecordAus" completes it.
-    virtual void REffekt(const std::string& name, int value) { (void)name; (void)value; }
+    // Studios: the studio voice. SetVoiceParam sets one of its parameters (voice_param.h); each
+    // acts at once. RWaveLaden loads a source (an archive slice when archive is given, else a wave
+    // file) and plays it; ("", 123, ...) restarts the loaded one. False: nothing could be loaded.
+    // The hyper generator: its sequence is set by RWaveParam (Step, ChainLength, Scale).
+    // PlayMatrix(p): the sequence starts from step p - 1 (0: the first); a playing sequence goes
+    // there at once. MatrixMode: the loaded source plays as the sequence, from now (a playing sound
+    // turns into it) until RWaveStop; a source loaded meanwhile becomes the sequence's sound, and one
+    // that cannot be loaded leaves the sequence running silent.
+    // WriteVoiceTo(path): the voice's processed sound (one pass of its source) goes to that wave
+    // file; after ArmVoiceTake, instead, the voice's own output goes there while it plays, from its
+    // next start until EndVoiceTake completes the file.
+    virtual void SetVoiceParam(VoiceParam param, int value) { (void)param; (void)value; }
+    virtual void PlayMatrix(int position) { (void)position; }
+    virtual void MatrixMode() {}
+    virtual void ArmVoiceTake() {}
+    virtual void EndVoiceTake() {}
+    virtual void WriteVoiceTo(const std::string& path) { (void)path; }
+    // The time stretch: while converting, a source loaded is only a result's (the voice does not
+    // play it). MetroSong clicks the song's beats at its tempo, counted from the song's first
+    // frame (a take recording along with it); SetVoiceParam(kMetroStop, 0) ends it.
+    virtual void SetKonvertMode(bool converting) { (void)converting; }
+    virtual void MetroSong(int tempo) { (void)tempo; }
     virtual bool RWaveLaden(const std::string& file, int mode, const MappedFile* archive, int64_t offset,
                             int64_t length) {
         (void)file; (void)mode; (void)archive; (void)offset; (void)length;
@@ -134,9 +146,10 @@ public:
     // A take from the sound card's input into a wave file. ARecTest opens the input and prepares
     // the file: 0 when either cannot be done, 1 when the take would be recorded but the mix not
     // heard meanwhile (no output, or ARecDuplex("test") asked for that answer), 2 when both work.
-    // The take begins with the next AStart after REffekt("RecMode", 1), at the timeline's first
-    // frame; ARecStop completes the file and returns the status (bit 0x10: cut short).
+    // The take begins with the next AStart after SetRecMode(true), at the timeline's first frame;
+    // ARecStop completes the file and returns the status (bit 0x10: cut short).
     virtual int ARecTest(const std::string& path) { (void)path; return 0; }
+    virtual void SetRecMode(bool on) { (void)on; }
     virtual void ARecDuplex(const std::string& mode) { (void)mode; }
     virtual int ARecStop() { return 0; }
     // ARecPegel(1): the input's level for the recording meter, 0-32767, the highest since the last
@@ -154,14 +167,6 @@ public:
     // MP3): its length may run a little past the music it holds.
     virtual bool AWavePadded(const std::string&) { return false; }
     virtual int64_t AGetFree(const std::string& path) = 0;             // free MB
-
-    // Sorting: after ASortStart and a second ASortInit, each ASortOut gives the 0-based
-    // insertion index of the next key.
-    virtual void ASortInit() = 0;
-    virtual void ASortIn(const std::string& key) = 0;
-    virtual void ASortStart() = 0;   // ascending text order
-    virtual void ASortStart2() = 0;  // harmonic order
-    virtual int ASortOut() = 0;
 };
 
 }  // namespace nubo

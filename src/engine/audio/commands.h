@@ -13,48 +13,86 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <type_traits>
+#include <variant>
+
+#include "engine/audio/voice_param.h"
 
 namespace nubo {
 
 class TempoConverter;
 
-// One command. Plain data: it is copied into the ring and out again.
-struct Command {
-    enum Kind : uint8_t {
-        Play,          // a piece: data, frames, channels, track, start, end, from, gain
-        Start,         // limit, value = serial: the timeline starts at 0 and plays up to the limit
-        Pos,           // limit: raise the play limit
-        Stop,          // generation: fade out, drop every piece, wait
-        TrackVolume,   // track, value (0-32767)
-        TrackMode,     // track, value (0 both, 1 left, 2 right, 3 silent)
-        Master,        // value (0-32767)
-        Pitch,         // value: 315 x (tempo - 120); the whole mix plays at tempo / 140
-        VoiceLoad,     // the studio voice plays data, frames, channels; start = the source's serial,
-                       // value = the start's serial (its clock counts from it)
-        VoiceRestart,  // the studio voice's source from its start; value = the start's serial
-        VoiceStop,     // the studio voice fades out
-        VoiceParam,    // track = VoiceParam, value
-        VoiceStep,     // the sequencer's table: track = StepSequencer::Set index, value
-        VoicePlayMatrix,  // value: the position the sequence starts from (goes to, while it plays)
-        VoiceMatrixMode,  // the voice's source plays as the sequence
-        VoiceTake,     // value 1: from the voice's next start its output goes to the take writer too, 0: no more; start = serial
-        VoiceClick,    // the metronome's click: data, frames, channels (kept by the engine)
-        VoiceMetroSong,  // the metronome clicks the song's beats at tempo value, from its start
-    };
-    // Start and Pitch carry the tempo converter for their ratio. The mixer's Push makes it on the UI
-    // thread; the render side borrows it and the UI side frees it once the mixer has let go.
-    Kind kind = Play;
-    uint8_t channels = 2;
-    int16_t track = 0;
-    int32_t value = 0;
+// The commands, one shape per kind. Plain data: copied into the ring and out again.
+namespace cmd {
+
+// A piece: frames of a 16-bit source (1 or 2 channels, interleaved) from source frame `from`,
+// sounding on a track from timeline frame start to end (exclusive) at a gain.
+struct Play {
+    const int16_t* data = nullptr;
+    int64_t frames = 0;  // frames available at data
+    int channels = 2;
+    int track = 0;
+    int64_t start = 0, end = 0, from = 0;
     float gain = 1.0f;
-    const int16_t* data = nullptr;  // interleaved 16-bit frames of the piece's source
-    int64_t frames = 0;             // frames available at data
-    int64_t start = 0;              // timeline frame where the piece begins / limit / generation
-    int64_t end = 0;                // timeline frame where it ends (exclusive)
-    int64_t from = 0;               // source frame at start
+};
+// The timeline starts at 0 and plays up to the limit; serial numbers the start.
+struct Start {
+    int64_t limit = 0;
+    int32_t serial = 0;
     TempoConverter* converter = nullptr;
 };
+struct Pos { int64_t limit = 0; };        // raise the play limit
+struct Stop { int64_t generation = 0; };  // fade out, drop every piece, wait
+struct TrackVolume { int track = 0, volume = 0; };  // volume 0-32767
+struct TrackMode { int track = 0, mode = 0; };      // 0 both, 1 left, 2 right, 3 silent
+struct Master { int volume = 0; };                  // 0-32767
+// PitchFromTempo(tempo): the whole mix plays at tempo / 140.
+struct Pitch {
+    int pitch = 0;
+    TempoConverter* converter = nullptr;
+};
+
+// The studio voice plays a source; source names it for SourceFloor, start numbers this start
+// (the voice's clock counts from it).
+struct VoiceLoad {
+    const int16_t* data = nullptr;
+    int64_t frames = 0;
+    int channels = 2;
+    int64_t source = 0;
+    int32_t start = 0;
+};
+struct VoiceRestart { int32_t start = 0; };  // the voice's source from its start
+struct VoiceStop {};                          // the voice fades out
+struct VoiceSet {                             // one of the voice's parameters
+    VoiceParam param = kCutOff;
+    int value = 0;
+};
+struct VoiceStep { int index = 0, value = 0; };   // the sequencer's table: StepSequencer::Set
+struct VoicePlayMatrix { int position = 0; };     // where the sequence starts (goes to, while it plays)
+struct VoiceMatrixMode {};                        // the voice's source plays as the sequence
+// On: from the voice's next start its output goes to the take writer too; off: no more.
+// serial numbers the command (Mixer::TakeSerial answers it).
+struct VoiceTake {
+    bool on = false;
+    int32_t serial = 0;
+};
+struct VoiceClick {  // the metronome's click (kept by the engine)
+    const int16_t* data = nullptr;
+    int64_t frames = 0;
+    int channels = 2;
+};
+struct VoiceMetroSong { int bpm = 0; };  // the metronome clicks the song's beats, from its start
+
+}  // namespace cmd
+
+// Start and Pitch carry the tempo converter for their ratio. The mixer's Push makes it on the UI
+// thread; the render side borrows it and the UI side frees it once the mixer has let go.
+using Command = std::variant<cmd::Play, cmd::Start, cmd::Pos, cmd::Stop, cmd::TrackVolume, cmd::TrackMode, cmd::Master,
+                             cmd::Pitch, cmd::VoiceLoad, cmd::VoiceRestart, cmd::VoiceStop, cmd::VoiceSet,
+                             cmd::VoiceStep, cmd::VoicePlayMatrix, cmd::VoiceMatrixMode, cmd::VoiceTake,
+                             cmd::VoiceClick, cmd::VoiceMetroSong>;
+// Copied as bytes, never destroyed with side effects: nothing in the ring may own memory.
+static_assert(std::is_trivially_copyable_v<Command> && std::is_trivially_destructible_v<Command>);
 
 // Lock-free single-producer single-consumer ring of fixed capacity (a power of two).
 template <typename T>

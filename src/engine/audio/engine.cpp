@@ -151,9 +151,8 @@ bool Engine::playPiece(const PlayRequest& r) {
     if (pushedPieces_ - mixer_.RetiredPieces() >= Mixer::kMaxPieces) return false;
     const int64_t cleared = mixer_.ClearedGeneration();
 
-    Command c;
-    c.kind = Command::Play;
-    c.track = int16_t(r.Track);
+    cmd::Play c;
+    c.track = r.Track;
     c.gain = float(std::max(r.Gain, 0)) / 256.0f;
     const MappedFile* archive = nullptr;
     bool fromFile = (r.Flags & 256) != 0 || r.Source == 99;
@@ -174,7 +173,7 @@ bool Engine::playPiece(const PlayRequest& r) {
         bool aligned = (reinterpret_cast<uintptr_t>(w.pcm) & 1) == 0;
         if (w.sampleRate == 44100 && w.bitsPerSample == 16 && (w.channels == 1 || w.channels == 2) && aligned) {
             c.data = reinterpret_cast<const int16_t*>(w.pcm);
-            c.channels = uint8_t(w.channels);
+            c.channels = w.channels;
             c.frames = w.bytes / (2 * w.channels);
         } else {
             // Another format: decoded once into the cache.
@@ -218,26 +217,22 @@ bool Engine::playPiece(const PlayRequest& r) {
 
 void Engine::pushLimit() {
     bool capped = exportState_ == ExportState::Armed || exportState_ == ExportState::Running;
-    Command c;
-    c.kind = Command::Pos;
-    c.start = capped ? std::min(wantedLimit_, exportEnd_) : wantedLimit_;
-    push(c);
+    push(cmd::Pos{capped ? std::min(wantedLimit_, exportEnd_) : wantedLimit_});
 }
 
 void Engine::AStart(int64_t limit) {
     assertUi();
     reacquireOutput();
     wantedLimit_ = std::max(wantedLimit_, framesOf(limit));
-    Command c;
-    c.kind = Command::Start;
-    c.value = ++startSerial_;
+    cmd::Start c;
+    c.serial = ++startSerial_;
     if (recMode_ && recArmed_ && !startSent_) {
-        recStartSerial_.store(c.value, std::memory_order_release);
+        recStartSerial_.store(c.serial, std::memory_order_release);
         startSent_ = true;
     }
     if (exportState_ == ExportState::Armed) exportState_ = ExportState::Running;
     bool capped = exportState_ == ExportState::Running;
-    c.start = capped ? std::min(wantedLimit_, exportEnd_) : wantedLimit_;
+    c.limit = capped ? std::min(wantedLimit_, exportEnd_) : wantedLimit_;
     push(c);
 }
 
@@ -258,10 +253,7 @@ void Engine::AStop() {
         else
             exportState_ = ExportState::Abandoned;
     }
-    Command c;
-    c.kind = Command::Stop;
-    c.start = generation_++;
-    push(c);
+    push(cmd::Stop{generation_++});
     wantedLimit_ = 0;
 }
 
@@ -282,57 +274,37 @@ int64_t Engine::AGetTime(EngineClock clock) {
 
 void Engine::RWaveParam(WaveParam param, int index, int value) {
     assertUi();
-    Command c;
     switch (param) {
         case WaveParam::TrackVolume:
             if (index < 0 || index >= Mixer::kTracks) return;
-            c.kind = Command::TrackVolume;
-            c.track = int16_t(index);
-            c.value = std::clamp(value, 0, 32767);
-            break;
+            push(cmd::TrackVolume{index, std::clamp(value, 0, 32767)});
+            return;
         case WaveParam::Step:
             if (index < 0 || index >= StepSequencer::kSteps) return;
-            c.kind = Command::VoiceStep;
-            c.track = int16_t(index);
-            c.value = value;
-            break;
-        case WaveParam::ChainLength:
-        case WaveParam::Scale:
-            c.kind = Command::VoiceStep;
-            c.track = int16_t(param == WaveParam::Scale ? StepSequencer::kScaleEntry : StepSequencer::kChainEntry);
-            c.value = value;
-            break;
+            push(cmd::VoiceStep{index, value});
+            return;
+        case WaveParam::ChainLength: push(cmd::VoiceStep{StepSequencer::kChainEntry, value}); return;
+        case WaveParam::Scale: push(cmd::VoiceStep{StepSequencer::kScaleEntry, value}); return;
         case WaveParam::LongScreenWork: return;  // the mixer runs on its own thread and needs no warning
     }
-    push(c);
 }
 
 void Engine::AMitte(int track, int mode) {
     assertUi();
     if (track < 0 || track >= Mixer::kTracks) return;
-    Command c;
-    c.kind = Command::TrackMode;
-    c.track = int16_t(track);
-    c.value = mode;
-    push(c);
+    push(cmd::TrackMode{track, mode});
 }
 
 void Engine::ASetPitch(int p) {
     assertUi();
     pitch_ = p;
-    Command c;
-    c.kind = Command::Pitch;
-    c.value = p;
-    push(c);
+    push(cmd::Pitch{p});
 }
 
 void Engine::ALautSet(int v) {
     assertUi();
     masterVolume_ = std::clamp(v, 0, 32767);
-    Command c;
-    c.kind = Command::Master;
-    c.value = masterVolume_;
-    push(c);
+    push(cmd::Master{masterVolume_});
 }
 
 int Engine::ARecPegel() {

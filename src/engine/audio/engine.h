@@ -15,7 +15,6 @@
 #include "engine/audio/export_writer.h"
 #include "engine/audio/mixer.h"
 #include "engine/audio/recorder.h"
-#include "engine/audio/sorter.h"
 #include "engine/audio/take_writer.h"
 #include "engine/audio/wave_cache.h"
 
@@ -65,7 +64,14 @@ public:
     int ALautGet(int) override { return masterVolume_; }
     void ALautSet(int v) override;
 
-    void REffekt(const std::string& name, int value) override;
+    void SetVoiceParam(VoiceParam param, int value) override;
+    void PlayMatrix(int position) override;
+    void MatrixMode() override;
+    void ArmVoiceTake() override;
+    void EndVoiceTake() override;
+    void WriteVoiceTo(const std::string& path) override;
+    void SetKonvertMode(bool converting) override;
+    void MetroSong(int tempo) override;
     bool RWaveLaden(const std::string& file, int mode, const MappedFile* archive, int64_t offset,
                     int64_t length) override;
     void RWaveStop() override;
@@ -75,6 +81,7 @@ public:
     int AGetInput() override { return inputLevel_; }
     void ARecInput(int level) override;
     int ARecTest(const std::string& path) override;
+    void SetRecMode(bool on) override;
     void ARecDuplex(const std::string& mode) override;
     int ARecStop() override;
     int RecInputLevel() override;
@@ -90,19 +97,13 @@ public:
     bool AWavePadded(const std::string& file) override;
     int64_t AGetFree(const std::string& path) override;
 
-    void ASortInit() override { sorter_.Init(); }
-    void ASortIn(const std::string& key) override { sorter_.In(key); }
-    void ASortStart() override { sorter_.Start(); }
-    void ASortStart2() override { sorter_.StartHarmonic(); }
-    int ASortOut() override { return sorter_.Out(); }
-
     // Renders the next frames (interleaved stereo float at the output rate) when no device of
     // its own pulls: tests, benchmarks, tools.
     void Render(float* out, int frames);
     const AudioDevice& Device() const { return *device_; }
     int OutputRate() const { return mixer_.OutputRate(); }
     bool Exporting() const { return export_.IsOpen(); }
-    // Frames of the voice's live take on disk so far (REffekt "RecordAn", then (path, -123)), and
+    // Frames of the voice's live take on disk so far (ArmVoiceTake, then WriteVoiceTo), and
     // whether it lost frames or met a failing disk; the same for a take from the input.
     int64_t VoiceTakeFrames() const { return voiceTake_.Frames(); }
     bool VoiceTakeCutShort() const { return voiceTake_.CutShort(); }
@@ -157,7 +158,7 @@ private:
     void startVoiceTake(const std::string& path);
     void finishVoiceTake();
     bool takeReleased();
-    bool stretchParam(const std::string& name, int value);
+    void stretchParam(VoiceParam param, int value, bool song = false);
 
     std::string tempDir_;
     std::string sampleDir_;
@@ -165,7 +166,6 @@ private:
     int masterVolume_ = 26214;
     int pitch_ = kDefaultPitch;
     std::vector<std::unique_ptr<Image>> pictures_;  // index = handle; null = free slot
-    Sorter sorter_;
     std::unordered_map<std::string, int64_t> lengths_;  // by path, size and time: lengths found by decoding
 
     Mixer mixer_;
@@ -195,12 +195,12 @@ private:
     int32_t voiceStarts_ = 0;    // counts the voice's starts; its clock reads 0 until it has begun the last
     std::vector<VoiceSource> voiceSources_;
 
-    // The voice's output written live: armed by "RecordAn", opened by (path, -123) and begun with
-    // the voice's next start, ended by "RecordAus".
+    // The voice's output written live: armed by ArmVoiceTake, opened by WriteVoiceTo and begun
+    // with the voice's next start, ended by EndVoiceTake.
     TakeWriter voiceTake_;
     bool takeArmed_ = false;
     int32_t takeSerial_ = 0;     // the last VoiceTake command sent
-    // The time stretch as the UI side knows it: a source loaded while converting (KonvertMode)
+    // The time stretch as the UI side knows it: a source loaded while converting (SetKonvertMode)
     // does not sound; a result in stretch mode is the source stretched offline (finer engine) to
     // the ratio's length. The metronome's click is read once from the temporary file the
     // program converted it into (AGetString(EngineFile::Metronome)) and kept for the engine's life.
@@ -225,7 +225,7 @@ private:
     Recorder recorder_;
     TakeWriter take_;
     bool recArmed_ = false;      // ARecTest prepared a take that ARecStop has not ended
-    bool recMode_ = false;       // REffekt("RecMode", 1): the next AStart begins the take
+    bool recMode_ = false;       // SetRecMode(true): the next AStart begins the take
     bool startSent_ = false;     // that AStart came
     bool duplexTest_ = false;    // ARecDuplex("test"): answer as a half-duplex card
     int inputLevel_ = 16384;     // the input gain as the slider sets it; 16384 = unity

@@ -50,6 +50,11 @@ void Engine::ARecInput(int level) {
 
 void Engine::ARecDuplex(const std::string& mode) { duplexTest_ = mode == "test"; }
 
+void Engine::SetRecMode(bool on) {
+    assertUi();
+    recMode_ = on;
+}
+
 // The take is written at the rate that makes it last, at the mix tempo, as long as it was played
 // along: at 150 BPM four seconds of input fill 150/140 x four seconds of the timeline.
 int Engine::ARecTest(const std::string& path) {

@@ -1,7 +1,5 @@
 #include "engine/audio/engine.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -21,44 +19,58 @@ using namespace engine_detail;
 
 // ---- Studio voice ----------------------------------------------------------------------------
 
-void Engine::REffekt(const std::string& name, int value) {
+void Engine::SetVoiceParam(VoiceParam param, int value) {
     assertUi();
-    if (strcasecmp(name.c_str(), "RecMode") == 0) {  // the next start of the mix begins the prepared take
-        recMode_ = value != 0;
+    if (param >= kStretchMode) {
+        if (param <= kMetroStop) stretchParam(param, value);
         return;
     }
-    if (value == -123) {
-        // After "RecordAn" the file receives what the voice plays from its next start on (the
-        // sequence's first step); otherwise one pass of its sound, rendered offline.
-        if (takeArmed_)
-            startVoiceTake(name);
-        else
-            writeVoiceResult(name);
-        takeArmed_ = false;
-        return;
-    }
-    if (strcasecmp(name.c_str(), "RecordAn") == 0 || strcasecmp(name.c_str(), "RecordAus") == 0) {
-        finishVoiceTake();
-        takeArmed_ = strcasecmp(name.c_str(), "RecordAn") == 0;
-        return;
-    }
-    const bool playMatrix = strcasecmp(name.c_str(), "PlayMatrix") == 0;
-    if (playMatrix || strcasecmp(name.c_str(), "MatrixMode") == 0) {
-        Command c;
-        c.kind = playMatrix ? Command::VoicePlayMatrix : Command::VoiceMatrixMode;
-        c.value = value;
-        push(c);
-        return;
-    }
-    if (stretchParam(name, value)) return;
-    int param = VoiceParamByName(name);
-    if (param < 0) return;  // the parameters of studios this engine does not run yet
+    if (param < 0 || param >= kVoiceParamCount) return;
     voiceValues_[param] = param == kTaste ? std::clamp(value, 0, 25) : std::clamp(value, 0, 32767);
-    Command c;
-    c.kind = Command::VoiceParam;
-    c.track = int16_t(param);
-    c.value = voiceValues_[param];
-    push(c);
+    push(cmd::VoiceSet{param, voiceValues_[param]});
+}
+
+void Engine::SetKonvertMode(bool converting) {
+    assertUi();
+    konvert_ = converting;
+}
+
+void Engine::PlayMatrix(int position) {
+    assertUi();
+    push(cmd::VoicePlayMatrix{position});
+}
+
+void Engine::MatrixMode() {
+    assertUi();
+    push(cmd::VoiceMatrixMode{});
+}
+
+// After ArmVoiceTake the file receives what the voice plays from its next start on (the
+// sequence's first step); otherwise one pass of its sound, rendered offline.
+void Engine::WriteVoiceTo(const std::string& path) {
+    assertUi();
+    if (takeArmed_)
+        startVoiceTake(path);
+    else
+        writeVoiceResult(path);
+    takeArmed_ = false;
+}
+
+void Engine::ArmVoiceTake() {
+    assertUi();
+    finishVoiceTake();
+    takeArmed_ = true;
+}
+
+void Engine::EndVoiceTake() {
+    assertUi();
+    finishVoiceTake();
+    takeArmed_ = false;
+}
+
+void Engine::MetroSong(int tempo) {
+    assertUi();
+    stretchParam(kMetroStart, tempo, true);
 }
 
 // The render side holds the take writer between a VoiceTake on and its off; the writer may only
@@ -75,55 +87,34 @@ void Engine::startVoiceTake(const std::string& path) {
     finishVoiceTake();
     reacquireOutput();  // the take is written at the rate the output runs at
     if (!takeReleased() || !voiceTake_.Start(ToNativePath(path), mixer_.OutputRate(), 2)) return;
-    Command c;
-    c.kind = Command::VoiceTake;
-    c.value = 1;
-    c.start = ++takeSerial_;
-    if (!push(c)) voiceTake_.Abandon();
+    if (!push(cmd::VoiceTake{true, ++takeSerial_})) voiceTake_.Abandon();
 }
 
 // The take is completed under its name: all of it, or what was written before a write failed.
 void Engine::finishVoiceTake() {
     if (!voiceTake_.Running()) return;
-    Command c;
-    c.kind = Command::VoiceTake;
-    c.value = 0;
-    c.start = ++takeSerial_;
-    push(c);
+    push(cmd::VoiceTake{false, ++takeSerial_});
     takeReleased();
     voiceTake_.Finish();
 }
 
-bool Engine::stretchParam(const std::string& name, int value) {
-    if (strcasecmp(name.c_str(), "KonvertMode") == 0) {
-        konvert_ = value != 0;
-        return true;
-    }
-    const bool song = strcasecmp(name.c_str(), "MetroSong") == 0;
-    int param = song ? kMetroStart : StretchParamByName(name.data(), name.size());
-    if (param < 0) return false;
+// MetroStart and MetroSong first hand the render side the metronome's click, once.
+void Engine::stretchParam(VoiceParam param, int value, bool song) {
     if (param == kStretchMode) stretchMode_ = value != 0;
     if (param == kStretchRegler) stretchRegler_ = std::clamp(value, 1, 4 * 32767);
     if (param == kMetroStart && metroClick_.empty()) {
         const CachedWave* w = cache_.File(ToNativePath(AGetString(EngineFile::Metronome)), generation_, mixer_.ClearedGeneration());
-        if (!w || w->frames <= 0) return true;  // no click prepared: nothing to click
+        if (!w || w->frames <= 0) return;  // no click prepared: nothing to click
         metroClick_ = w->pcm;
-        Command c;
-        c.kind = Command::VoiceClick;
-        c.data = metroClick_.data();
-        c.frames = w->frames;
-        c.channels = 2;
-        if (!push(c)) {
+        if (!push(cmd::VoiceClick{metroClick_.data(), w->frames, 2})) {
             metroClick_.clear();
-            return true;
+            return;
         }
     }
-    Command c;
-    c.kind = song ? Command::VoiceMetroSong : Command::VoiceParam;
-    c.track = int16_t(param);
-    c.value = param == kStretchRegler ? stretchRegler_ : value;
-    push(c);
-    return true;
+    if (song)
+        push(cmd::VoiceMetroSong{value});
+    else
+        push(cmd::VoiceSet{param, param == kStretchRegler ? stretchRegler_ : value});
 }
 
 void Engine::freeVoiceSources() {
@@ -137,16 +128,10 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
     freeVoiceSources();
     if (mode == 123 && file.empty()) {
         if (!voiceData_) return false;
-        Command c;
-        c.kind = Command::VoiceRestart;
-        if (!voiceHoldsSource_) {  // loaded while converting: the voice never got it
-            c.kind = Command::VoiceLoad;
-            c.data = voiceData_;
-            c.frames = voiceFrames_;
-            c.channels = uint8_t(voiceChannels_);
-            c.start = voiceSourceSerial_;
-        }
-        c.value = voiceStarts_ + 1;
+        // Loaded while converting: the voice never got the source.
+        const Command c = voiceHoldsSource_
+                              ? Command(cmd::VoiceRestart{voiceStarts_ + 1})
+                              : Command(cmd::VoiceLoad{voiceData_, voiceFrames_, voiceChannels_, voiceSourceSerial_, voiceStarts_ + 1});
         if (!push(c)) return false;
         ++voiceStarts_;
         voiceHoldsSource_ = true;
@@ -154,11 +139,10 @@ bool Engine::RWaveLaden(const std::string& file, int mode, const MappedFile* arc
     }
     if (loadVoiceSource(file, archive, offset, length)) return true;
     // A sequence playing on goes silent rather than keep the sound before.
-    Command c;
-    c.kind = Command::VoiceLoad;
-    c.start = ++voiceSerial_;
-    c.value = voiceStarts_;
-    push(c);
+    cmd::VoiceLoad silent;
+    silent.source = ++voiceSerial_;
+    silent.start = voiceStarts_;
+    push(silent);
     return false;
 }
 
@@ -189,15 +173,8 @@ bool Engine::loadVoiceSource(const std::string& file, const MappedFile* archive,
         frames = decoded->frames;
         channels = 2;
     }
-    Command c;
-    c.kind = Command::VoiceLoad;
     // Converting: the source is only the result's; the voice stays as it is.
-    if (konvert_) c.kind = Command::VoiceStop;
-    c.data = data;
-    c.frames = frames;
-    c.channels = uint8_t(channels);
-    c.start = serial;
-    c.value = voiceStarts_ + 1;
+    const Command c = konvert_ ? Command(cmd::VoiceStop{}) : Command(cmd::VoiceLoad{data, frames, channels, serial, voiceStarts_ + 1});
     if (!push(c)) return false;
     if (!konvert_) ++voiceStarts_;
     voiceHoldsSource_ = !konvert_;
@@ -244,9 +221,7 @@ std::string Engine::resolve(const std::string& file) const {
 
 void Engine::RWaveStop() {
     assertUi();
-    Command c;
-    c.kind = Command::VoiceStop;
-    push(c);
+    push(cmd::VoiceStop{});
 }
 
 // The voice's sound as it plays now, rendered offline at 44.1 kHz: one pass of the source at the

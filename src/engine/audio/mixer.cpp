@@ -84,18 +84,21 @@ Mixer::~Mixer() {
 bool Mixer::Push(const Command& command) {
     freeConverters();
     Command c = command;
+    cmd::Pitch* pitchChange = std::get_if<cmd::Pitch>(&c);
     // The same tempo again (every start sends it, a slider drag sends it at each move): nothing
     // would change, so no converter is made and nothing is queued.
-    if (c.kind == Command::Pitch && c.value == uiPitch_) return true;
-    int pitch = c.kind == Command::Pitch ? c.value : uiPitch_;
-    if (c.kind == Command::Pitch || c.kind == Command::Start) c.converter = makeConverter(pitch);
+    if (pitchChange && pitchChange->pitch == uiPitch_) return true;
+    int pitch = pitchChange ? pitchChange->pitch : uiPitch_;
+    TempoConverter** converter = pitchChange ? &pitchChange->converter : nullptr;
+    if (cmd::Start* start = std::get_if<cmd::Start>(&c)) converter = &start->converter;
+    if (converter) *converter = makeConverter(pitch);
     if (queue_.Push(c)) {
         uiPitch_ = pitch;  // only once queued: a refused command is sent again
         return true;
     }
-    if (c.converter) {
+    if (converter && *converter) {
         converters_.pop_back();
-        TempoStage::Free(c.converter);
+        TempoStage::Free(*converter);
     }
     return false;
 }
@@ -183,124 +186,135 @@ void Mixer::clearAll() {
 }
 
 void Mixer::apply(const Command& c) {
-    switch (c.kind) {
-        case Command::Play: {
-            if (free_.empty() || c.track < 0 || c.track >= kTracks || !c.data) {
-                ++retiredCount_;  // dropped; the UI side counts it as done
-                return;
-            }
-            Piece p{c.data, c.frames, c.start, c.end, c.from, c.gain, c.track, c.channels, 0, 0};
-            bool late = false;
-            if (running_ && p.start < pos_) {  // queued too late: play the rest from now
-                p.from += pos_ - p.start;
-                p.start = pos_;
-                late = true;
-            }
-            int64_t dataEnd = p.start + (p.frames - p.from);
-            if (p.from >= p.frames || p.end <= p.start || dataEnd <= p.start) {
-                ++retiredCount_;
-                return;
-            }
-            int64_t len = std::min(p.end, dataEnd) - p.start;
-            int ramp = int(std::min<int64_t>(kRamp, len / 2));
-            // Ramps only where the piece cuts into its sound: a skipped-in start, a cut-off end.
-            if (p.from > 0 || late) p.fadeIn = ramp;
-            if (p.end < dataEnd) p.fadeOut = ramp;
-            p.end = std::min(p.end, dataEnd);
-            int slot = free_.back();
-            free_.pop_back();
-            pool_[size_t(slot)] = p;
-            auto at = std::upper_bound(active_.begin(), active_.end(), slot,
-                                       [this](int a, int b) { return sumsBefore(a, b); });
-            active_.insert(at, slot);
-            return;
-        }
-        case Command::Start:
-            appliedStart_ = c.value;
-            running_ = true;
-            pos_ = 0;
-            outPos_ = 0;
-            heard_.store(0, std::memory_order_relaxed);
-            if (metroSongBpm_ > 0) voice_.MetroFollow(metroSongBpm_, 0);
-            metroSongBpm_ = 0;
-            limit_ = std::max(limit_, c.start);
-            lastSerial_ = std::max(lastSerial_, TempoStage::SerialOf(c.converter));
-            tempo_.Reset(c.converter, 1.0);
-            resampling_ = !tempo_.Idle();
-            limiter_.Reset();
-            for (TrackGain& g : gains_) {
-                g.l0 = g.l1;
-                g.r0 = g.r1;
-                g.rampStart = -kRamp;
-            }
-            masterFrom_ = masterTo_;
-            masterRampStart_ = -kRamp;
-            return;
-        case Command::Pos:
-            limit_ = std::max(limit_, c.start);
-            return;
-        case Command::Stop:
-            stopGeneration_ = c.start;
-            if (audible())
-                stopFade_ = kRamp;
-            else
-                clearAll();
-            return;
-        case Command::TrackVolume:
-            if (c.track < 0 || c.track >= kTracks) return;
-            volume_[c.track] = std::clamp(c.value, 0, 32767);
-            setTrackTarget(c.track);
-            return;
-        case Command::TrackMode:
-            if (c.track < 0 || c.track >= kTracks) return;
-            mode_[c.track] = c.value;
-            setTrackTarget(c.track);
-            return;
-        case Command::Master: {
-            float now = masterTo_;
-            if (outPos_ - 1 < masterRampStart_ + kRamp)
-                now = masterFrom_ + (masterTo_ - masterFrom_) * float(outPos_ - masterRampStart_) / float(kRamp);
-            masterFrom_ = running_ ? now : float(std::clamp(c.value, 0, 32767)) / 32767.0f;
-            masterTo_ = float(std::clamp(c.value, 0, 32767)) / 32767.0f;
-            masterRampStart_ = running_ ? outPos_ : -kRamp;
-            return;
-        }
-        case Command::Pitch:
-            pitch_ = c.value;
-            lastSerial_ = std::max(lastSerial_, TempoStage::SerialOf(c.converter));
-            // In mid-play the new converter cross-fades in; back at ratio 1 the stage drops out of
-            // the path once the fade has played.
-            if (running_) {
-                tempo_.Switch(c.converter, 1.0);
-                resampling_ = resampling_ || !tempo_.Idle();
-            } else {
-                tempo_.Reset(c.converter, 1.0);
-            }
-            return;
-        case Command::VoiceLoad: voice_.Load(c.data, c.frames, c.channels, c.start, c.value); return;
-        case Command::VoiceRestart: voice_.Restart(c.value); return;
-        case Command::VoiceStop: voice_.Stop(); return;
-        case Command::VoiceParam:
-            if (c.track == kMetroStop) metroSongBpm_ = 0;  // a stop also cancels clicks waiting for the song
-            voice_.Set(c.track, c.value);
-            return;
-        case Command::VoiceStep: voice_.SetStep(c.track, c.value); return;
-        case Command::VoicePlayMatrix: voice_.PlayMatrix(c.value); return;
-        case Command::VoiceMatrixMode: voice_.MatrixMode(); return;
-        case Command::VoiceTake:
-            taking_ = false;
-            takeWaits_ = c.value != 0 && voiceTake_;
-            takeAskedAt_ = voice_.RenderedFrames();
-            takeSerial_.store(int32_t(c.start), std::memory_order_release);
-            return;
-        case Command::VoiceClick: voice_.SetClick(c.data, c.frames, c.channels); return;
-        case Command::VoiceMetroSong:
-            // Beat 0 is the song's first frame: the one the next Start begins with, or the one
-            // the running song began with.
-            if (running_) voice_.MetroFollow(c.value, outPos_);
-            else metroSongBpm_ = c.value;
-            return;
+    std::visit([this](const auto& command) { on(command); }, c);
+}
+
+void Mixer::on(const cmd::Play& c) {
+    if (free_.empty() || c.track < 0 || c.track >= kTracks || !c.data) {
+        ++retiredCount_;  // dropped; the UI side counts it as done
+        return;
     }
+    Piece p{c.data, c.frames, c.start, c.end, c.from, c.gain, c.track, c.channels, 0, 0};
+    bool late = false;
+    if (running_ && p.start < pos_) {  // queued too late: play the rest from now
+        p.from += pos_ - p.start;
+        p.start = pos_;
+        late = true;
+    }
+    int64_t dataEnd = p.start + (p.frames - p.from);
+    if (p.from >= p.frames || p.end <= p.start || dataEnd <= p.start) {
+        ++retiredCount_;
+        return;
+    }
+    int64_t len = std::min(p.end, dataEnd) - p.start;
+    int ramp = int(std::min<int64_t>(kRamp, len / 2));
+    // Ramps only where the piece cuts into its sound: a skipped-in start, a cut-off end.
+    if (p.from > 0 || late) p.fadeIn = ramp;
+    if (p.end < dataEnd) p.fadeOut = ramp;
+    p.end = std::min(p.end, dataEnd);
+    int slot = free_.back();
+    free_.pop_back();
+    pool_[size_t(slot)] = p;
+    auto at = std::upper_bound(active_.begin(), active_.end(), slot,
+                               [this](int a, int b) { return sumsBefore(a, b); });
+    active_.insert(at, slot);
+}
+
+void Mixer::on(const cmd::Start& c) {
+    appliedStart_ = c.serial;
+    running_ = true;
+    pos_ = 0;
+    outPos_ = 0;
+    heard_.store(0, std::memory_order_relaxed);
+    if (metroSongBpm_ > 0) voice_.MetroFollow(metroSongBpm_, 0);
+    metroSongBpm_ = 0;
+    limit_ = std::max(limit_, c.limit);
+    lastSerial_ = std::max(lastSerial_, TempoStage::SerialOf(c.converter));
+    tempo_.Reset(c.converter, 1.0);
+    resampling_ = !tempo_.Idle();
+    limiter_.Reset();
+    for (TrackGain& g : gains_) {
+        g.l0 = g.l1;
+        g.r0 = g.r1;
+        g.rampStart = -kRamp;
+    }
+    masterFrom_ = masterTo_;
+    masterRampStart_ = -kRamp;
+}
+
+void Mixer::on(const cmd::Pos& c) { limit_ = std::max(limit_, c.limit); }
+
+void Mixer::on(const cmd::Stop& c) {
+    stopGeneration_ = c.generation;
+    if (audible())
+        stopFade_ = kRamp;
+    else
+        clearAll();
+}
+
+void Mixer::on(const cmd::TrackVolume& c) {
+    if (c.track < 0 || c.track >= kTracks) return;
+    volume_[c.track] = std::clamp(c.volume, 0, 32767);
+    setTrackTarget(c.track);
+}
+
+void Mixer::on(const cmd::TrackMode& c) {
+    if (c.track < 0 || c.track >= kTracks) return;
+    mode_[c.track] = c.mode;
+    setTrackTarget(c.track);
+}
+
+void Mixer::on(const cmd::Master& c) {
+    float now = masterTo_;
+    if (outPos_ - 1 < masterRampStart_ + kRamp)
+        now = masterFrom_ + (masterTo_ - masterFrom_) * float(outPos_ - masterRampStart_) / float(kRamp);
+    masterFrom_ = running_ ? now : float(std::clamp(c.volume, 0, 32767)) / 32767.0f;
+    masterTo_ = float(std::clamp(c.volume, 0, 32767)) / 32767.0f;
+    masterRampStart_ = running_ ? outPos_ : -kRamp;
+}
+
+void Mixer::on(const cmd::Pitch& c) {
+    pitch_ = c.pitch;
+    lastSerial_ = std::max(lastSerial_, TempoStage::SerialOf(c.converter));
+    // In mid-play the new converter cross-fades in; back at ratio 1 the stage drops out of the
+    // path once the fade has played.
+    if (running_) {
+        tempo_.Switch(c.converter, 1.0);
+        resampling_ = resampling_ || !tempo_.Idle();
+    } else {
+        tempo_.Reset(c.converter, 1.0);
+    }
+}
+
+void Mixer::on(const cmd::VoiceLoad& c) { voice_.Load(c.data, c.frames, c.channels, c.source, c.start); }
+void Mixer::on(const cmd::VoiceRestart& c) { voice_.Restart(c.start); }
+void Mixer::on(const cmd::VoiceStop&) { voice_.Stop(); }
+
+void Mixer::on(const cmd::VoiceSet& c) {
+    if (c.param == kMetroStop) metroSongBpm_ = 0;  // a stop also cancels clicks waiting for the song
+    voice_.Set(c.param, c.value);
+}
+
+void Mixer::on(const cmd::VoiceStep& c) { voice_.SetStep(c.index, c.value); }
+void Mixer::on(const cmd::VoicePlayMatrix& c) { voice_.PlayMatrix(c.position); }
+void Mixer::on(const cmd::VoiceMatrixMode&) { voice_.MatrixMode(); }
+
+void Mixer::on(const cmd::VoiceTake& c) {
+    taking_ = false;
+    takeWaits_ = c.on && voiceTake_;
+    takeAskedAt_ = voice_.RenderedFrames();
+    takeSerial_.store(c.serial, std::memory_order_release);
+}
+
+void Mixer::on(const cmd::VoiceClick& c) { voice_.SetClick(c.data, c.frames, c.channels); }
+
+// Beat 0 is the song's first frame: the one the next Start begins with, or the one the running
+// song began with.
+void Mixer::on(const cmd::VoiceMetroSong& c) {
+    if (running_)
+        voice_.MetroFollow(c.bpm, outPos_);
+    else
+        metroSongBpm_ = c.bpm;
 }
 
 bool Mixer::sumsBefore(int a, int b) const {

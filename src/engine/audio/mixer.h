@@ -96,6 +96,25 @@ private:
     bool applyCommands();  // false while a stop fade holds the rest of the queue back
     bool sumsBefore(int a, int b) const;  // the order of active_
     void apply(const Command& c);
+    // One per kind of command; the render side's.
+    void on(const cmd::Play& c);
+    void on(const cmd::Start& c);
+    void on(const cmd::Pos& c);
+    void on(const cmd::Stop& c);
+    void on(const cmd::TrackVolume& c);
+    void on(const cmd::TrackMode& c);
+    void on(const cmd::Master& c);
+    void on(const cmd::Pitch& c);
+    void on(const cmd::VoiceLoad& c);
+    void on(const cmd::VoiceRestart& c);
+    void on(const cmd::VoiceStop& c);
+    void on(const cmd::VoiceSet& c);
+    void on(const cmd::VoiceStep& c);
+    void on(const cmd::VoicePlayMatrix& c);
+    void on(const cmd::VoiceMatrixMode& c);
+    void on(const cmd::VoiceTake& c);
+    void on(const cmd::VoiceClick& c);
+    void on(const cmd::VoiceMetroSong& c);
     void setTrackTarget(int track);
     void clearAll();
     bool audible() const;

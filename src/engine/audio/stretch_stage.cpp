@@ -2,12 +2,9 @@
 
 #include <rubberband/RubberBandStretcher.h>
 
-#include <strings.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "engine/audio/float_env.h"
 
@@ -52,13 +49,6 @@ struct StretchStage::Lane {
     int64_t end = INT64_MAX;   // from this source frame on it is fed silence
     bool on = false;
 };
-
-int StretchParamByName(const char* name, size_t length) {
-    static const char* const kNames[] = {"StretchMode", "StretchRegler", "MetroStart", "MetroStop"};
-    for (int i = 0; i < 4; ++i)
-        if (length == std::strlen(kNames[i]) && strncasecmp(name, kNames[i], length) == 0) return kStretchMode + i;
-    return -1;
-}
 
 StretchStage::StretchStage() = default;
 StretchStage::~StretchStage() = default;

@@ -32,13 +32,6 @@ class RubberBandStretcher;
 
 namespace nubo {
 
-// The voice's parameters of the time-stretch studio (REffekt names "StretchMode" 1/0,
-// "StretchRegler" 16384 = unchanged, "MetroStart" with the tempo, "MetroStop"), numbered apart
-// from the effect chain's. "MetroSong" with the song's tempo clicks the song's beats instead,
-// counted from the song's first frame (a take recording along with it); "MetroStop" ends it too.
-enum StretchParam : int { kStretchMode = 100, kStretchRegler, kMetroStart, kMetroStop };
-int StretchParamByName(const char* name, size_t length);  // ignoring case; -1 when unknown
-
 class StretchStage {
 public:
     static constexpr int kBlock = 512;       // source frames per process() call, at most

@@ -12,21 +12,9 @@
 // feedback states are flushed to zero before they turn denormal.
 #include <vector>
 
-namespace nubo {
+#include "engine/audio/voice_param.h"
 
-// The parameters of the studio voice; values arrive as 0-32767 with 0 at the slider's top, which
-// gives the most of each quantity. LEDs and LoopMode are 0 or 1; Taste is the key 0-25 (12 plays
-// the source at its own pitch).
-enum VoiceParam : int {
-    kCutOff, kResonance, kOverDrive, kFilterVolume,
-    kEchoTime, kFeedBack, kEchoVolume,
-    kRobotColor, kRobotVolume,
-    kDistortion1, kDistortion2,
-    kSampleVolume,
-    kFilterLed, kEchoLed, kRoboLed, kDistortionLed, kVolLed,
-    kLoopMode, kTaste,
-    kVoiceParamCount
-};
+namespace nubo {
 
 // A parameter gliding to its target: a one-pole step per frame, landing exactly once close.
 struct Smooth {

@@ -1,6 +1,5 @@
 #include "engine/audio/studio_voice.h"
 
-#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -39,21 +38,7 @@ const std::array<KernelPoint, kTableSize>& kernel() {
     return table;
 }
 
-constexpr const char* kNames[kVoiceParamCount] = {
-    "CutOff", "Resonance", "OverDrive", "FilterVolume", "EchoTime", "FeedBack", "EchoVolume",
-    "RobotColor", "RobotVolume", "Distortion1", "Distortion2", "SampleVolume",
-    "FilterLed", "EchoLed", "RoboLed", "DistortionLed", "VolLed", "LoopMode", "Taste",
-};
-
 }  // namespace
-
-int VoiceParamByName(std::string_view name) {
-    for (int i = 0; i < kVoiceParamCount; ++i)
-        if (name.size() == std::char_traits<char>::length(kNames[i]) &&
-            strncasecmp(name.data(), kNames[i], name.size()) == 0)
-            return i;
-    return -1;
-}
 
 StudioVoice::StudioVoice() {
     kernel();

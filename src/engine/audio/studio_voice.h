@@ -27,8 +27,6 @@
 
 namespace nubo {
 
-int VoiceParamByName(std::string_view name);  // ignoring case; -1 when unknown
-
 class StudioVoice {
 public:
     static constexpr int kSourceRate = 44100;
@@ -54,7 +52,7 @@ public:
     void SetStep(int index, int value) { seq_.Set(index, value); }
     void PlayMatrix(int position);
     void MatrixMode();
-    void Set(int param, int value);  // a VoiceParam, or a StretchParam of the time stretch
+    void Set(int param, int value);  // a VoiceParam: the effect chain's or the time stretch's
     // The metronome's click (stretch_stage.h's MetroStart clicks it); frames valid while set.
     void SetClick(const int16_t* data, int64_t frames, int channels) { metro_.SetClick(data, frames, channels); }
     void MetroFollow(int bpm, int64_t framesAgo) { metro_.Follow(bpm, framesAgo); }
