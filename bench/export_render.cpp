@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "arrangement/tracks.h"
-#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "mixfile/mix_format.h"
@@ -36,7 +35,6 @@ int main() {
     SoftGraphics gfx;
     ScriptedDialogs dialogs;
     Program p(platform, engine, gfx, dialogs);
-    InstallHooks(p);
     SetUpFoldersForTools(p, programDir);
     LoadLibraryForTools(p);
     std::vector<int> loops;
@@ -64,7 +62,6 @@ int main() {
             p.mix.Settings.Tempo = i == 0 ? 140 : 155;
             WriteMix(p, mix, false);
             Program q(platform, engine, gfx, dialogs);
-            InstallHooks(q);
             SetUpFoldersForTools(q, programDir);
             LoadLibraryForTools(q);
             auto t0 = std::chrono::steady_clock::now();

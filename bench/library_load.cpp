@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
@@ -53,7 +52,6 @@ int main(int argc, char** argv) {
     int samples = 0;
     for (int r = 0; r < runs; ++r) {
         auto p = std::make_unique<Program>(platform, engine, gfx, dialogs);
-        InstallHooks(*p);
         p->start.RootDir = root;
         p->start.SampleDir = root + "zeb/";
         p->start.WindowsDir = "/nonexistent/";

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/hooks.h"
 #include "dispatch/scene_activation.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
@@ -31,7 +30,7 @@ struct ScreenBench {
     SoftGraphics gfx;
     ScriptedDialogs dialogs;
     Program p{platform, engine, gfx, dialogs};
-    ScreenBench() { InstallHooks(p); }
+    ScreenBench() = default;
 
     // False (with a message) when the picture set has not been built.
     bool Load(void (*beforeScene)(Program&) = nullptr) {

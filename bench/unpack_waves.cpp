@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
 #include "engine/gfx/soft_graphics.h"
@@ -113,7 +112,6 @@ int main(int argc, char** argv) {
         double readMs = Ms(r0, Steady::now());
         for (double& t : times) {
             Program p(platform, engine, gfx, dialogs);
-            InstallHooks(p);
             auto t0 = Steady::now();
             if (!ReadMix(p, file, base)) {
                 std::fprintf(stderr, "the mix of %d waves did not load\n", count);

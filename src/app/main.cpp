@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/sdl/sdl_capture.h"
 #include "engine/audio/sdl/sdl_device.h"
@@ -38,7 +37,6 @@ struct ToolProgram {
     ScriptedDialogs dialogs;
     Program p{platform, engine, gfx, dialogs};
     ToolProgram() {
-        InstallHooks(p);
         SetUpFoldersForTools(p, ExecutableDir());
     }
 };
@@ -140,7 +138,6 @@ int main(int argc, char** argv) {
     }
 
     Program p(platform, engine, gfx, dialogs);
-    InstallHooks(p);
     program = &p;
     p.start.StartCommand = cmd.StartCommand;
     p.start.SetupMode = cmd.Uninstall ? 3 : cmd.Setup == "form" ? 1 : 0;

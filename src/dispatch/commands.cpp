@@ -12,7 +12,6 @@
 #include "dispatch/follow_ups.h"
 #include "dispatch/help_prompt.h"
 #include "dispatch/input.h"
-#include "dispatch/hooks.h"
 #include "dispatch/scene_activation.h"
 #include "dispatch/shutdown.h"
 #include "library/browser.h"
@@ -551,7 +550,7 @@ int OUpKlick(Program& p, int onr, int, int, int, int) {
     switch (target) {
         case B_STRETCH:
             AllStop(p, StopKind::Normal);
-            if (dropAccepted(p, sample)) DropOnTimeStretch(p, sample, sceneChange);
+            if (dropAccepted(p, sample)) DropOnTimeStretchCommand(p, sample, sceneChange);
             break;
         case B_HYPER:
             WaitCursor(p);

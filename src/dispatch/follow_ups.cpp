@@ -8,6 +8,8 @@
 #include "controls/sample_editor.h"
 #include "dispatch/scene_activation.h"
 #include "library/browser.h"
+#include "library/library_file.h"
+#include "library/sorting.h"
 #include "library/sample_names.h"
 #include "dispatch/wave_import.h"
 #include "mixfile/mix_commands.h"
@@ -21,6 +23,8 @@
 #include "screen/fades.h"
 #include "screen/page_reader.h"
 #include "screen/scenes.h"
+#include "studios/effects.h"
+#include "studios/time_stretch.h"
 
 namespace nubo {
 
@@ -128,6 +132,70 @@ bool SampleEditorPressCommand(Program& p, int button, int shift, int x, int y) {
 void SampleEditorVolumeCommand(Program& p, int value) {
     if (p.controls.Fx.SE.Aktive && EditedSample(p) && !p.controls.EditorUndoSaved) SaveUndo(p);
     SampleEditorVolume(p, value);
+}
+
+void ShowStudioResult(Program& p, int sample, bool showGroup) {
+    SetPixelWidths(p);
+    RebuildImportOrder(p);
+    sorting(p, false);
+    if (!showGroup || sample < 1 || sample >= kSampleSlots) return;
+    int group = p.library.Samples.SoundGroup[size_t(sample)];
+    if (group >= 1 && group <= 10) AktiviereGruppe(p, G_GROUP1 + group - 1, true, GroupChoice::Save);
+}
+
+void OpenStretchPanel(Program& p) {
+    if (IsSceneVisible(p, kSceneStretch)) return;
+    BlendFertig(p);
+    p.screen.SetState(B_STRETCH, 1);
+    SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Follow);
+    if (!IsSceneVisible(p, kSceneHaupt)) SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Close);
+}
+
+void CloseStretchPanel(Program& p) {
+    if (!IsSceneVisible(p, kSceneStretch)) return;
+    BlendFertig(p);
+    SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Close);
+}
+
+void DropOnTimeStretchCommand(Program& p, int sample, bool sceneChange) {
+    if (!DropOnTimeStretch(p, sample, sceneChange)) return;
+    OpenStretchPanel(p);
+    StretchPlay(p, StretchStart::Neu);
+}
+
+void StartBatchConversion(Program& p) {
+    if (!QueueBatchConversion(p)) return;
+    AllStop(p, StopKind::Normal);
+    BeginBatchConversion(p);
+    OpenStretchPanel(p);
+}
+
+void StretchQuestionCommand(Program& p) {
+    if (!StretchQuestion(p)) return;
+    CloseStretchPanel(p);
+    if (p.studios.BatchLastSample > 0) ShowStudioResult(p, p.studios.BatchLastSample, true);
+}
+
+void StretchConversionStep(Program& p) {
+    const BatchStep step = PollStretchConversion(p);
+    if (step.Step == BatchStep::Converted) {
+        if (step.Result > 0) ShowStudioResult(p, step.Result, false);
+        BatchStepShown(p, step.Result);
+    } else if (step.Step == BatchStep::Done) {
+        CloseStretchPanel(p);
+        if (step.Result > 0) {
+            p.library.Browser.CurrentSample = step.Result;
+            p.library.Browser.ShowCurrentMarked = true;
+            ShowStudioResult(p, step.Result, true);
+        }
+        BatchConversionMessage(p);
+    }
+}
+
+void TimerUpdate(Program& p) {
+    if (!TimerStepStart(p)) return;
+    StretchConversionStep(p);
+    TimerStepEnd(p);
 }
 
 }  // namespace nubo

@@ -36,4 +36,23 @@ void ShowDiskMenu(Program& p, int x, int y);
 // The sound-group blink before each TimerUpdate; with no group lit the remembered one is chosen.
 void SoundGroupBlinkCommand(Program& p);
 
+// A studio result entered as a sample: the browser's lists rebuilt, and with showGroup the
+// browser switched to its sound group with GroupChoice::Save (the new sample shown marked).
+void ShowStudioResult(Program& p, int sample, bool showGroup);
+// The time-stretch panel opened (the button lit, the main picture beside it) or closed.
+void OpenStretchPanel(Program& p);
+void CloseStretchPanel(Program& p);
+// A library sample dropped on the time-stretch button: taken, the panel opened, the preview played.
+void DropOnTimeStretchCommand(Program& p, int sample, bool sceneChange);
+// Button 314: the marked loops queued, playback stopped, the batch begun in the opened panel.
+void StartBatchConversion(Program& p);
+// A press or key while a batch runs asks whether to stop it; when stopped, the panel closes and
+// the last result's group shows.
+void StretchQuestionCommand(Program& p);
+// One loop of a running batch: its result entered (its group only at the end); at the end the
+// panel closes and the last result shows marked in its group.
+void StretchConversionStep(Program& p);
+// Every main-loop pass: the timer's step, with a running batch's next loop converted in between.
+void TimerUpdate(Program& p);
+
 }  // namespace nubo

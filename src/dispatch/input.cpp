@@ -200,7 +200,7 @@ void FMouseDown(Program& p, int button, int shift, int x, int y) {
         RequestQuit(p);
         return;
     }
-    StretchQuestion(p);
+    StretchQuestionCommand(p);
     if (s.StudioBusy) return;
     HideBalloon(p);
     if (st.IntroRunning && !st.ActivationComplete) {  // a click only skips the intro
@@ -371,7 +371,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
         return;
     }
     SofortAus(p, SofortKind::QuickRegler);
-    StretchQuestion(p);
+    StretchQuestionCommand(p);
     if (s.StudioBusy) return;
     if (st.ShuttingDown) {
         RequestQuit(p);

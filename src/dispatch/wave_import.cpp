@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/follow_ups.h"
 #include "dispatch/scene_activation.h"
 #include "engine/ui/dialogs.h"
 #include "library/browser.h"
@@ -32,6 +33,16 @@ void showImported(Program& p) {
 }
 
 }  // namespace
+
+int Umwandlung(Program& p, int sampleNo, int progress, int count) {
+    const ConversionStep step = AskConversion(p, sampleNo);
+    if (step == ConversionStep::None) return 0;
+    if (step == ConversionStep::OpenPanelAndConvert) {
+        OpenStretchPanel(p);
+        ConversionPanelOpened(p);
+    }
+    return ConvertImport(p, sampleNo, progress, count);
+}
 
 void ImportDroppedFile(Program& p, const std::string& path) {
     size_t slash = path.find_last_of('/');

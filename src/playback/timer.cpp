@@ -177,13 +177,12 @@ void VolBars(Program& p) {
         draw(t.VolBar[2], P_FXMETER, voice ? std::abs(p.engine.ARecPegel()) : 1);
 }
 
-void TimerUpdate(Program& p) {
+bool TimerStepStart(Program& p) {
     Transport& t = p.transport;
-    Arrangement& a = p.arrangement;
     if (IsSceneVisible(p, kSceneMatrix) && EffectPlaying(p)) SequencerStepLights(p);
 
     uint32_t now = p.platform.GetClock().Now();
-    if (now - t.LastStepTime < kStepMs) return;
+    if (now - t.LastStepTime < kStepMs) return false;
     t.LastStepTime = now;
     t.TimerSteps = t.TimerSteps >= 65525 ? 0 : t.TimerSteps + 1;
 
@@ -234,7 +233,11 @@ void TimerUpdate(Program& p) {
             p.platform.SetPointerPosition(x, y);
         }
     }
-    PollStretchConversion(p);
+    return true;
+}
+
+void TimerStepEnd(Program& p) {
+    Arrangement& a = p.arrangement;
     if (ApplyPendingBrowserRow(p)) return;
     if (a.RequestedFirstBar != a.FirstVisibleBar) {
         a.FirstVisibleBar = a.RequestedFirstBar;

@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 #include "program/arrangement_state.h"
 #include "program/controls_state.h"
-#include "program/hooks.h"
 #include "program/library_state.h"
 #include "program/mix_state.h"
 #include "program/screen_state.h"
@@ -39,7 +38,6 @@ struct Program {
     MixState mix;             // mix settings and the current mix file
     Controls controls;        // sliders, LED matrix, keyboard, sample editor
     Studios studios;          // effects, hyper generator, time stretch, recording
-    Hooks hooks;              // the calls up the layers, installed by the dispatcher
 
     const std::string& Text(int n) const {
         static const std::string none;

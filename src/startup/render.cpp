@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "arrangement/tracks.h"
-#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
@@ -183,7 +182,6 @@ int RenderFromCommandLine(const std::string& programDir, const std::string& mixP
     SoftGraphics gfx;
     TerminalDialogs dialogs;
     Program p(platform, engine, gfx, dialogs);
-    InstallHooks(p);
     SetUpFoldersForTools(p, programDir);
     LoadLibraryForTools(p);
     RemoveRenderLeftovers(p, wavePath);

@@ -16,7 +16,6 @@ bool EffectPlaying(const Program& p);  // the studio voice plays
 bool StretchLoaded(const Program& p);  // a time-stretch sample is loaded
 void SequencerStepLights(Program& p);
 void PrepareMetronome(Program& p);
-void PollStretchConversion(Program& p);
 
 void EffektPlay(Program& p, EffectStart start);  // play the studio sample
 void EffectsLoopChoiceOn(Program& p);              // the effects studio opened
@@ -26,14 +25,15 @@ void MatrixPlay(Program& p, MatrixStart start, int position);
 void MatrixLedChanged(Program& p, int led);         // read the pattern's LEDs, MatrixPlay(MatrixStart::Led)
 void StretchPanelShown(Program& p);                 // tempo texts and the two sliders' values
 void StretchPanelLeft(Program& p);                  // the panel hidden while its preview runs
-void StretchQuestion(Program& p);                   // the pending conversion question
 int HyperRecordingPhase(Program& p);
 int FinishHyperRecording(Program& p);  // enters the take: its sample number, else 0 or -1
 void HyperRauf(Program& p);
 void HyperRunter(Program& p);
 int DrumTextKlick(Program& p, int button, int shift, int x, int y);  // 0: not taken
 // Drops of a library sample on the studio buttons.
-void DropOnTimeStretch(Program& p, int sample, bool sceneChange);
+// The time-stretch drop takes the sample (true) and shows its texts when the panel shows; the
+// dispatcher opens a hidden panel and starts the preview (StretchPlay, StretchStart::Neu).
+bool DropOnTimeStretch(Program& p, int sample, bool sceneChange);
 void DropOnHyperGenerator(Program& p, int sample);
 void DropOnEffects(Program& p, int sample, bool sceneChange);  // takes the sample and shows its name
 void StretchSliderMoved(Program& p, int obj, int value);  // time-stretch tempo sliders R_SOURCE, R_TARGET

@@ -76,20 +76,6 @@ void showProgress(Program& p, int done, int count) {
     p.platform.Present();
 }
 
-void openPanel(Program& p) {
-    if (panelShown(p) || !p.hooks.SzeneAktivieren) return;
-    BlendFertig(p);
-    p.screen.SetState(B_STRETCH, 1);
-    p.hooks.SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Follow);
-    if (!IsSceneVisible(p, kSceneHaupt)) p.hooks.SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Close);
-}
-
-void closePanel(Program& p) {
-    if (!panelShown(p) || !p.hooks.SzeneAktivieren) return;
-    BlendFertig(p);
-    p.hooks.SzeneAktivieren(p, Scene::TimeStretchbild, SceneChange::Close);
-}
-
 // The imported entry leaves the library once its converted copy stands in for it; its file stays.
 void removeImported(Program& p, int sample) {
     SampleTable& st = p.library.Samples;
@@ -263,18 +249,15 @@ void StretchPanelLeft(Program& p) {
     fx.StretchLoaded = false;
 }
 
-void DropOnTimeStretch(Program& p, int sample, bool) {
-    if (sample < 1 || sample >= kSampleSlots) return;
+bool DropOnTimeStretch(Program& p, int sample, bool) {
+    if (sample < 1 || sample >= kSampleSlots) return false;
     Studios& fx = p.studios;
     const SampleTable& st = p.library.Samples;
     fx.StretchSample = sample;
     Wav2Bpm(p, sample);
     fx.StretchSampleName = Trim(st.Name[size_t(sample)] + " " + st.Name2[size_t(sample)]);
-    if (panelShown(p))
-        StretchTexts(p);
-    else
-        openPanel(p);
-    StretchPlay(p, StretchStart::Neu);
+    if (panelShown(p)) StretchTexts(p);
+    return true;
 }
 
 void StretchLoopClicked(Program& p) {
@@ -297,10 +280,10 @@ void MetronomeClicked(Program& p) {
         p.engine.SetVoiceParam(kMetroStop, 0);
 }
 
-int Umwandlung(Program& p, int sampleNo, int progress, int count) {
+ConversionStep AskConversion(Program& p, int sampleNo) {
     Studios& fx = p.studios;
-    if (sampleNo < 1 || sampleNo >= kSampleSlots) return 0;
-    if (SessionEnding()) return 0;  // the program is ending: the import stays as it came
+    if (sampleNo < 1 || sampleNo >= kSampleSlots) return ConversionStep::None;
+    if (SessionEnding()) return ConversionStep::None;  // the program is ending: the import stays as it came
     fx.StretchSample = sampleNo;
     // A click or Escape while the import converts asks whether to stop converting.
     if (fx.ConvertAnswer == Studios::kConvert) {
@@ -318,20 +301,27 @@ int Umwandlung(Program& p, int sampleNo, int progress, int count) {
                                           p.Text(M_BPM_ASK_T), MsgButtons::YesNo, MsgIcon::None);
             if (answer == IdYes) {
                 fx.ConvertAnswer = Studios::kConvert;
-                openPanel(p);
-                ZeigeWindow(p);
-                for (int key : {int(vk::LButton), vk::Return, vk::Space, vk::Escape}) p.platform.KeyPressedSinceLastAsk(key);
-            } else {
-                fx.ConvertAnswer = Studios::kDoNotConvert;
+                return ConversionStep::OpenPanelAndConvert;
             }
+            fx.ConvertAnswer = Studios::kDoNotConvert;
             WaitCursor(p);
         }
     } else if (fx.ConvertAnswer == Studios::kConvert) {
         // Every file of the import has its own tempo: each is measured, not the first one's taken.
         fx.DetectedBPM = Wav2Bpm(p, sampleNo);
     }
-    if ((fx.DetectedBPM >= 139 && fx.DetectedBPM <= 141) || fx.ConvertAnswer != Studios::kConvert) return 0;
+    if ((fx.DetectedBPM >= 139 && fx.DetectedBPM <= 141) || fx.ConvertAnswer != Studios::kConvert) return ConversionStep::None;
+    return ConversionStep::Convert;
+}
 
+void ConversionPanelOpened(Program& p) {
+    ZeigeWindow(p);
+    for (int key : {int(vk::LButton), vk::Return, vk::Space, vk::Escape}) p.platform.KeyPressedSinceLastAsk(key);
+    WaitCursor(p);
+}
+
+int ConvertImport(Program& p, int sampleNo, int progress, int count) {
+    Studios& fx = p.studios;
     showProgress(p, progress, count);
     int result = convert(p, sampleNo);
     // The imported entry goes once its converted copy is in, or when it cannot be read at all;
@@ -348,7 +338,7 @@ int Umwandlung(Program& p, int sampleNo, int progress, int count) {
     return result;
 }
 
-void StartBatchConversion(Program& p) {
+bool QueueBatchConversion(Program& p) {
     Studios& fx = p.studios;
     const BrowserState& b = p.library.Browser;
     const NumberRange& special = p.library.NumberRanges[2];
@@ -360,58 +350,59 @@ void StartBatchConversion(Program& p) {
         fx.BatchQueue.push_back(n);
     }
     if (fx.BatchQueue.empty() && b.ShowCurrentMarked && b.CurrentSample >= 1) fx.BatchQueue.push_back(b.CurrentSample);
-    if (fx.BatchQueue.empty()) return;
-    if (p.hooks.AllStop) p.hooks.AllStop(p, StopKind::Normal);
+    return !fx.BatchQueue.empty();
+}
+
+void BeginBatchConversion(Program& p) {
+    Studios& fx = p.studios;
     fx.BatchNext = 0;
     fx.BatchConverted = 0;
     fx.BatchLastSample = 0;
     fx.BatchRunning = true;
-    openPanel(p);
 }
 
 // One loop of the batch per timer step, so the screen shows each one's progress.
-void PollStretchConversion(Program& p) {
+BatchStep PollStretchConversion(Program& p) {
     Studios& fx = p.studios;
-    if (!fx.BatchRunning) return;
+    if (!fx.BatchRunning) return {};
     while (fx.BatchNext < fx.BatchQueue.size() && fx.BatchQueue[fx.BatchNext] == 0) ++fx.BatchNext;
     if (fx.BatchNext < fx.BatchQueue.size()) {
         int sample = fx.BatchQueue[fx.BatchNext];
         fx.BatchQueue[fx.BatchNext++] = 0;
         const SampleTable& st = p.library.Samples;
-        if (st.Source[size_t(sample)] == kSourceNone) return;  // deleted meanwhile
+        if (st.Source[size_t(sample)] == kSourceNone) return {};  // deleted meanwhile
         int tempo = Wav2Bpm(p, sample);
-        if (tempo >= 139 && tempo <= 141) return;  // already at the song's tempo
+        if (tempo >= 139 && tempo <= 141) return {};  // already at the song's tempo
         showProgress(p, int(fx.BatchNext), int(fx.BatchQueue.size()));
         int result = convert(p, sample);
         if (result > 0) {
             fx.BatchLastSample = result;
             ++fx.BatchConverted;
-            if (p.hooks.ResultEntered) p.hooks.ResultEntered(p, result, false);  // the group only at the end
         }
-        StretchTexts(p);
-        if (result < 0) fx.BatchRunning = false;  // the disk refuses results: the rest would fail alike
-        return;
+        return {BatchStep::Converted, result};
     }
     fx.BatchRunning = false;
     fx.BatchQueue.clear();
-    closePanel(p);
-    if (fx.BatchLastSample > 0 && p.hooks.ResultEntered) {
-        p.library.Browser.CurrentSample = fx.BatchLastSample;
-        p.library.Browser.ShowCurrentMarked = true;
-        p.hooks.ResultEntered(p, fx.BatchLastSample, true);
-    }
-    p.dialogs.MsgBox(p.Text(fx.BatchConverted > 0 ? 262 : 299), p.Text(M_RESULT_T), MsgButtons::Ok, MsgIcon::Information);
+    return {BatchStep::Done, fx.BatchLastSample};
+}
+
+void BatchStepShown(Program& p, int result) {
+    StretchTexts(p);
+    if (result < 0) p.studios.BatchRunning = false;  // the disk refuses results: the rest would fail alike
+}
+
+void BatchConversionMessage(Program& p) {
+    p.dialogs.MsgBox(p.Text(p.studios.BatchConverted > 0 ? 262 : 299), p.Text(M_RESULT_T), MsgButtons::Ok, MsgIcon::Information);
 }
 
 // A press or key while a batch runs asks whether to stop it; the loops converted so far stay.
-void StretchQuestion(Program& p) {
+bool StretchQuestion(Program& p) {
     Studios& fx = p.studios;
-    if (!fx.BatchRunning) return;
-    if (p.dialogs.MsgBox(p.Text(M_RESULT_DISCARD), p.Text(M_RESULT_T), MsgButtons::YesNo, MsgIcon::None) != IdYes) return;
+    if (!fx.BatchRunning) return false;
+    if (p.dialogs.MsgBox(p.Text(M_RESULT_DISCARD), p.Text(M_RESULT_T), MsgButtons::YesNo, MsgIcon::None) != IdYes) return false;
     fx.BatchRunning = false;
     fx.BatchQueue.clear();
-    closePanel(p);
-    if (fx.BatchLastSample > 0 && p.hooks.ResultEntered) p.hooks.ResultEntered(p, fx.BatchLastSample, true);
+    return true;
 }
 
 }  // namespace nubo

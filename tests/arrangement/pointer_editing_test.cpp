@@ -3,6 +3,7 @@
 #include "arrangement/arrangement_fixture.h"
 #include "arrangement/editing.h"
 #include "platform/files.h"
+#include "dispatch/follow_ups.h"
 #include "playback/timer.h"
 #include "playback/transport.h"
 

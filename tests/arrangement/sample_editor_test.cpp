@@ -4,6 +4,7 @@
 
 #include "arrangement/arrangement_fixture.h"
 #include "mixfile/undo.h"
+#include "dispatch/follow_ups.h"
 #include "playback/timer.h"
 #include "playback/transport.h"
 

@@ -27,7 +27,6 @@
 #endif
 
 #include "arrangement/tracks.h"
-#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
 #include "mixfile/mix_commands.h"
@@ -194,7 +193,6 @@ Wave render(const Mix& mix, const std::string& dir) {
     test::RecordingGraphics gfx;
     ScriptedDialogs dialogs;
     Program p(platform, engine, gfx, dialogs);
-    InstallHooks(p);
     if (!p.library.Archives.Files[kMainArchive].Open(dir + "l_demo20")) return {};
     SampleTable& st = p.library.Samples;
     for (int s = Bass; s <= Pad; ++s) {

@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "arrangement/tracks.h"
-#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "library/library_file.h"
@@ -48,7 +47,6 @@ struct Headless {
     ScriptedDialogs dialogs;
     Program p{platform, engine, gfx, dialogs};
     Headless() {
-        InstallHooks(p);
         SetUpFoldersForTools(p, std::string(NUBO_TREE_DIR) + "/nubo/nubo/");
         LoadLibraryForTools(p);
     }

@@ -13,7 +13,6 @@
 
 #include "arrangement/tracks.h"
 #include "dispatch/commands.h"
-#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
 #include "engine/gfx/soft_graphics.h"
@@ -38,7 +37,6 @@ struct Headless {
     ScriptedDialogs dialogs;
     Program p{platform, engine, gfx, dialogs};
     Headless() {
-        InstallHooks(p);
         SetUpFoldersForTools(p, std::string(NUBO_TREE_DIR) + "/nubo/nubo/");
         LoadLibraryForTools(p);
     }

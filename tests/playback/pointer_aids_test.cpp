@@ -5,6 +5,7 @@
 #include "dispatch/input.h"
 #include "platform/vkeys.h"
 #include "playback/pointer_aids.h"
+#include "dispatch/follow_ups.h"
 #include "playback/timer.h"
 #include "support/fakes.h"
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "arrangement/tracks.h"
-#include "dispatch/hooks.h"
 #include "dispatch/input.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
@@ -43,7 +42,6 @@ TEST(TransportWithRealEngine, PlacedLoopsSoundWhereTheyArePlaced) {
     test::RecordingGraphics gfx;
     ScriptedDialogs dialogs;
     Program p(platform, engine, gfx, dialogs);
-    InstallHooks(p);
     ASSERT_TRUE(p.library.Archives.Files[kMainArchive].Open(dir + "l_demo20"));
     SampleTable& st = p.library.Samples;
     st.Source[1] = kSourceMain;
@@ -112,7 +110,6 @@ struct TransportSession {
         test::WriteFile(dir + "l_demo20", std::string(archive.begin(), archive.end()));
         engine = std::make_unique<Engine>(dir);
         p = std::make_unique<Program>(platform, *engine, gfx, dialogs);
-        InstallHooks(*p);
         Program& q = *p;
         EXPECT_TRUE(q.library.Archives.Files[kMainArchive].Open(dir + "l_demo20"));
         q.library.Samples.Source[1] = kSourceMain;

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include <algorithm>
@@ -60,7 +59,6 @@ inline void picture(const std::string& path, int w, int h, std::initializer_list
 
 inline ScreenProgram::ScreenProgram(int w, int h, int originX, int originY) {
     p = std::make_unique<Program>(platform, engine, gfx, dialogs);
-    InstallHooks(*p);
     platform.picture = Image(w + 2 * originX, h + 2 * originY, 0xFF777777u);
     Startup& st = p->start;
     st.LayoutWidth = w;

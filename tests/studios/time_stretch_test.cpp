@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "dispatch/commands.h"
+#include "dispatch/follow_ups.h"
 #include "engine/ui/dialogs.h"
+#include "playback/timer.h"
 #include "dispatch/wave_import.h"
 #include "program/objects.h"
 #include "studios/effects.h"
@@ -106,7 +108,7 @@ TEST(StretchPanel, ADropPlaysTheLoopStretchedAndLeavingThePanelStopsIt) {
     Stretch s;
     s.Sample(10300, 2 * 4 * kBeat120, "Funk", "Guitar");
     s->screen.SceneMask = kSceneHaupt | kSceneSound;  // the panel closed: a drop on TIME opens it
-    DropOnTimeStretch(*s, 10300, true);
+    DropOnTimeStretchCommand(*s, 10300, true);
     EXPECT_TRUE(s->screen.SceneMask & kSceneStretch);
     EXPECT_EQ(s->studios.StretchSampleName, "Funk Guitar");
     EXPECT_EQ(s->studios.SourceBPM, 120);
@@ -162,7 +164,7 @@ TEST(StretchPanel, TheEffectsStudioTakesTheVoiceOutOfStretchMode) {
     Stretch s;
     s.Sample(10300, 4 * kBeat120);
     s.Sample(10301, 302400);
-    DropOnTimeStretch(*s, 10300, false);
+    DropOnTimeStretchCommand(*s, 10300, false);
     s->studios.EffectSample = 10301;
     s.Take();
     EffektPlay(*s, EffectStart::Alt);
@@ -340,14 +342,15 @@ TEST(BatchConversion, TheMarkedLoopsConvertOnePerStepAndAPressCanStopIt) {
         for (int i = 0; i < 4; ++i) b.PageButtons[size_t(i)] = {10300 + i, 0, 0, i < 3};
         StartBatchConversion(*s);
         EXPECT_TRUE(s->screen.SceneMask & kSceneStretch) << "the panel shows the progress";
-        PollStretchConversion(*s);
+        s.platform.clock.now += kTimerStepMs;
+        TimerUpdate(*s);  // the main loop's timer step converts the first loop
         EXPECT_EQ(s.Count("SetKonvertMode(1)"), 1) << "one loop per step";
         if (stop) {
             s->dialogs.ScriptedAnswers.push_back(IdYes);
-            StretchQuestion(*s);
+            StretchQuestionCommand(*s);
             EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(M_RESULT_DISCARD));
         }
-        for (int i = 0; i < 5; ++i) PollStretchConversion(*s);
+        for (int i = 0; i < 5; ++i) StretchConversionStep(*s);
         EXPECT_EQ(s.Count("SetKonvertMode(1)"), stop ? 1 : 2);
         EXPECT_FALSE(s->studios.BatchRunning);
         EXPECT_FALSE(s->screen.SceneMask & kSceneStretch) << "the panel closes at the end";
@@ -365,7 +368,7 @@ TEST(BatchConversion, TheMarkedLoopsConvertOnePerStepAndAPressCanStopIt) {
     s->library.Browser.ButtonCount = 1;
     s->library.Browser.PageButtons[0] = {10300, 0, 0, 1};
     StartBatchConversion(*s);
-    for (int i = 0; i < 3; ++i) PollStretchConversion(*s);
+    for (int i = 0; i < 3; ++i) StretchConversionStep(*s);
     EXPECT_EQ(s.Count("SetKonvertMode(1)"), 0);
     EXPECT_EQ(s->dialogs.Shown.back().text, s->Text(M_CONVERT_NONE));
 }

@@ -1,4 +1,3 @@
-#include "dispatch/hooks.h"
 #include "support/fakes.h"
 
 #include <algorithm>
@@ -66,7 +65,6 @@ void WriteFile(const std::string& path, const std::string& content) {
 
 TestProgram::TestProgram() : dir(MakeTempDir()) {
     p = std::make_unique<Program>(platform, engine, gfx, dialogs);
-    InstallHooks(*p);
     engine.tempDir = dir + "tmp/";
     std::filesystem::create_directories(engine.tempDir);
 }

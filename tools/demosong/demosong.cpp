@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "arrangement/tracks.h"
-#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
@@ -50,7 +49,6 @@ int main(int argc, char** argv) {
     SoftGraphics gfx;
     ScriptedDialogs dialogs;
     Program p(platform, engine, gfx, dialogs);
-    InstallHooks(p);
     SetUpFoldersForTools(p, argv[1]);
     LoadLibraryForTools(p);
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/hooks.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
@@ -25,7 +24,6 @@ struct FuzzProgram {
     Program p{platform, engine, gfx, dialogs};
     std::string dir;
     FuzzProgram() {
-        InstallHooks(p);
         char tmpl[] = "/tmp/nubo-fuzz-XXXXXX";
         dir = WithSlash(mkdtemp(tmpl) ? tmpl : "/tmp");
         const NumberRange ranges[] = {{"", 1, 1999}, {"", 10200, 12999}, {"", 7200, 10199}, {"", 2000, 7199},
