@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
         auto t0 = Steady::now();
         ReadWholeFile(inf, bytes);
         auto t1 = Steady::now();
-        LoadZEBs(*p, "aktiv");
+        LoadZEBs(*p);
         auto t2 = Steady::now();
         RebuildImportOrder(*p);
         sorting(*p, false);

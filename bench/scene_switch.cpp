@@ -30,19 +30,19 @@ int main() {
         const char* name;
         std::function<void()> there, back;
     };
-    auto toggle = [&](int button, const char* command, int close) {
+    auto toggle = [&](int button, Scene command, int close) {
         return std::pair<std::function<void()>, std::function<void()>>{
-            [&p, button, command] { p.screen.SetState(button, 1); SzeneAktivieren(p, command, 0); },
-            [&p, command, close] { p.screen.SetState(close, 0); SzeneAktivieren(p, command, 2); }};
+            [&p, button, command] { p.screen.SetState(button, 1); SzeneAktivieren(p, command, SceneChange::Follow); },
+            [&p, command, close] { p.screen.SetState(close, 0); SzeneAktivieren(p, command, SceneChange::Close); }};
     };
-    auto mixer = toggle(17, "Mixerbild", 17), stretch = toggle(15, "TimeStretchbild", 15);
+    auto mixer = toggle(17, Scene::Mixerbild, 17), stretch = toggle(15, Scene::TimeStretchbild, 15);
     std::vector<Case> cases = {
         {"panel: browser -> mixer", mixer.first, mixer.second},
         {"panel: browser -> time stretch", stretch.first, stretch.second},
-        {"base: main -> effects studio", [&] { p.screen.SetState(13, 1); SzeneAktivieren(p, "Effektbild", 0); },
-         [&] { SzeneAktivieren(p, "Hauptbild", 0); }},
-        {"base: main -> hyper generator", [&] { p.screen.SetState(11, 1); SzeneAktivieren(p, "Matrixbild", 0); },
-         [&] { SzeneAktivieren(p, "Hauptbild", 0); }},
+        {"base: main -> effects studio", [&] { p.screen.SetState(13, 1); SzeneAktivieren(p, Scene::Effektbild, SceneChange::Follow); },
+         [&] { SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Follow); }},
+        {"base: main -> hyper generator", [&] { p.screen.SetState(11, 1); SzeneAktivieren(p, Scene::Matrixbild, SceneChange::Follow); },
+         [&] { SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Follow); }},
     };
     const double frame = 1000.0 / 60.0;
     std::printf("%-34s %10s %10s %10s %12s\n", "scene switch (1280 x 960)", "first ms", "median ms", "worst ms",

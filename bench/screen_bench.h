@@ -47,7 +47,7 @@ struct ScreenBench {
         Laden(p);
         if (beforeScene) beforeScene(p);
         p.start.ActivationComplete = true;
-        SzeneAktivieren(p, "Hauptbild", 0);
+        SzeneAktivieren(p, Scene::Hauptbild, SceneChange::Follow);
         return true;
     }
 };

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.studios.LastDropTime = 0;
     p.dialogs.ScriptedAnswers.assign(1, data[0] & 8 ? nubo::IdNo : nubo::IdYes);
     nubo::ImportDroppedFile(p, path);
-    nubo::Effektstop(p, "immer");
+    nubo::Effektstop(p, nubo::EffectStop::Immer);
 
     // The next input starts from an empty library of user samples and no results on disk.
     f.ForgetUnpackedWaves();

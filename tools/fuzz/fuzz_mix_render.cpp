@@ -59,14 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.RedBar = 0;
     t.LoopOn = false;
     f.p.start.EngineReady = 1;
-    nubo::PlayInit(f.p, "Normal");
+    nubo::PlayInit(f.p, nubo::PlayStart::Normal);
     static std::vector<float> block(2 * 4096);
     // About two bars at the output rate.
     for (int i = 0; i < 40 && t.Playing; ++i) {
-        nubo::PlayUpdate(f.p, 0);
+        nubo::PlayUpdate(f.p, nubo::PlayPhase::Regular);
         f.engine.Render(block.data(), 4096);
     }
-    nubo::AllStop(f.p, "Normal");
+    nubo::AllStop(f.p, nubo::StopKind::Normal);
     f.ForgetUnpackedWaves();
     return 0;
 }
