@@ -317,14 +317,7 @@ bool AtomicFile::Commit() {
         return ok;
     }
     bool ok = !failing("fsync") && ::fsync(fd_) == 0;
-    ok = (::close(fd_) == 0) && ok;
-    fd_ = -1;
-    if (ok) ok = !failing("rename") && ::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) {
-        Discard();
-        return false;
-    }
-    temp_.clear();
+    if (!closeAndRename(ok)) return false;
     fs::path dir = fs::path(target_).parent_path();
     int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
@@ -336,7 +329,13 @@ bool AtomicFile::Commit() {
 
 bool AtomicFile::CommitUnflushed() {
     if (fd_ < 0) return false;
-    bool ok = ::close(fd_) == 0;
+    return closeAndRename(true);
+}
+
+// Closes the temporary and renames it over the target; on any failure (or when `ok` is already
+// false) the temporary goes and the target stays as it was.
+bool AtomicFile::closeAndRename(bool ok) {
+    ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
     if (ok) ok = !failing("rename") && ::rename(temp_.c_str(), target_.c_str()) == 0;
     if (!ok) {

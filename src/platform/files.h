@@ -81,6 +81,7 @@ public:
 
 private:
     bool openStream(const std::string& target);
+    bool closeAndRename(bool ok);
 
     int fd_ = -1;
     bool streaming_ = false;

@@ -10,30 +10,35 @@ tree=$(cd "$(dirname "$nubo")/.." && pwd)
 samples=$tree/zeb
 command -v python3 >/dev/null || { echo "skipped: no python3 to measure the sound"; exit 0; }
 work=$(mktemp -d)
-before=$(ls "$samples/HYPERSAV" 2>/dev/null)
+before=$(ls -A "$samples/HYPERSAV" 2>/dev/null)
 cleanup() {
   # The take lands in the tree's sample folder: remove what this run made there.
-  for f in $(ls "$samples/HYPERSAV" 2>/dev/null); do
+  for f in $(ls -A "$samples/HYPERSAV" 2>/dev/null); do
     echo "$before" | grep -qx "$f" || rm -f "$samples/HYPERSAV/$f"
   done
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# The wait for the take watches HYPERSAV's temp files: one left by an earlier run would end it at once.
+stale=$(ls -A "$samples/HYPERSAV" 2>/dev/null | grep '^\..*\.tmp')
+[ -z "$stale" ] || fail "a temp file from an earlier run lies in $samples/HYPERSAV: $stale"
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/out.raw
 export HOME=$work XDG_RUNTIME_DIR=$work/run NUBO_CONFIG_DIR=$work/config
 mkdir -m 700 "$work/run"
-# New mix; HYPER; light step 9 of row 12 (step 1 is lit); record 3 s; record off (the main screen
-# shows the take first in the browser); drag it onto track 4, bar 3; stop (the output starts its
-# file anew when play takes it back); to bar 1; play 7 s; stop; quit.
+# New mix; HYPER; light step 9 of row 12 (step 1 is lit); record until the take holds 3 s; record
+# off (the main screen shows the take first in the browser); drag it onto track 4, bar 3; stop (the
+# output starts its file anew when play takes it back); to bar 1; play until 7 s came out; stop; quit.
 newmix=196:26 hyper=1253:243 cell=566:459 record=988:372 stop=350:26
 drag=590:745:230:197
-NUBO_TEST_EVENTS="wait:1000,click:$newmix,wait:800,click:$hyper,wait:1500,click:$cell,wait:800,click:$record,wait:3000,click:$record,wait:2000,drag:$drag,wait:1000,click:$stop,wait:1000,key:36,wait:500,key:32,wait:7000,key:32,wait:1500,key:27" \
-  NUBO_TEST_ANSWERS=yes timeout 90 "$nubo" d --windowed --size 1280x960 2>/dev/null
+take3s=$((3 * 176400 + 44)) out7s=$((7 * 352800))
+NUBO_TEST_EVENTS="wait:1000,click:$newmix,wait:800,click:$hyper,wait:1500,click:$cell,wait:800,click:$record,until:$samples/HYPERSAV/.*.tmp*:$take3s,click:$record,wait:2000,drag:$drag,wait:1000,click:$stop,wait:1000,key:36,wait:500,key:32,until:$work/out.raw:$out7s,key:32,wait:1500,key:27" \
+  NUBO_TEST_ANSWERS=yes timeout 500 "$nubo" d --windowed --size 1280x960 2>"$work/stderr"
 rc=$?
-[ $rc -eq 0 ] || fail "the run ended with status $rc"
-made=$(for f in $(ls "$samples/HYPERSAV" 2>/dev/null); do echo "$before" | grep -qx "$f" || echo "$f"; done)
+[ $rc -eq 0 ] || fail "the run ended with status $rc: $(cat "$work/stderr")"
+grep "test script waited" "$work/stderr" && fail "the take or the sound did not come"
+made=$(for f in $(ls -A "$samples/HYPERSAV" 2>/dev/null); do echo "$before" | grep -qx "$f" || echo "$f"; done)
 [ "$(echo "$made" | grep -c .)" -eq 1 ] || fail "expected one new take in HYPERSAV, found: $made"
 sound=$samples/$(head -1 "$tree/nubo/hypsound" | tr -d '\r' | tr '\\' '/')
 [ -f "$sound" ] || fail "no first hyper sound at $sound"
