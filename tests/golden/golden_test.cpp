@@ -29,7 +29,8 @@
 #include "arrangement/tracks.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "support/fakes.h"
 

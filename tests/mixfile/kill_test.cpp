@@ -13,7 +13,7 @@
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "library/library_file.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 #include "studios/effects.h"
 #include "studios/results.h"
 #include "mixfile/mix_format.h"

@@ -4,9 +4,9 @@
 #include "dispatch/commands.h"
 #include "dispatch/input.h"
 #include "platform/vkeys.h"
-#include "playback/pointer_aids.h"
+#include "dispatch/pointer_aids.h"
 #include "dispatch/follow_ups.h"
-#include "playback/timer.h"
+#include "dispatch/timer.h"
 #include "support/fakes.h"
 
 namespace nubo {

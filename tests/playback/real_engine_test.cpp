@@ -10,6 +10,7 @@
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
 #include "platform/vkeys.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "startup/main_loop.h"
 #include "support/fakes.h"

@@ -2,7 +2,7 @@
 
 #include "arrangement/tracks.h"
 #include "dispatch/commands.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 #include "support/fakes.h"
 
 namespace nubo {

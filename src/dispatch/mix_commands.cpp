@@ -1,4 +1,4 @@
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/session_end.h"
 #include "platform/test_points.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "program/program.h"
 #include "screen/cursors.h"
@@ -171,10 +172,6 @@ void StartMix(Program& p) {
     RemoveStaleTemporaryFiles(p);
     LoadMixFile(p, MixLoad::Start);
     OfferRecovery(p);
-}
-
-std::string RecoveryFile(const Program& p) {
-    return p.start.WindowsDir.empty() ? "" : p.start.WindowsDir + "recovery.mix";
 }
 
 void OfferRecovery(Program& p) {
