@@ -169,7 +169,7 @@ namespace {
 TEST(Balloon, ShowsAfterTheRestAndWaitsLongerAfterARelease) {
     Fixture f;
     f->library.QuickHelp = true;
-    ScreenObject& help = f->screen.Objects[400];
+    ScreenObject& help = f->screen.Objects[H_INFO];
     help.Kind = 3;
     help.Scenes = 1;
     help.Coords[0] = 100;
