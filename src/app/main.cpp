@@ -23,23 +23,12 @@
 #include "startup/recording_settings.h"
 #include "startup/render.h"
 #include "startup/start_sequence.h"
+#include "startup/tool_program.h"
 
 using namespace nubo;
 
 // --render: no window and no sound card, the mix goes straight into a wave file.
 static int render(const CommandLine& cmd) { return RenderFromCommandLine(ExecutableDir(), cmd.RenderIn, cmd.RenderOut); }
-
-// --setup=KIND and --uninstall: the program's folders without a window.
-struct ToolProgram {
-    HeadlessPlatform platform;
-    Engine engine{""};
-    SoftGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p{platform, engine, gfx, dialogs};
-    ToolProgram() {
-        SetUpFoldersForTools(p, ExecutableDir());
-    }
-};
 
 static std::string crToNewline(std::string s) {
     for (char& c : s)
@@ -48,7 +37,7 @@ static std::string crToNewline(std::string s) {
 }
 
 static int uninstall(const CommandLine& cmd) {
-    ToolProgram t;
+    ToolProgram t(ExecutableDir(), ToolProgram::Library::Skip);
     Program& p = t.p;
     if (!cmd.Yes) {  // no display: ask on the terminal
         if (!::isatty(0)) {
@@ -91,7 +80,7 @@ int main(int argc, char** argv) {
     if (!cmd.Setup.empty() && cmd.Setup != "form") {
         bool installed = false;
         {
-            ToolProgram t;
+            ToolProgram t(ExecutableDir(), ToolProgram::Library::Skip);
             installed = InstallFromCommandLine(t.p, cmd.Setup, cmd.SampleDir, ExecutableDir() + "nubo");
         }
         if (!installed || cmd.NoStart) {

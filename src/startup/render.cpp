@@ -21,6 +21,7 @@
 #include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "program/program.h"
+#include "startup/tool_program.h"
 #include "program/texts.h"
 #include "startup/install_mode.h"
 #include "startup/layout.h"
@@ -178,13 +179,9 @@ protected:
 }  // namespace
 
 int RenderFromCommandLine(const std::string& programDir, const std::string& mixPath, const std::string& wavePath) {
-    HeadlessPlatform platform;
-    Engine engine(PrivateRuntimeDir());
-    SoftGraphics gfx;
     TerminalDialogs dialogs;
-    Program p(platform, engine, gfx, dialogs);
-    SetUpFoldersForTools(p, programDir);
-    LoadLibraryForTools(p);
+    ToolProgram tool(programDir, ToolProgram::Library::Load, PrivateRuntimeDir(), &dialogs);
+    Program& p = tool.p;
     RemoveRenderLeftovers(p, wavePath);
     // Like any tool writing into a FIFO, the render waits for the program that reads it.
     AtomicFile::SetReaderWait(-1);

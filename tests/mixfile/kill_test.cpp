@@ -355,8 +355,8 @@ TEST(FullDisk, AStudioResultLeavesNothing) {
     p.studios.EffectSampleName = "a loop";
     std::vector<int16_t> sourcesBefore = p.library.Samples.Source;
     EXPECT_EQ(TimeEffektSave(p, ResultKind::Effekt), -1);
-    ASSERT_EQ(h.dialogs.Shown.size(), 1u);
-    EXPECT_NE(h.dialogs.Shown[0].text.find(disk + "EFFECSAV/effect001.wav"), std::string::npos);
+    ASSERT_EQ(h.scriptedDialogs.Shown.size(), 1u);
+    EXPECT_NE(h.scriptedDialogs.Shown[0].text.find(disk + "EFFECSAV/effect001.wav"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(disk + "EFFECSAV"));
     EXPECT_TRUE(p.library.Samples.Source == sourcesBefore);
     Unmount(disk);

@@ -45,11 +45,11 @@ TEST(Render, EqualsTheExportCommand) {
     b.p.mix.LastDialogPath = demo;
     LoadMixFile(b.p, MixLoad::Laden);
     b.p.start.EngineReady = 1;
-    b.dialogs.ScriptedFiles.push_back({dir + "export", "", "", false});
+    b.scriptedDialogs.ScriptedFiles.push_back({dir + "export", "", "", false});
     ExportWaveCommand(b.p);
     ASSERT_TRUE(b.p.transport.Playing);
     while (b.p.transport.Playing) PlayUpdate(b.p, PlayPhase::Regular);
-    ASSERT_EQ(b.dialogs.Shown.size(), 1u);  // the export's end message
+    ASSERT_EQ(b.scriptedDialogs.Shown.size(), 1u);  // the export's end message
     EXPECT_TRUE(b.p.transport.ExportSucceeded);
 
     std::vector<uint8_t> ra, rb;
@@ -85,7 +85,7 @@ TEST(Render, ExportAfterPlayAndStopEqualsTheRender) {
         OKlick(b.p, round == 0 ? 35 : 348, 1, 0, 0, 0);  // the stop button; a studio's way back to the song
         EXPECT_FALSE(b.p.transport.Playing);
     }
-    b.dialogs.ScriptedFiles.push_back({dir + "export", "", "", false});
+    b.scriptedDialogs.ScriptedFiles.push_back({dir + "export", "", "", false});
     ExportWaveCommand(b.p);
     while (b.p.transport.Playing) PlayUpdate(b.p, PlayPhase::Regular);
     EXPECT_TRUE(b.p.transport.ExportSucceeded);
@@ -202,7 +202,7 @@ TEST(Render, AWaveAtOneHertzIsNamedAndLeftOut) {
     std::string error;
     ASSERT_TRUE(RenderMix(h.p, dir + "slow.mix", dir + "out.wav", error)) << error;
     bool named = false;
-    for (const ShownBox& b : h.dialogs.Shown)
+    for (const ShownBox& b : h.scriptedDialogs.Shown)
         named = named || (b.text.find("unusable:") != std::string::npos && b.text.find("slow.wav") != std::string::npos);
     EXPECT_TRUE(named);
     EXPECT_LT(std::filesystem::file_size(dir + "out.wav"), uintmax_t(4 * 302400));

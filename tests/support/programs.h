@@ -4,11 +4,9 @@
 #include <string>
 
 #include "engine/audio/engine.h"
-#include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
-#include "platform/headless_platform.h"
 #include "program/program.h"
-#include "startup/render.h"
+#include "startup/tool_program.h"
 #include "support/fakes.h"
 
 namespace nubo::test {
@@ -24,21 +22,11 @@ struct RealEngineProgram {
 };
 
 #ifdef NUBO_TREE_DIR
-// What `--render` builds: the headless platform, software graphics, the test tree's folders and
-// its library.
-struct ToolsProgram {
-    HeadlessPlatform platform;
-    Engine engine{""};
-    SoftGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p{platform, engine, gfx, dialogs};
-    ToolsProgram() {
-        SetUpFoldersForTools(p, std::string(NUBO_TREE_DIR) + "/nubo/nubo/");
-        LoadLibraryForTools(p);
-    }
+// What `--render` builds, over the test tree's folders and library.
+struct ToolsProgram : ToolProgram {
+    ToolsProgram() : ToolProgram(std::string(NUBO_TREE_DIR) + "/nubo/nubo/", Library::Load) {}
 };
 #endif
-
 // A loop of the library one bar long, 0 when there is none.
 inline int OneBarSample(const Program& p) {
     for (int n = 1; n < kSampleSlots; ++n)

@@ -17,6 +17,7 @@
 #include "platform/headless_platform.h"
 #include "program/program.h"
 #include "startup/render.h"
+#include "startup/tool_program.h"
 
 using namespace nubo;
 
@@ -44,13 +45,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: nubo_demosong PROGRAM_DIR OUT.mix\n");
         return 2;
     }
-    HeadlessPlatform platform;
-    Engine engine("");
-    SoftGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p(platform, engine, gfx, dialogs);
-    SetUpFoldersForTools(p, argv[1]);
-    LoadLibraryForTools(p);
+    ToolProgram tool(argv[1], ToolProgram::Library::Load);
+    Program& p = tool.p;
 
     // Loops by group: melodic groups prefer the 4- and 8-bar lines that follow the progression.
     std::map<int, std::vector<int>> byGroup;
