@@ -7,7 +7,9 @@ A logic call is the entry of a function defined under src/<folder>/ (headers inc
 the engine and the platform; calls into the test fakes' engine are shown as [engine] markers and are
 not counted. Over the first <window> (120) logic calls it prints the folder sequence with runs
 compressed, the distinct folders entered and the returns: entries into a folder that was entered
-before and left since. The same figures for the whole journey follow.
+before and left since. Other views follow: without the kernel's calls (program/), up to the first
+engine call, only the calls that cross from one folder into another, only each function's first
+call, and the whole journey.
 """
 import re
 import sys
@@ -32,10 +34,18 @@ def room(func, path):
 
 
 events = []  # (room, depth, function)
+crossing = []  # the calls whose folder differs from their caller's
+stack = []  # the room of each open frame, by depth
 for func, path, depth in zip(funcs, files, depths):
     r = room(func, path)
+    del stack[max(depth, 0):]
+    caller = next((x for x in reversed(stack) if x), None)
+    stack.extend([None] * (max(depth, 0) - len(stack)))
+    stack.append(r)
     if r:
         events.append((r, depth, func))
+        if r != caller:
+            crossing.append((r, depth, func))
 
 
 def figures(evs):
@@ -64,25 +74,46 @@ def figures(evs):
 
 
 logic = [e for e in events if e[0] != "[engine]"]
-cut = len(events)
-if len(logic) > window:
+
+
+def upto(evs, n):
+    """The events up to the n-th logic call."""
     count = 0
-    for i, e in enumerate(events):
+    for i, e in enumerate(evs):
         if e[0] != "[engine]":
             count += 1
-            if count == window:
-                cut = i + 1
-                break
-first = events[:cut]
-seq, rooms, returns = figures(first)
-engine_at = next((sum(1 for e in events[:i] if e[0] != "[engine]") for i, e in enumerate(events)
-                  if e[0] == "[engine]"), None)
-print(f"== {name}: {min(window, len(logic))} of {len(logic)} logic calls")
-print(f"folders entered: {len(rooms)} ({', '.join(rooms)}); returns to a folder already left: {returns}")
-print(f"first engine call after logic call {engine_at}" if engine_at is not None else "no engine call")
-print(f"sequence: {seq}")
-wseq, wrooms, wreturns = figures(events)
-print(f"whole journey: folders {len(wrooms)}, returns {wreturns}")
+            if count == n:
+                return evs[:i + 1]
+    return evs
+
+
+def report(title, evs):
+    seq, rooms, returns = figures(evs)
+    calls = sum(1 for e in evs if e[0] != "[engine]")
+    print(f"-- {title}: {calls} logic calls; folders entered {len(rooms)} ({', '.join(rooms)}); "
+          f"returns to a folder already left {returns}")
+    print(f"   {seq}")
+
+
+engine_at = next((i for i, e in enumerate(events) if e[0] == "[engine]"), None)
+kernel_free = [e for e in events if e[0] != "program"]
+print(f"== {name}: {len(logic)} logic calls in all")
+report(f"first {window} calls", upto(events, window))
+report(f"first {window} calls, kernel (program/) calls left out", upto(kernel_free, window))
+if engine_at is not None:
+    report("up to the first engine call", events[:engine_at + 1])
+    k = next(i for i, e in enumerate(kernel_free) if e[0] == "[engine]")
+    report("up to the first engine call, kernel left out", kernel_free[:k + 1])
+else:
+    print("-- no engine call")
+report(f"first {window} calls that cross into another folder than their caller's", upto(crossing, window))
+seen_funcs, first_time = set(), []
+for e in events:
+    if e[0] == "[engine]" or e[2] not in seen_funcs:
+        seen_funcs.add(e[2])
+        first_time.append(e)
+report(f"first {window} first-time calls (a function called before is not a step again)", upto(first_time, window))
+report("whole journey", events)
 with open(calls_path.rsplit(".", 1)[0] + ".rooms", "w") as f:
     n = 0
     for r, d, func in events:
