@@ -35,6 +35,7 @@ static int render(const CommandLine& cmd) {
     r.target = cmd.NormalizeTarget;
     r.wave24 = cmd.Bits == 24;
     r.quality = cmd.Quality;
+    r.tempo = cmd.Tempo;
     return RenderFromCommandLine(ExecutableDir(), cmd.RenderIn, cmd.RenderOut, r);
 }
 

@@ -115,6 +115,7 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     }
     p.arrangement.Tracks[kSpecialTrack].Count = 0;
     p.arrangement.Tracks[kSpecialTrack].Events[0] = PlacedSample{};
+    if (options.tempo >= 120 && options.tempo <= 160) p.mix.Settings.Tempo = options.tempo;
     int end = SongEndTicks(p, false);
     if (end <= 0) {
         // An empty library drops every placed loop: name the library, not the mix.
@@ -140,6 +141,9 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     if (shaped.title.empty()) shaped.title = !p.mix.Settings.SongName.empty() ? p.mix.Settings.SongName : stemOfPath(mixPath);
     if (shaped.artist.empty()) shaped.artist = p.mix.Settings.Composer;
     p.engine.AExportOptions(shaped);
+    // The export's length at the song's tempo is set when it opens (a stream's header says it),
+    // before playback would set the tempo.
+    p.engine.ASetPitch(PitchFromTempo(p.mix.Settings.Tempo));
     if (!p.engine.AExport(wavePath, int64_t(bars) * kBytesPerBarInt)) {
         const int why = errno;
         t.ExportRunning = false;
@@ -261,6 +265,7 @@ int RenderFromCommandLine(const std::string& programDir, const std::string& mixP
     ExportOptions options;
     options.wave24 = request.wave24;
     options.quality = request.quality;
+    options.tempo = request.tempo;
     std::vector<std::string> stems;
     bool written = false;
     if (request.stems)

@@ -53,6 +53,7 @@ struct RenderRequest {
     double ceiling = -1.0;   // dBTP
     bool wave24 = false;
     double quality = 0.7;
+    int tempo = 0;  // 120-160: instead of the mix's
 };
 
 // nubo --render MIX WAVE, with the program folder programDir: every message goes to stderr,

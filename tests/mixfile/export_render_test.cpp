@@ -17,6 +17,8 @@
 #include "dispatch/export_stems.h"
 #include "startup/render.h"
 #include "support/fakes.h"
+#include "support/kill_harness.h"
+#include "support/special_files.h"
 
 namespace nubo {
 namespace {
@@ -99,6 +101,34 @@ TEST(RenderFormats, NormalizeLandsOnTheTargetUnderTheCeiling) {
         EXPECT_LE(read.truePeak, -1.0 + 0.2);
         EXPECT_NEAR(read.integrated, target, 0.5) << target;
     }
+    test::RemoveTree(dir);
+}
+
+// Another tempo: the file lasts 140/tempo of the song, and a stream announces and holds exactly
+// what the file holds (its header is written before the song plays).
+TEST(RenderFormats, AnotherTempoStreamsAsLongAsTheFile) {
+    const std::string dir = test::MakeTempDir();
+    std::string error;
+    Headless h;
+    ASSERT_TRUE(RenderMix(h.p, kDemo, dir + "140.wav", error, nullptr, [] {
+        ExportOptions o;
+        o.tempo = 140;
+        return o;
+    }())) << error;
+    ExportOptions fast;
+    fast.tempo = 155;
+    Headless a;
+    ASSERT_TRUE(RenderMix(a.p, kDemo, dir + "155.wav", error, nullptr, fast)) << error;
+    const std::string file = test::Contents(dir + "155.wav");
+    const double frames140 = double(std::filesystem::file_size(dir + "140.wav") - 44) / 4;
+    EXPECT_NEAR(double(file.size() - 44) / 4, frames140 * 140.0 / 155.0, 1.0);
+    ASSERT_TRUE(test::MakeFifo(dir + "pipe"));
+    Headless b;
+    test::FifoReader reader(dir + "pipe");
+    ASSERT_TRUE(RenderMix(b.p, kDemo, dir + "pipe", error, nullptr, fast)) << error;
+    const std::string streamed = reader.Wait();
+    EXPECT_EQ(streamed.size(), file.size());
+    EXPECT_TRUE(streamed == file);
     test::RemoveTree(dir);
 }
 

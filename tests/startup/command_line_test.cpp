@@ -51,6 +51,7 @@ TEST(CommandLine, RenderOptions) {
     EXPECT_TRUE(d.Error.empty()) << d.Error;
     EXPECT_DOUBLE_EQ(d.NormalizeTarget, -14.0) << "the target is optional";
     EXPECT_EQ(d.Bits, 24);
+    EXPECT_EQ(ParseCommandLine({"--render", "a.mix", "b.wav", "--tempo", "155"}).Tempo, 155);
     CommandLine s = ParseCommandLine({"--render", "a.mix", "out", "--stems", "--format", ".FLAC"});
     EXPECT_TRUE(s.Error.empty()) << s.Error;
     EXPECT_TRUE(s.Stems);
@@ -60,6 +61,8 @@ TEST(CommandLine, RenderOptions) {
         {"--render", "a.mix", "b.wav", "--normalize", "5"}, {"--render", "a.mix", "o", "--stems", "--format", "aiff"},
         {"--render", "a.mix", "b.wav", "--format", "mp3"},  {"--render", "a.mix", "-", "--stems"},
         {"--stems"},                                        {"--normalize"},
+        {"--render", "a.mix", "b.wav", "--tempo", "170"},   {"--render", "a.mix", "b.wav", "--tempo", "140.5"},
+        {"--tempo", "150"},
     };
     for (const auto& args : wrong) EXPECT_FALSE(ParseCommandLine(args).Error.empty()) << args.back();
 }

@@ -23,6 +23,7 @@ struct ExportOptions {
     bool measureOnly = false;  // no file: only the loudness is measured
     bool limiter = true;     // false: the master limiter is bypassed (stems)
     int soloTrack = -1;      // >= 0: only this track sounds (a stem)
+    int tempo = 0;           // a render: 120-160 plays the song at this tempo, not the mix's
 };
 
 // EBU R128 figures of what an export wrote; valid only once an export completed.
