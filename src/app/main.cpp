@@ -28,7 +28,17 @@
 using namespace nubo;
 
 // --render: no window and no sound card, the mix goes straight into a wave file.
-static int render(const CommandLine& cmd) { return RenderFromCommandLine(ExecutableDir(), cmd.RenderIn, cmd.RenderOut); }
+static int render(const CommandLine& cmd) {
+    RenderRequest r;
+    r.stems = cmd.Stems;
+    r.stemFormat = cmd.StemFormat;
+    r.normalize = cmd.Normalize;
+    r.target = cmd.NormalizeTarget;
+    r.wave24 = cmd.Bits == 24;
+    r.quality = cmd.Quality;
+    r.tempo = cmd.Tempo;
+    return RenderFromCommandLine(ExecutableDir(), cmd.RenderIn, cmd.RenderOut, r);
+}
 
 static std::string crToNewline(std::string s) {
     for (char& c : s)

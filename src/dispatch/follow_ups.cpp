@@ -6,6 +6,7 @@
 #include "arrangement/tracks.h"
 #include "arrangement/view.h"
 #include "controls/sample_editor.h"
+#include "dispatch/export_stems.h"
 #include "dispatch/scene_activation.h"
 #include "library/browser.h"
 #include "library/library_file.h"
@@ -110,12 +111,15 @@ void ShowDiskMenu(Program& p, int x, int y) {
         std::string text = DiskText(p.screen, key);
         items.push_back(text.empty() ? key : text);
     }
+    const std::string stems = DiskText(p.screen, "DISK_EXPORT_STEMS");
+    items.push_back(stems.empty() ? "Export stems" : stems);
     DefaultCursor(p);
     switch (p.dialogs.PopupMenu(items, x, y)) {
         case 0: LoadMixCommand(p); break;
         case 1: SaveMixCommand(p); break;
         case 2: WaveImportCommand(p); break;
         case 3: ExportWaveCommand(p); break;
+        case 4: ExportStemsCommand(p); break;
         default: break;
     }
 }

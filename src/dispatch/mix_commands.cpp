@@ -370,6 +370,10 @@ void ExportWaveCommand(Program& p) {
     t.ExportFinished = false;
     t.ExportPath = path;
     WaitCursor(p);
+    ExportOptions options;
+    options.title = !m.Settings.SongName.empty() ? m.Settings.SongName : stemOf(fileNameOf(path));
+    options.artist = m.Settings.Composer;
+    p.engine.AExportOptions(options);
     if (!p.engine.AExport(path, int64_t(m.ExportBars) * kBytesPerBarInt)) {
         t.ExportRunning = false;
         DefaultCursor(p);

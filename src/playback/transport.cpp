@@ -1,6 +1,7 @@
 #include "playback/transport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "controls/sample_editor.h"
@@ -298,8 +299,19 @@ void StopTransport(Program& p, StopKind kind) {
         t.ExportSucceeded = p.engine.AExport("", 0);
         t.ExportRunning = false;
         ShowPassive(p, B_STOP);
-        if (t.ExportFinished && t.ExportSucceeded)
-            p.dialogs.MsgBox(p.Text(M_EXPORT_DONE), p.Text(M_EXPORT_DONE_T), MsgButtons::Ok, MsgIcon::Information);
+        if (t.ExportFinished && t.ExportSucceeded) {
+            // The loudness stays in the status line after the message, as the export left it.
+            const Loudness loud = p.engine.AExportLoudness();
+            std::string text = p.Text(M_EXPORT_DONE);
+            if (loud.valid) text += "\n\n" + LoudnessText(loud);
+            if (loud.valid && std::isfinite(loud.integrated)) {
+                char line[48];
+                std::snprintf(line, sizeof line, "%.1f LUFS  TP %.1f dBTP", loud.integrated,
+                              std::isfinite(loud.truePeak) ? loud.truePeak : -99.0);
+                Textanzeige(p, "Mix", line);
+            }
+            p.dialogs.MsgBox(text, p.Text(M_EXPORT_DONE_T), MsgButtons::Ok, MsgIcon::Information);
+        }
         else if (t.ExportFinished)
             p.dialogs.MsgBox(p.Text(M_EXPORT_FAILED2) + " " + t.ExportPath + " " + p.Text(M_SAVE_FAILED), p.Text(M_SAVE_FAILED_T), MsgButtons::Ok,
                              MsgIcon::Warning);

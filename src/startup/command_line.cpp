@@ -3,11 +3,25 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/files.h"
 
 namespace nubo {
+
+namespace {
+
+// The whole word as a number, or false.
+bool numberOf(const std::string& word, double& value) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(word.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(value);
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine c;
@@ -31,6 +45,50 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             c.RenderIn = args[++i];
             c.RenderOut = args[++i];
+        } else if (a == "--stems") {
+            c.Stems = true;
+        } else if (a == "--format") {
+            std::string ext = i + 1 < args.size() ? args[++i] : "";
+            if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+            for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            if (ext != "wav" && ext != "flac" && ext != "ogg" && ext != "opus" && ext != "mp3") {
+                c.Error = "--format takes wav, flac, ogg, opus or mp3";
+                break;
+            }
+            c.StemFormat = ext;
+        } else if (a == "--normalize") {
+            c.Normalize = true;
+            double v = 0;
+            // The target is optional: a number next is it (LUFS are negative, so "-14" is no option).
+            if (i + 1 < args.size() && numberOf(args[i + 1], v)) {
+                ++i;
+                if (v < -70 || v > 0) {
+                    c.Error = "--normalize takes a loudness between -70 and 0 LUFS";
+                    break;
+                }
+                c.NormalizeTarget = v;
+            }
+        } else if (a == "--bits") {
+            double v = 0;
+            if (i + 1 >= args.size() || !numberOf(args[++i], v) || (v != 16 && v != 24)) {
+                c.Error = "--bits takes 16 or 24";
+                break;
+            }
+            c.Bits = int(v);
+        } else if (a == "--tempo") {
+            double v = 0;
+            if (i + 1 >= args.size() || !numberOf(args[++i], v) || v < 120 || v > 160 || v != std::floor(v)) {
+                c.Error = "--tempo takes a whole BPM from 120 to 160";
+                break;
+            }
+            c.Tempo = int(v);
+        } else if (a == "--quality") {
+            double v = 0;
+            if (i + 1 >= args.size() || !numberOf(args[++i], v) || v < 0 || v > 10) {
+                c.Error = "--quality takes a number from 0 (smallest) to 10 (best)";
+                break;
+            }
+            c.Quality = v / 10.0;
         } else if (a.rfind("--setup", 0) == 0) {
             c.Setup = a == "--setup" ? "form" : a.size() > 8 && a[7] == '=' ? a.substr(8) : "";
             if (c.Setup != "form" && c.Setup != "full" && c.Setup != "minimal" && c.Setup != "start")
@@ -56,6 +114,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     for (size_t i = 0; i < words.size(); ++i) c.StartCommand += (i ? " " : "") + words[i];
     if (c.Error.empty() && !c.SampleDir.empty() && (c.Setup.empty() || c.Setup == "form"))
         c.Error = "--sample-dir goes with --setup=KIND";
+    const bool renderOption =
+        c.Stems || c.Normalize || c.Bits != 16 || c.Quality != 0.7 || c.StemFormat != "wav" || c.Tempo != 0;
+    if (c.Error.empty() && renderOption && c.RenderIn.empty())
+        c.Error = "--stems, --format, --normalize, --bits, --quality and --tempo go with --render";
+    if (c.Error.empty() && c.StemFormat != "wav" && !c.Stems) c.Error = "--format goes with --stems (a file's format is its extension)";
+    if (c.Error.empty() && c.Stems && IsStreamTarget(c.RenderOut)) c.Error = "--stems needs a folder, not a stream";
     if (c.Error.empty() && !c.Setup.empty() && c.Uninstall) c.Error = "--setup and --uninstall exclude each other";
     return c;
 }
@@ -79,7 +143,9 @@ bool SkipsIntro(const std::string& command) {
 
 std::string UsageText() {
     return "Usage: nubo [--windowed] [--size WxH] [d]\n"
-           "       nubo --render IN.mix OUT.wav\n"
+           "       nubo --render IN.mix OUT.wav|.flac|.ogg|.opus|.mp3 [--normalize [LUFS]] [--bits 24]\n"
+           "                    [--quality Q] [--tempo BPM]\n"
+           "       nubo --render IN.mix OUT_DIR --stems [--format EXT] [--normalize [LUFS]]\n"
            "       nubo --setup[=full|minimal|start] [--sample-dir DIR] [--no-start]\n"
            "       nubo --uninstall [--yes]\n"
            "  --windowed        run in a window instead of full screen\n"
@@ -89,7 +155,15 @@ std::string UsageText() {
            "                    - (standard output), a FIFO or a device, which get the wave as a\n"
            "                    stream; messages go to standard error. Exit status: 0 rendered,\n"
            "                    1 nothing rendered, 2 arguments not understood, 3 rendered but\n"
-           "                    something named on standard error was left out\n"
+           "                    something named on standard error was left out. The extension\n"
+           "                    chooses the format; the file's loudness is reported on stderr\n"
+           "  --normalize [L]   measure, then render at L LUFS (default -14), true peak at most\n"
+           "                    -1 dBTP\n"
+           "  --bits 24         a 24-bit wave instead of 16-bit\n"
+           "  --tempo BPM       render at this tempo (120-160) instead of the mix's\n"
+           "  --quality Q       Ogg Vorbis, Opus and MP3: 0 (smallest) to 10 (best), default 7\n"
+           "  --stems           OUT is a folder: one file per used track, NN-<first loop>.EXT,\n"
+           "                    without the master limiter (--format wav|flac|ogg|opus|mp3)\n"
            "  --setup           the setup form: choose the sample folder and the kind of installation\n"
            "  --setup=KIND      install without the form (sample folder, cache archive of the full,\n"
            "                    minimal or start size, records, menu entry), then start\n"

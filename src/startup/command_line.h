@@ -12,6 +12,13 @@ struct CommandLine {
     int ScreenW = 0, ScreenH = 0;  // --size WxH: pretend the screen has this size
     bool Help = false;
     std::string RenderIn, RenderOut;  // --render IN.mix OUT.wav
+    bool Stems = false;               // --stems: OUT is a folder, one file per used track
+    std::string StemFormat = "wav";   // --format EXT: the stems' format
+    bool Normalize = false;           // --normalize [LUFS]: to this integrated loudness
+    double NormalizeTarget = -14.0;
+    int Bits = 16;                    // --bits 16|24: a wave's sample size
+    double Quality = 0.7;             // --quality 0-10: lossy formats (as 0-1)
+    int Tempo = 0;                    // --tempo BPM: the render's tempo instead of the mix's
     std::string Setup;                // --setup ("form") or --setup=full|minimal|start: install, then start
     std::string SampleDir;            // --sample-dir DIR: where --setup installs
     bool NoStart = false;             // --no-start: end after --setup

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "arrangement/tracks.h"
+#include "dispatch/export_stems.h"
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "engine/ui/dialogs.h"
@@ -59,6 +61,14 @@ std::string folderOfPath(const std::string& path) {
     return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
+// "songs/My Song.mix" -> "My Song"
+std::string stemOfPath(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 // Why a wave could not be opened for writing, from what stands there and errno.
 std::string whyNotWritable(const std::string& wavePath, int error) {
     if (error == EISDIR || error == ENODEV) return "it is " + SpecialFileKind(wavePath);
@@ -79,7 +89,7 @@ std::string terminalText(const std::string& text) {
 }  // namespace
 
 bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePath, std::string& error,
-               std::vector<std::string>* leftOut) {
+               std::vector<std::string>* leftOut, const ExportOptions& options) {
     const size_t shown = p.dialogs.Shown.size();
     size_t until = SIZE_MAX;  // the export's own end message is not something left out
     // Every warning the render met, in the order it came, and the sounds the engine could not play.
@@ -107,6 +117,7 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     }
     p.arrangement.Tracks[kSpecialTrack].Count = 0;
     p.arrangement.Tracks[kSpecialTrack].Events[0] = PlacedSample{};
+    if (options.tempo >= 120 && options.tempo <= 160) p.mix.Settings.Tempo = options.tempo;
     int end = SongEndTicks(p, false);
     if (end <= 0) {
         // An empty library drops every placed loop: name the library, not the mix.
@@ -128,6 +139,13 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     t.ExportRunning = true;
     t.ExportFinished = false;
     t.ExportPath = wavePath;
+    ExportOptions shaped = options;
+    if (shaped.title.empty()) shaped.title = !p.mix.Settings.SongName.empty() ? p.mix.Settings.SongName : stemOfPath(mixPath);
+    if (shaped.artist.empty()) shaped.artist = p.mix.Settings.Composer;
+    p.engine.AExportOptions(shaped);
+    // The export's length at the song's tempo is set when it opens (a stream's header says it),
+    // before playback would set the tempo.
+    p.engine.ASetPitch(PitchFromTempo(p.mix.Settings.Tempo));
     if (!p.engine.AExport(wavePath, int64_t(bars) * kBytesPerBarInt)) {
         const int why = errno;
         t.ExportRunning = false;
@@ -159,6 +177,60 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     return true;
 }
 
+bool RenderMixNormalized(Program& p, const std::string& mixPath, const std::string& wavePath, double target,
+                         double ceiling, std::string& error, std::vector<std::string>* leftOut,
+                         const ExportOptions& options) {
+    ExportOptions measure = options;
+    measure.measureOnly = true;
+    if (!RenderMix(p, mixPath, wavePath, error, leftOut, measure)) return false;
+    ExportOptions write = options;
+    write.gainDb = NormalizeGain(p.engine.AExportLoudness(), target, ceiling);
+    return RenderMix(p, mixPath, wavePath, error, nullptr, write);  // what it leaves out is said once
+}
+
+bool RenderStems(Program& p, const std::string& mixPath, const std::string& folder, const std::string& extension,
+                 std::string& error, std::vector<std::string>* leftOut, const ExportOptions& options,
+                 const double* normalizeTo, std::vector<std::string>* files) {
+    if (!ReadMix(p, mixPath, p.start.SampleDir)) {
+        error = "cannot read " + mixPath;
+        return false;
+    }
+    struct Stem {
+        int track;
+        std::string name;
+    };
+    std::vector<Stem> stems;
+    const std::vector<std::string> names = StemLoopNames(p);
+    for (int k = 0; k < kSpecialTrack; ++k)
+        if (!names[size_t(k)].empty()) stems.push_back({k, names[size_t(k)]});
+    if (stems.empty()) return RenderMix(p, mixPath, folder, error, leftOut, options);  // says why
+    const std::string dir = WithSlash(folder);
+    std::error_code ec;
+    std::filesystem::create_directories(ToNativePath(dir), ec);
+    if (ec) {
+        error = "cannot make the folder " + folder + ": " + ec.message();
+        return false;
+    }
+    ExportOptions shape = options;
+    shape.limiter = false;
+    shape.formatFromName = true;
+    if (normalizeTo) {
+        // One gain for all, so that they still add up to the mix.
+        ExportOptions measure = shape;
+        measure.measureOnly = true;
+        if (!RenderMix(p, mixPath, dir + "mix." + extension, error, nullptr, measure)) return false;
+        shape.gainDb = NormalizeGain(p.engine.AExportLoudness(), *normalizeTo, -1.0);
+    }
+    for (size_t i = 0; i < stems.size(); ++i) {
+        const std::string path = dir + StemFileName(stems[i].track, stems[i].name, extension);
+        ExportOptions one = shape;
+        one.soloTrack = stems[i].track;
+        if (!RenderMix(p, mixPath, path, error, i == 0 ? leftOut : nullptr, one)) return false;
+        if (files) files->push_back(path);
+    }
+    return true;
+}
+
 void RemoveRenderLeftovers(const Program& p, const std::string& wavePath) {
     RemoveStaleTemporaryFiles(p);
     if (wavePath != "-") RemoveStaleTemporaries(folderOfPath(ToNativePath(wavePath)));
@@ -178,7 +250,8 @@ protected:
 
 }  // namespace
 
-int RenderFromCommandLine(const std::string& programDir, const std::string& mixPath, const std::string& wavePath) {
+int RenderFromCommandLine(const std::string& programDir, const std::string& mixPath, const std::string& wavePath,
+                          const RenderRequest& request) {
     TerminalDialogs dialogs;
     ToolProgram tool(programDir, ToolProgram::Library::Load, PrivateRuntimeDir(), &dialogs);
     Program& p = tool.p;
@@ -187,13 +260,28 @@ int RenderFromCommandLine(const std::string& programDir, const std::string& mixP
     AtomicFile::SetReaderWait(-1);
     std::string error;
     std::vector<std::string> leftOut;
-    const bool written = RenderMix(p, mixPath, wavePath, error, &leftOut);
+    ExportOptions options;
+    options.wave24 = request.wave24;
+    options.quality = request.quality;
+    options.tempo = request.tempo;
+    std::vector<std::string> stems;
+    bool written = false;
+    if (request.stems)
+        written = RenderStems(p, mixPath, wavePath, request.stemFormat, error, &leftOut, options,
+                              request.normalize ? &request.target : nullptr, &stems);
+    else if (request.normalize)
+        written = RenderMixNormalized(p, mixPath, wavePath, request.target, request.ceiling, error, &leftOut, options);
+    else
+        written = RenderMix(p, mixPath, wavePath, error, &leftOut, options);
     AtomicFile::SetReaderWait(0);
     for (const std::string& line : leftOut) std::fprintf(stderr, "nubo: %s\n", line.c_str());
     if (!written) {
         std::fprintf(stderr, "nubo: %s\n", terminalText(error).c_str());
         return kRenderFailed;
     }
+    for (const std::string& stem : stems) std::fprintf(stderr, "nubo: wrote %s\n", stem.c_str());
+    if (std::string loud = LoudnessText(p.engine.AExportLoudness()); !loud.empty() && !request.stems)
+        std::fprintf(stderr, "nubo: loudness of %s: %s\n", wavePath == "-" ? "the wave" : wavePath.c_str(), loud.c_str());
     if (!leftOut.empty()) {
         std::fprintf(stderr, "nubo: %s was written without what is named above (exit status %d)\n",
                      wavePath == "-" ? "the wave" : wavePath.c_str(), int(kRenderPartial));

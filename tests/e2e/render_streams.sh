@@ -26,7 +26,11 @@ same_sound() {
 mkfifo "$work/config/recording" "$work/config/folders"
 
 timeout 120 "$nubo" --render "$demo" "$work/file.wav" 2>"$work/err" || fail "file render: $(cat "$work/err")"
-[ -s "$work/err" ] && fail "a clean render said something: $(cat "$work/err")"
+# Its loudness is all it reports.
+grep -qx "nubo: loudness of $work/file.wav: .* LUFS, range .* LU, true peak .* dBTP" "$work/err" ||
+  fail "a clean render did not report its loudness: $(cat "$work/err")"
+grep -v "^nubo: loudness of " "$work/err" >"$work/err.other" || true
+[ -s "$work/err.other" ] && fail "a clean render said something: $(cat "$work/err.other")"
 
 # 0. A FIFO named as the library's extra archive: the render passes it over and ends.
 mkdir "$work/config2"

@@ -41,6 +41,32 @@ TEST(CommandLine, Options) {
     EXPECT_EQ(r.RenderOut, "b.wav");
 }
 
+TEST(CommandLine, RenderOptions) {
+    CommandLine n = ParseCommandLine({"--render", "a.mix", "b.flac", "--normalize", "-16.5", "--quality", "4"});
+    EXPECT_TRUE(n.Error.empty()) << n.Error;
+    EXPECT_TRUE(n.Normalize);
+    EXPECT_DOUBLE_EQ(n.NormalizeTarget, -16.5);
+    EXPECT_DOUBLE_EQ(n.Quality, 0.4);
+    CommandLine d = ParseCommandLine({"--normalize", "--render", "a.mix", "b.wav", "--bits", "24"});
+    EXPECT_TRUE(d.Error.empty()) << d.Error;
+    EXPECT_DOUBLE_EQ(d.NormalizeTarget, -14.0) << "the target is optional";
+    EXPECT_EQ(d.Bits, 24);
+    EXPECT_EQ(ParseCommandLine({"--render", "a.mix", "b.wav", "--tempo", "155"}).Tempo, 155);
+    CommandLine s = ParseCommandLine({"--render", "a.mix", "out", "--stems", "--format", ".FLAC"});
+    EXPECT_TRUE(s.Error.empty()) << s.Error;
+    EXPECT_TRUE(s.Stems);
+    EXPECT_EQ(s.StemFormat, "flac");
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--render", "a.mix", "b.wav", "--bits", "20"},     {"--render", "a.mix", "b.wav", "--quality", "11"},
+        {"--render", "a.mix", "b.wav", "--normalize", "5"}, {"--render", "a.mix", "o", "--stems", "--format", "aiff"},
+        {"--render", "a.mix", "b.wav", "--format", "mp3"},  {"--render", "a.mix", "-", "--stems"},
+        {"--stems"},                                        {"--normalize"},
+        {"--render", "a.mix", "b.wav", "--tempo", "170"},   {"--render", "a.mix", "b.wav", "--tempo", "140.5"},
+        {"--tempo", "150"},
+    };
+    for (const auto& args : wrong) EXPECT_FALSE(ParseCommandLine(args).Error.empty()) << args.back();
+}
+
 TEST(Directories, FollowTheProgramFolder) {
     test::TestProgram t;
     std::string prog = t.dir + "base/nubo/nubo/";

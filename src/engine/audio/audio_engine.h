@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/export_format.h"
 #include "engine/audio/voice_param.h"
 #include "platform/image.h"
 
@@ -161,6 +162,10 @@ public:
     virtual bool AExport(const std::string& file, int64_t bytes) = 0;  // ("", 0) closes
     // What the last export left out: the sounds of pieces that could not play while it ran.
     virtual std::vector<std::string> AExportLeftOut() { return {}; }
+    // The format, tags, gain and shape (stems) of the next AExport; each export uses them once.
+    virtual void AExportOptions(const ExportOptions& options) { (void)options; }
+    // The loudness of what the last completed export wrote (invalid when it failed).
+    virtual Loudness AExportLoudness() { return {}; }
     virtual int64_t AWaveDauer(const std::string& file) = 0;           // bytes of a wave file
     virtual int64_t BWaveDauer(const MappedFile* archive, int64_t offset) = 0;
     // True for a sound whose coder may have padded its end with silence no tag accounts for (an

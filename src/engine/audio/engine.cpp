@@ -36,7 +36,6 @@ Engine::Engine(std::string tempDir, std::unique_ptr<AudioDevice> device, std::un
       device_(device ? std::move(device) : std::make_unique<OfflineDevice>()),
       uiThread_(std::this_thread::get_id()),
       exportBuf_(size_t(kExportChunk) * 2),
-      exportPcm_(size_t(kExportChunk) * 2),
       capture_(std::move(capture)) {
     for (int p = 0; p < kVoiceParamCount; ++p) voiceValues_[p] = mixer_.Voice().Value(p);
     mixer_.SetVoiceTake(&voiceTake_);

@@ -90,6 +90,8 @@ public:
 
     bool AExport(const std::string& file, int64_t bytes) override;
     std::vector<std::string> AExportLeftOut() override { return exportLeftOut_; }
+    void AExportOptions(const ExportOptions& options) override { exportOptions_ = options; }
+    Loudness AExportLoudness() override { return exportLoudness_; }
     bool RWavToTemp(const std::string& source, const std::string& temp, int mode, const MappedFile* archive,
                     int64_t offset, int64_t length, int flags) override;
     int64_t AWaveDauer(const std::string& file) override;
@@ -217,7 +219,8 @@ private:
     int64_t exportOut_ = 0;      // output frames the export should hold
     std::vector<std::string> exportLeftOut_;  // each sound once
     std::vector<float> exportBuf_;
-    std::vector<int16_t> exportPcm_;
+    ExportOptions exportOptions_;  // for the next export
+    Loudness exportLoudness_;      // of the last one
 
     // Recording. The take's writer lives here; the capture thread borrows it between ARecTest
     // and ARecStop (the device is paused before it is finished).

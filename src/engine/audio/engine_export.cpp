@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "engine/audio/pcm.h"
 #include "platform/files.h"
 #include "engine/audio/engine_detail.h"
 
@@ -28,6 +27,7 @@ bool Engine::AExport(const std::string& file, int64_t bytes) {
         }
         bool ok = exportState_ == ExportState::Complete && export_.Commit();
         if (!ok) export_.Discard();
+        exportLoudness_ = ok ? export_.Measured() : Loudness{};
         exportState_ = ExportState::None;
         mixer_.Reset();
         mixer_.SetOutputRate(device_->Rate());
@@ -39,11 +39,16 @@ bool Engine::AExport(const std::string& file, int64_t bytes) {
     }
     if (exportState_ != ExportState::None) AExport("", 0);
     exportLeftOut_.clear();
-    if (bytes <= 0 || !export_.Open(ToNativePath(file), exportFrames(framesOf(bytes)))) return false;
+    exportLoudness_ = Loudness{};
+    const ExportOptions options = exportOptions_;
+    exportOptions_ = ExportOptions{};
+    if (bytes <= 0 || !export_.Open(ToNativePath(file), exportFrames(framesOf(bytes)), FileAccess::Shared, options))
+        return false;
     if (deviceOpen_) device_->Pause();
     devicePaused_ = true;
     mixer_.Reset();
     mixer_.SetOutputRate(Mixer::kTimelineRate);
+    mixer_.SetExportShape(options.limiter, options.soloTrack);
     exportState_ = ExportState::Armed;
     exportEnd_ = framesOf(bytes);
     return true;
@@ -54,8 +59,7 @@ void Engine::exportRender(bool toTheEnd) {
     while (true) {
         int n = mixer_.Render(exportBuf_.data(), kExportChunk, Mixer::Mode::UntilLimit);
         if (exportState_ == ExportState::Running) {
-            ToPcm16(exportBuf_.data(), exportPcm_.data(), size_t(n) * 2);
-            export_.Write(exportPcm_.data(), n);
+            export_.WriteFloat(exportBuf_.data(), n);
             if (mixer_.TimelineFrames() >= exportEnd_) {
                 exportFinishTail();
                 exportState_ = ExportState::Complete;
@@ -76,8 +80,7 @@ void Engine::exportFinishTail() {
     while (export_.Written() < want && !export_.Failed()) {
         int n = int(std::min<int64_t>(kExportChunk, want - export_.Written()));
         if (mixer_.RenderTail(exportBuf_.data(), n) == 0) break;
-        ToPcm16(exportBuf_.data(), exportPcm_.data(), size_t(n) * 2);
-        export_.Write(exportPcm_.data(), n);
+        export_.WriteFloat(exportBuf_.data(), n);
     }
 }
 

@@ -142,6 +142,7 @@ void Mixer::SetOutputRate(int rate) {
 void Mixer::Reset() {
     clearAll();
     publish();
+    SetExportShape(true, -1);
 }
 
 void Mixer::setTrackTarget(int t) {
@@ -388,7 +389,7 @@ void Mixer::mixTimeline(float* out, int frames) {
     for (int idx : active_) {
         const Piece& p = pool_[size_t(idx)];
         int64_t a = std::max(a0, p.start), b = std::min(b0, p.end);
-        if (a < b) mixPiece(out, p, a0, a, b);
+        if (a < b && (solo_ < 0 || p.track == solo_)) mixPiece(out, p, a0, a, b);
     }
     pos_ = b0;
     // Retire finished pieces, keeping the others in their order.
@@ -446,7 +447,7 @@ void Mixer::finish(float* out, int frames) {
     if (masterTo_ != 1.0f)
         for (int j = 2 * i; j < 2 * frames; ++j) out[j] *= masterTo_;
     float peak = peakOf(out, int64_t(frames) * 2);
-    limiter_.Process(out, frames, peak);
+    if (limiterOn_) limiter_.Process(out, frames, peak);
     int level = int(std::min(peak, 1.0f) * 32767.0f);
     if (level > peak_.load(std::memory_order_relaxed)) peak_.store(level, std::memory_order_relaxed);
     outPos_ += frames;

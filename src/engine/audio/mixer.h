@@ -73,6 +73,12 @@ public:
     // The writer that VoiceTake commands switch the voice's output to (it lives as long as the mixer).
     void SetVoiceTake(TakeWriter* take) { voiceTake_ = take; }
     int OutputRate() const { return outputRate_; }
+    // An export's shape, only while nobody renders: the master limiter bypassed, one track
+    // alone (solo >= 0). Reset restores the whole mix through the limiter.
+    void SetExportShape(bool limiter, int solo) {
+        limiterOn_ = limiter;
+        solo_ = solo;
+    }
     void Reset();
 
 private:
@@ -172,6 +178,8 @@ private:
     int64_t nextSerial_ = 1;
     int uiPitch_ = kDefaultPitch;
     Limiter limiter_;
+    bool limiterOn_ = true;
+    int solo_ = -1;
     StudioVoice voice_;
     std::vector<float> scratch_;  // timeline frames for the converter
     TakeWriter* voiceTake_ = nullptr;

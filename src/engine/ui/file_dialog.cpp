@@ -417,7 +417,7 @@ std::string WindowDialogs::ShowFileDialog(FileDialogKind kind) {
             ok = KeyText("DLG_SAVE_OK", "Save");
             break;
         case FileDialogKind::ExportWave:
-            exts = {".wav"};
+            exts = {".wav", ".flac", ".ogg", ".opus", ".mp3"};  // the extension chooses the format
             title = KeyText("DLG_EXPORT_TITLE", "Export as wave file");
             ok = KeyText("DLG_EXPORT_OK", "Export");
             break;
@@ -440,7 +440,8 @@ std::string WindowDialogs::ShowFileDialog(FileDialogKind kind) {
     if (kind == FileDialogKind::SaveMix || kind == FileDialogKind::ExportWave) view.name = StartName;
     StartName.clear();
     if (kind == FileDialogKind::ExportWave && exportSize_ > 0)
-        view.extraLine = KeyText("DLG_EXPORT_SIZE", "The wave file will need about") + " " + std::to_string(exportSize_) + " MB.";
+        view.extraLine = KeyText("DLG_EXPORT_SIZE", "The wave file will need about") + " " + std::to_string(exportSize_) + " MB" +
+                         KeyText("DLG_EXPORT_FORMATS", ", less as .flac, .ogg, .opus or .mp3") + ".";
     std::string result = view.Run();
     lastFolder_[int(kind)] = view.Folder();
     StartFolder = view.Folder();
