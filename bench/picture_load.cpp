@@ -1,7 +1,9 @@
-// The picture sets as they ship (PNG) against the same pixels as BMP files: bytes on disk and the
-// time to read and decode every picture of the 1280 x 960 set, warm from the page cache, both in
-// one run. The BMP copies are written to a temporary folder first.
+// The picture sets as they ship (packed: Zstandard) against the same pixels as BMP and as PNG
+// files: bytes on disk and the time to read and decode every picture of the 1280 x 960 set, warm
+// from the page cache, all in one run. The BMP and PNG copies are written to a temporary folder.
 //   build/bench/bench_picture_load [rounds]
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gfx/png_file.h"
+#include "engine/gfx/picture_file.h"
 #include "platform/image.h"
 
 namespace fs = std::filesystem;
@@ -32,30 +34,35 @@ int main(int argc, char** argv) {
     std::string set = std::string(NUBO_TREE_DIR) + "/nubo/nubo/grafiki/";
     fs::path tmp = fs::temp_directory_path() / ("nubo-picture-bench-" + std::to_string(::getpid()));
     fs::create_directories(tmp);
-    std::vector<std::string> pngs, bmps;
-    uintmax_t pngBytes = 0, bmpBytes = 0;
+    std::vector<std::string> packed, bmps, pngs;
+    uintmax_t packedBytes = 0, bmpBytes = 0, pngBytes = 0;
     for (const auto& e : fs::directory_iterator(set)) {
-        if (e.path().extension() != ".png") continue;
+        if (e.path().extension() != nubo::kPackedExtension) continue;
         nubo::Image img = nubo::ReadPicture(e.path().string());
         std::string bmp = (tmp / e.path().filename().replace_extension(".bmp")).string();
-        if (!img.valid() || !nubo::WriteBmp(bmp, img)) {
+        std::string png = (tmp / e.path().filename().replace_extension(".png")).string();
+        if (!img.valid() || !nubo::WriteBmp(bmp, img) || !nubo::WritePng(png, img)) {
             std::fprintf(stderr, "cannot convert %s\n", e.path().c_str());
             return 1;
         }
-        pngs.push_back(e.path().string());
+        packed.push_back(e.path().string());
         bmps.push_back(bmp);
-        pngBytes += fs::file_size(e.path());
+        pngs.push_back(png);
+        packedBytes += fs::file_size(e.path());
         bmpBytes += fs::file_size(bmp);
+        pngBytes += fs::file_size(png);
     }
-    if (pngs.empty()) {
+    if (packed.empty()) {
         std::fprintf(stderr, "no pictures in %s (build the tree first)\n", set.c_str());
         return 1;
     }
-    double bmpMs = decodeAllMs(bmps, rounds), pngMs = decodeAllMs(pngs, rounds);
+    double bmpMs = decodeAllMs(bmps, rounds), pngMs = decodeAllMs(pngs, rounds), packedMs = decodeAllMs(packed, rounds);
     fs::remove_all(tmp);
-    std::printf("%zu pictures of the 1280 x 960 set\n", pngs.size());
-    std::printf("%-36s %10.2f MB  %8.1f ms to read and decode all (median of %d)\n", "as BMP", bmpBytes / 1e6, bmpMs, rounds);
-    std::printf("%-36s %10.2f MB  %8.1f ms\n", "as PNG (shipped)", pngBytes / 1e6, pngMs);
-    std::printf("%-36s %10.3f x size  %8.2f x time\n", "ratio PNG / BMP", double(pngBytes) / double(bmpBytes), pngMs / bmpMs);
+    std::printf("%zu pictures of the 1280 x 960 set, read and decoded (median of %d)\n", packed.size(), rounds);
+    std::printf("%-28s %8.2f MB %8.1f ms\n", "as BMP (before)", bmpBytes / 1e6, bmpMs);
+    std::printf("%-28s %8.2f MB %8.1f ms\n", "as PNG (libpng)", pngBytes / 1e6, pngMs);
+    std::printf("%-28s %8.2f MB %8.1f ms\n", "packed (shipped)", packedBytes / 1e6, packedMs);
+    std::printf("%-28s %8.3f x  %8.2f x\n", "ratio packed / BMP", double(packedBytes) / double(bmpBytes), packedMs / bmpMs);
+    std::printf("%-28s %8.3f x  %8.2f x\n", "ratio PNG / BMP", double(pngBytes) / double(bmpBytes), pngMs / bmpMs);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "engine/gfx/png_file.h"
+#include "engine/gfx/picture_file.h"
 #include "screen/page_reader.h"
 #include "skin.h"
 
@@ -29,16 +29,16 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return bool(out);
 }
 
-// The picture sets ship as PNG: lossless, a fraction of the size. A BMP of the same name left by
-// an older build goes, so that the program and the installed tree see only the new one.
+// The picture sets ship packed (lossless, a fiftieth of the size, quick to load). A BMP or PNG of
+// the same name left by an older build goes, so that the installed tree holds only the new one.
 bool WritePicture(const std::string& path, const Canvas& c) {
     cairo_surface_flush(c.surface);
     const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(c.surface));
     size_t stride = size_t(cairo_image_surface_get_stride(c.surface)) / 4;
     std::vector<uint8_t> bytes;
-    if (!nubo::EncodePng(px, c.w, c.h, stride, bytes) || !WriteBytes(path, bytes)) return false;
+    if (!nubo::EncodePacked(px, c.w, c.h, stride, bytes) || !WriteBytes(path, bytes)) return false;
     std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(path).replace_extension(".bmp"), ec);
+    for (const char* old : {".bmp", ".png"}) std::filesystem::remove(std::filesystem::path(path).replace_extension(old), ec);
     return true;
 }
 
@@ -138,7 +138,7 @@ bool makeSet(const std::string& dataDir, const std::string& programDir, char let
     if (damaged) return false;
 
     const auto& pics = set.screen.ScenePictures;
-    auto file = [&](const std::string& name) { return set.dir + name + letter + ".png"; };
+    auto file = [&](const std::string& name) { return set.dir + name + letter + nubo::kPackedExtension; };
     // Base scenes and the intro: a background and a looks picture.
     struct Base { int scene, bit; bool panel; };
     for (Base b : {Base{1, nubo::kSceneHaupt, true}, Base{6, nubo::kSceneMatrix, false},

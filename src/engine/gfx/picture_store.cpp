@@ -1,6 +1,6 @@
 #include "engine/gfx/picture_store.h"
 
-#include "engine/gfx/png_file.h"
+#include "engine/gfx/picture_file.h"
 #include "platform/files.h"
 
 namespace nubo {
@@ -10,8 +10,8 @@ bool PictureStore::ALoad(PictureRecord& rec) {
     Image img = ReadPicture(name);
     if (!img.valid()) {
         if (!name.empty() && name.back() == '.') name.pop_back();
-        img = ReadPicture(name + ".png");
-        if (!img.valid()) img = ReadPicture(name + ".bmp");
+        for (const char* ext : {kPackedExtension, ".png", ".bmp"})
+            if (!img.valid()) img = ReadPicture(name + ext);
     }
     if (!img.valid()) return false;
     rec.Width = img.w;

@@ -1,6 +1,6 @@
 #pragma once
 // The program's pictures by handle: each file is decoded once when loaded and kept until closed.
-// The picture sets are PNG files; BMP files are read as well.
+// The picture sets are packed pictures (engine/gfx/picture_file.h); PNG and BMP files are read too.
 #include <memory>
 #include <vector>
 
@@ -10,8 +10,8 @@ namespace nubo {
 
 class PictureStore {
 public:
-    // Loads rec.FileName (named without extension in the page files: ".png", then ".bmp" is tried
-    // beside it) into a free handle and fills rec's handle and size. False, rec untouched, when
+    // Loads rec.FileName (named without extension in the page files: ".npix", ".png", then ".bmp"
+    // is tried beside it) into a free handle and fills rec's handle and size. False, rec untouched, when
     // there is no readable picture.
     bool ALoad(PictureRecord& rec);
     void AClose(int handle);

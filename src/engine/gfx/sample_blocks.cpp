@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/gfx/png_file.h"
+#include "engine/gfx/picture_file.h"
 #include "engine/gfx/soft_graphics.h"
 
 namespace nubo {
