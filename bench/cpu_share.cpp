@@ -82,6 +82,7 @@ bool run(std::vector<std::string> argv) {
 // surface, a meter-sized rectangle sent once per 60 Hz frame) and an audio callback filling the
 // device's buffer with a tone.
 int barePlayer() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the program: no OpenGL behind the surface
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) return 1;
     SDL_Window* w = SDL_CreateWindow("bare player", 0, 0, 1280, 960, SDL_WINDOW_SHOWN);
     SDL_Surface* surface = w ? SDL_GetWindowSurface(w) : nullptr;

@@ -17,6 +17,7 @@ extern char** environ;
 // Drawn the way the program draws: into the window's surface, no renderer (a renderer would
 // bring up OpenGL and make the anchor slower than the program it measures).
 static int bareWindow() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the program: no OpenGL behind the surface
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_Window* w = SDL_CreateWindow("bare", 0, 0, 1280, 960, SDL_WINDOW_SHOWN);
     SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
