@@ -59,14 +59,9 @@ public:
     bool Open(RenderTarget& target) override {
         target_ = &target;
         ++opened;
-        open_ = sdl_.Open(*this);
-        return open_;
+        return sdl_.Open(*this);
     }
-    void Close() override {
-        sdl_.Close();
-        open_ = false;
-    }
-    bool open() const { return open_; }
+    void Close() override { sdl_.Close(); }
     int Rate() const override { return sdl_.Rate(); }
     bool Realtime() const override { return sdl_.Realtime(); }
     void Resume() override { sdl_.Resume(); }
@@ -82,7 +77,6 @@ public:
 private:
     SdlDevice sdl_;
     RenderTarget* target_ = nullptr;
-    bool open_ = false;
 };
 
 TEST(SdlDevice, PlaysOnSdlsAudioThread) {
@@ -162,34 +156,6 @@ TEST(SdlDevice, PlaysAgainAfterTheOutputWasReleased) {
     eng.AStart(int64_t(1) << 40);
     EXPECT_EQ(counted.opened, opens);
     EXPECT_EQ(eng.AGetTime(EngineClock::Mix), 0);
-}
-
-// Opened at start and never used, the output goes again after a moment, so that no audio thread
-// wakes for silence while the program idles; the first sound takes it back.
-TEST(SdlDevice, AnOutputNothingUsedIsReleasedAndTheFirstSoundTakesItBack) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    Archive a;
-    int e = a.Add(Noise(44100));
-    a.Map();
-    auto device = std::make_unique<CountedSdlDevice>();
-    CountedSdlDevice& counted = *device;
-    Engine eng("", std::move(device));
-    eng.AInit();
-    ASSERT_EQ(counted.opened, 1);
-    EXPECT_TRUE(WaitUntil([&] {
-        eng.DPlayUpdate();
-        return !counted.open();
-    })) << "the unused output was never released";
-    ASSERT_TRUE(eng.APlay(Piece(a, e, 0, 0, 44100)));
-    eng.AStart(int64_t(1) << 40);
-    EXPECT_EQ(counted.opened, 2);
-    EXPECT_TRUE(TimeReaches(eng, 100));
-    EXPECT_GT(eng.ARecPegel(), 0);
-    // Once used, it stays while it plays, however long.
-    eng.DPlayUpdate();
-    EXPECT_TRUE(counted.open());
-    eng.AStop();
-    eng.AExit();
 }
 
 TEST(SdlDevice, ExportsWhileTheDeviceIsOpen) {

@@ -67,8 +67,6 @@ int Engine::AInit() {
     }
     deviceOpen_ = true;
     outputWanted_ = true;
-    usedSinceOpen_ = false;
-    openedAt_ = std::chrono::steady_clock::now();
     // A running export renders at the timeline rate on this thread; the device waits for its end.
     if (exportState_ == ExportState::None) {
         mixer_.SetOutputRate(device_->Rate());
@@ -82,7 +80,6 @@ int Engine::AInit() {
 // of anything that sounds takes it back here, or the program would stay silent until restarted.
 void Engine::reacquireOutput() {
     if (outputWanted_ && !deviceOpen_) AInit();
-    usedSinceOpen_ = true;
 }
 
 // The engine's working files live in the private temporary folder and are removed at shutdown.
@@ -126,10 +123,6 @@ void Engine::pump() {
         return;
     }
     if (exportState_ == ExportState::None && deviceOpen_ && !devicePaused_) device_->Pump();
-    // Opened at start and never used (the first sound takes it back at once): let it go.
-    if (deviceOpen_ && !usedSinceOpen_ && exportState_ == ExportState::None && !recArmed_ &&
-        !(capture_ && capture_->IsOpen()) && std::chrono::steady_clock::now() - openedAt_ > kUnusedOutputHold)
-        ADSoff();
     // The input opened for the meter closes once the meter is no longer read.
     if (capture_ && capture_->IsOpen() && !recArmed_ && std::chrono::steady_clock::now() - meterAsked_ > std::chrono::seconds(2))
         closeCapture();

@@ -168,11 +168,6 @@ private:
     bool deviceOpen_ = false;
     bool devicePaused_ = true;
     bool outputWanted_ = false;  // AInit ran and AExit did not: a released output is taken back
-    // The output opened at start but nothing sounded yet: released after kUnusedOutputHold, as stop
-    // releases it, so that its thread does not wake for silence while the program idles.
-    bool usedSinceOpen_ = false;
-    std::chrono::steady_clock::time_point openedAt_{};
-    static constexpr std::chrono::milliseconds kUnusedOutputHold{1500};
     std::thread::id uiThread_;
     WaveCache cache_;
     int64_t generation_ = 0;     // counts AStop calls: pieces of older generations are gone once cleared
