@@ -1,8 +1,10 @@
 // CPU share of the program's threads, idle, while the demo song plays and with a help balloon
 // shown, and its resident memory after start: the real program runs (offscreen video without a
 // display, else on the display, e.g. under xvfb-run; SDL's dummy audio driver), plays for a while
-// and quits; its threads' CPU times and its RSS are read from /proc.
+// and quits; its threads' CPU times and its RSS are read from /proc. Beside it, a bare SDL player
+// of the same size as the anchor.
 //   build/bench/bench_cpu_share [seconds]
+#include <SDL.h>
 #include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -75,13 +78,48 @@ bool run(std::vector<std::string> argv) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The anchor: a bare SDL player of the program's size, drawn the way the program draws (the window
+// surface, a meter-sized rectangle sent once per 60 Hz frame) and an audio callback filling the
+// device's buffer with a tone.
+int barePlayer() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the program: no OpenGL behind the surface
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) return 1;
+    SDL_Window* w = SDL_CreateWindow("bare player", 0, 0, 1280, 960, SDL_WINDOW_SHOWN);
+    SDL_Surface* surface = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!surface) return 1;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    static double phase = 0;
+    want.callback = [](void*, Uint8* stream, int len) {
+        float* out = reinterpret_cast<float*>(stream);
+        for (int i = 0; i < len / 8; ++i, phase += 0.0627) out[2 * i] = out[2 * i + 1] = float(0.2 * std::sin(phase));
+    };
+    SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (dev == 0) return 1;
+    SDL_PauseAudioDevice(dev, 0);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(w);
+    for (Uint32 frame = 0;; ++frame) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) return 0;
+        SDL_Rect meter{1200, 100, 10, 60};
+        SDL_FillRect(surface, &meter, SDL_MapRGB(surface->format, 0, Uint8(frame * 7), 0));
+        SDL_UpdateWindowSurfaceRects(w, &meter, 1);
+        SDL_WaitEventTimeout(nullptr, 16);
+    }
+}
+
 // setup: what to run once the program has started (move the pointer).
-void measure(const std::string& nubo, const std::string& events, int seconds, const char* label,
-             const std::vector<std::string>& setup = {}) {
+double measure(const std::string& nubo, const std::string& events, int seconds, const char* label,
+               const std::vector<std::string>& setup = {}, const char* arg = "d") {
     setenv("NUBO_TEST_EVENTS", events.c_str(), 1);
-    const char* argv[] = {nubo.c_str(), "d", nullptr};
+    const char* argv[] = {nubo.c_str(), arg, nullptr};
     pid_t pid;
-    if (posix_spawn(&pid, nubo.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return;
+    if (posix_spawn(&pid, nubo.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // start-up and the first frames
     double rss = rssMegabytes(pid);
     if (!setup.empty()) {
@@ -107,11 +145,13 @@ void measure(const std::string& nubo, const std::string& events, int seconds, co
                 " RSS after start %5.1f MB\n",
                 label, 100 * (mainShare + audioShare + other) / wall, 100 * mainShare / wall, 100 * audioShare / wall,
                 100 * other / wall, rss);
+    return (mainShare + audioShare + other) / wall;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--bare-player") return barePlayer();
     int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 8;
     std::string nubo = std::string(NUBO_TREE_DIR) + "/nubo/nubo/nubo";
     const char* display = std::getenv("DISPLAY");
@@ -120,7 +160,9 @@ int main(int argc, char** argv) {
     setenv("NUBO_TEST_ANSWERS", "yes", 1);
     std::printf("video driver: %s\n", std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "default");
     measure(nubo, "", seconds, "idle");
-    measure(nubo, "key:32", seconds, "playing the demo song");
+    double playing = measure(nubo, "key:32", seconds, "playing the demo song");
+    double bare = measure(argv[0], "", seconds, "bare SDL player (anchor)", {}, "--bare-player");
+    if (bare > 0) std::printf("%-30s %5.2f x (aim: at most 2 x)\n", "ratio playing / bare player", playing / bare);
     // The pointer rests on the play button (a new user has quick help on): its balloon shows.
     if (display && run({"xdotool", "mousemove", "0", "0"}))
         measure(nubo, "", seconds, "help balloon shown", {"xdotool", "mousemove", "403", "57"});

@@ -35,7 +35,7 @@ struct ScreenBench {
     // False (with a message) when the picture set has not been built.
     bool Load(void (*beforeScene)(Program&) = nullptr) {
         std::string program = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
-        if (!std::filesystem::exists(program + "grafiki/nubo10I.bmp")) {
+        if (!std::filesystem::exists(program + "grafiki/nubo10I.npix")) {
             std::printf("picture set I missing: build the default target first\n");
             return false;
         }

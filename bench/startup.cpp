@@ -1,5 +1,5 @@
 // Start-up to the first main-loop pass (and out again), side by side with a bare SDL program that
-// opens a window and shows one frame, both as whole processes on this machine.
+// opens a window and shows one frame through its surface, both as whole processes on this machine.
 //   build/bench/bench_startup [runs]
 #include <SDL.h>
 #include <spawn.h>
@@ -14,17 +14,18 @@
 
 extern char** environ;
 
+// Drawn the way the program draws: into the window's surface, no renderer (a renderer would
+// bring up OpenGL and make the anchor slower than the program it measures).
 static int bareWindow() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the program: no OpenGL behind the surface
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_Window* w = SDL_CreateWindow("bare", 0, 0, 1280, 960, SDL_WINDOW_SHOWN);
-    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-    if (!r) return 1;
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    SDL_RenderPresent(r);
+    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!s) return 1;
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(w);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {}
-    SDL_DestroyRenderer(r);
     SDL_DestroyWindow(w);
     SDL_Quit();
     return 0;

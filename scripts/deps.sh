@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   libsndfile1-dev libmpg123-dev libsoxr-dev librubberband-dev libebur128-dev
-  libcairo2-dev libfluidsynth-dev fluid-soundfont-gm
+  libcairo2-dev libpng-dev libzstd-dev libfluidsynth-dev fluid-soundfont-gm
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool sox flac desktop-file-utils
 )

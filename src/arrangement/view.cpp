@@ -133,7 +133,7 @@ void InitSampleBlocks(Program& p) {
         lineHeight);
     v.BlockSurface = p.gfx.GFX_SampleInit(s.TrackHeight, 2560, s.PixelsPerBar, 0, 0, font.name, font.size);
     const std::string& dir = p.start.ProgramDir;
-    v.TextureSet = p.gfx.GFX_SampleAddTexturePair(dir + "texture.bmp", dir + "texture2.bmp", dir + "lumo2.pal", 12, 25, 112);
+    v.TextureSet = p.gfx.GFX_SampleAddTexturePair(dir + "texture.npix", dir + "texture2.npix", dir + "lumo2.pal", 12, 25, 112);
     v.LastBlockSample = -1;
 }
 

@@ -34,11 +34,11 @@ void OpenSampleEditor(Program& p) {
     ReglerStruct q;
     Image* window = &p.platform.Picture();
     q.AusgabeHDC = q.ZielHDC = window;
-    q.RHintergrundHDC = p.engine.PictureOf(c.SliderPicture.Handle);
+    q.RHintergrundHDC = p.pictures.PictureOf(c.SliderPicture.Handle);
     q.RHintergrundBreite = q.RHintergrundHDC ? q.RHintergrundHDC->w : 0;
     q.RHintergrundHoehe = q.RHintergrundHDC ? q.RHintergrundHDC->h : 0;
     const auto& cache = p.screen.PictureCache;
-    q.RKopfHDC = cache.size() > 4 ? p.engine.PictureOf(cache[4].Handle) : nullptr;
+    q.RKopfHDC = cache.size() > 4 ? p.pictures.PictureOf(cache[4].Handle) : nullptr;
     q.RKopfBreite = q.RKopfHDC ? q.RKopfHDC->w : 0;
     q.RKopfHoehe = q.RKopfHDC ? q.RKopfHDC->h : 0;
     q.RHintergrundBreite = std::max(q.RHintergrundBreite, q.RKopfBreite);

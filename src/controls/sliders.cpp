@@ -35,10 +35,10 @@ void closeAll(Program& p) {
 
 void LoadSliderPicture(Program& p) {
     Controls& c = p.controls;
-    if (c.SliderPicture.Handle >= 0) p.engine.AClose(c.SliderPicture.Handle);
+    if (c.SliderPicture.Handle >= 0) p.pictures.AClose(c.SliderPicture.Handle);
     c.SliderPicture = PictureRecord{};
     c.SliderPicture.FileName = p.start.PictureDir + "nubo22" + p.start.PictureSetLetter + ".";
-    p.engine.ALoad(c.SliderPicture);
+    p.pictures.ALoad(c.SliderPicture);
 }
 
 void ReglerAktivieren(Program& p) {
@@ -49,7 +49,7 @@ void ReglerAktivieren(Program& p) {
     c.Fx.QAbstand = s.QAbstand;
     c.Fx.Invalidate = [&p](const Rect& r) { p.platform.Invalidate(r); };
     Image* window = &p.platform.Picture();
-    const Image* shared = p.engine.PictureOf(c.SliderPicture.Handle);
+    const Image* shared = p.pictures.PictureOf(c.SliderPicture.Handle);
     for (int n = 1; n <= s.HighestObject; ++n) {
         ScreenObject& o = s.Objects[size_t(n)];
         if ((o.Scenes & s.SceneMask) == 0 || (o.Kind != kRegler && o.Kind != kQRegler)) continue;
@@ -74,7 +74,7 @@ void ReglerAktivieren(Program& p) {
         r.ZielHoehe = r.ClickPosHoehe = o.Coords[9];
         const Image* knob = nullptr;
         if (o.KnobPicture >= 0 && size_t(o.KnobPicture) < s.PictureCache.size())
-            knob = p.engine.PictureOf(s.PictureCache[size_t(o.KnobPicture)].Handle);
+            knob = p.pictures.PictureOf(s.PictureCache[size_t(o.KnobPicture)].Handle);
         r.RKopfHDC = knob;
         r.RKopfBreite = knob ? knob->w : 0;
         r.RKopfHoehe = knob ? knob->h : 0;

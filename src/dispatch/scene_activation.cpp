@@ -50,7 +50,7 @@ void drawBasePicture(Program& p, int sceneNumber) {
     PictureRecord temp =
         KeptPicture(p, st.PictureDir + p.screen.ScenePictures[size_t(sceneNumber)][0] + st.PictureSetLetter);
     PlayUpdate(p, PlayPhase::FeedOnly);
-    const Image* pic = p.engine.PictureOf(temp.Handle);
+    const Image* pic = p.pictures.PictureOf(temp.Handle);
     if (pic) {
         if (st.ActivationComplete) {
             Male(p, 0, 0, temp.Width, temp.Height, pic, 0, 0);
@@ -198,10 +198,10 @@ int showPanel(Program& p) {
     if (!panelScene) return 0;
     std::string name = st.PictureDir + s.ScenePictures[size_t(panelScene)][0] + st.PictureSetLetter;
     if (Lower(Trim(s.PanelPicture.FileName)) != Lower(name)) {
-        if (s.LoadedPictures[1].Handle >= 0) p.engine.AClose(s.LoadedPictures[1].Handle);
+        if (s.LoadedPictures[1].Handle >= 0) p.pictures.AClose(s.LoadedPictures[1].Handle);
         s.PanelPicture = PictureRecord();
         s.PanelPicture.FileName = name;
-        if (!p.engine.ALoad(s.PanelPicture)) s.PanelPicture.Handle = -1;
+        if (!p.pictures.ALoad(s.PanelPicture)) s.PanelPicture.Handle = -1;
     }
     s.LoadedPictures[1] = s.PanelPicture;
     PlayUpdate(p, PlayPhase::FeedOnly);

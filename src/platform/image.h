@@ -46,7 +46,7 @@ Image ReadBmp(const std::string& path);
 Image DecodeBmp(const uint8_t* data, size_t size);
 bool WriteBmp(const std::string& path, const Image& img);
 
-// One bitmap as the engine's ALoad fills it. The handle indexes the engine's picture table.
+// One picture as the picture store's ALoad fills it. The handle indexes the store's table.
 struct PictureRecord {
     int Handle = -1;
     int Width = 0;

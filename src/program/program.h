@@ -3,6 +3,7 @@
 // and throws it away.
 #include "engine/audio/audio_engine.h"
 #include "engine/gfx/graphics.h"
+#include "engine/gfx/picture_store.h"
 #include "engine/ui/dialogs.h"
 #include "platform/platform.h"
 #include "program/arrangement_state.h"
@@ -29,6 +30,7 @@ struct Program {
     AudioEngine& engine;
     Graphics& gfx;
     Dialogs& dialogs;
+    PictureStore pictures;    // decoded pictures by handle
 
     Startup start;            // directories, texts, layout, flags
     Screen screen;            // objects, scenes, fades

@@ -40,12 +40,12 @@ void handIntroPictures(Program& p) {
     PictureRecord bg, looks;
     bg.FileName = p.start.PictureDir + names[0] + p.start.PictureSetLetter + ".";
     looks.FileName = p.start.PictureDir + names[1] + p.start.PictureSetLetter + ".";
-    if (!p.engine.ALoad(bg)) return;
-    if (!p.engine.ALoad(looks)) {
-        p.engine.AClose(bg.Handle);
+    if (!p.pictures.ALoad(bg)) return;
+    if (!p.pictures.ALoad(looks)) {
+        p.pictures.AClose(bg.Handle);
         return;
     }
-    p.gfx.GFX_IntroSetPictures(p.engine.PictureOf(bg.Handle), p.engine.PictureOf(looks.Handle), p.start.OriginX,
+    p.gfx.GFX_IntroSetPictures(p.pictures.PictureOf(bg.Handle), p.pictures.PictureOf(looks.Handle), p.start.OriginX,
                                p.start.OriginY);
 }
 
@@ -60,7 +60,7 @@ int LadepublicBild(Program& p, const std::string& name) {
         if (Lower(Trim(s.PictureCache[i].FileName)) == key) return int(i);
     PictureRecord rec;
     rec.FileName = file;
-    p.engine.ALoad(rec);  // a missing picture leaves the entry without a handle
+    p.pictures.ALoad(rec);  // a missing picture leaves the entry without a handle
     s.PictureCache.push_back(rec);
     return int(s.PictureCache.size()) - 1;
 }

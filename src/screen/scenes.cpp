@@ -12,7 +12,7 @@ bool IsSceneVisible(const Program& p, int bit) { return (p.screen.SceneMask & bi
 
 const Image* SlotPicture(const Program& p, int slot) {
     if (slot < 0 || slot > 1) return nullptr;
-    return p.engine.PictureOf(p.screen.LoadedPictures[size_t(slot)].Handle);
+    return p.pictures.PictureOf(p.screen.LoadedPictures[size_t(slot)].Handle);
 }
 
 void BitB(Program& p, int x, int y, int w, int h, const Image* picture, int xs, int ys) {
@@ -46,12 +46,12 @@ PictureRecord KeptPicture(Program& p, const std::string& path) {
     // and back is instant, and a third scene reuses the memory of the one it replaces.
     constexpr size_t kKept = 4;
     if (kept.size() >= kKept) {
-        p.engine.AClose(kept.front().Handle);
+        p.pictures.AClose(kept.front().Handle);
         kept.erase(kept.begin());
     }
     PictureRecord rec;
     rec.FileName = path;
-    if (!p.engine.ALoad(rec)) {
+    if (!p.pictures.ALoad(rec)) {
         rec.Handle = -1;
         return rec;
     }

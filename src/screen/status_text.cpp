@@ -160,8 +160,8 @@ void ShowInfoPicture(Program& p) {
     WaitCursor(p);
     PictureRecord rec;
     rec.FileName = p.start.PictureDir + "nubo50" + p.start.PictureSetLetter;
-    p.engine.ALoad(rec);
-    const Image* pic = p.engine.PictureOf(rec.Handle);
+    p.pictures.ALoad(rec);
+    const Image* pic = p.pictures.PictureOf(rec.Handle);
     Image& win = p.platform.Picture();
     if (pic) {
         Rect r{(win.w - pic->w) / 2, (win.h - pic->h) / 2, pic->w, pic->h};
@@ -183,7 +183,7 @@ void ShowInfoPicture(Program& p) {
         p.platform.Invalidate(r);
         s.InfoPictureShown = true;
     }
-    if (rec.Handle >= 0) p.engine.AClose(rec.Handle);
+    if (rec.Handle >= 0) p.pictures.AClose(rec.Handle);
     DefaultCursor(p);
 }
 

@@ -43,11 +43,11 @@ void drawLogo(Program& p, Logo& logo) {
     Image& pic = p.platform.Picture();
     logo.mask.FileName = p.start.PictureDir + "nubo35" + p.start.PictureSetLetter;
     logo.picture.FileName = p.start.PictureDir + "nubo34" + p.start.PictureSetLetter;
-    p.engine.ALoad(logo.mask);
-    p.engine.ALoad(logo.picture);
+    p.pictures.ALoad(logo.mask);
+    p.pictures.ALoad(logo.picture);
     p.start.LogoShownTime = p.platform.GetClock().Now();
     for (auto [rec, rop] : {std::pair{&logo.mask, Rop::And}, std::pair{&logo.picture, Rop::Or}}) {
-        const Image* img = p.engine.PictureOf(rec->Handle);
+        const Image* img = p.pictures.PictureOf(rec->Handle);
         if (!img) continue;  // a missing picture leaves the window black
         int x = RoundHalfEven((p.start.ScreenWidthPx - img->w) / 2.0);
         int y = RoundHalfEven((p.start.ScreenHeightPx - img->h) / 2.0);
@@ -391,8 +391,8 @@ int Main(Program& p) {
         StartLogoSound(p);
         ZeigeWindow(p);
         if (CheckIntroKeys(p)) return finish();
-        p.engine.AClose(logo.mask.Handle);
-        p.engine.AClose(logo.picture.Handle);
+        p.pictures.AClose(logo.mask.Handle);
+        p.pictures.AClose(logo.picture.Handle);
         FLoad2(p);
         if (CheckIntroKeys(p)) return finish();
         ZeigeWindow(p);

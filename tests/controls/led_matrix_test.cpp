@@ -12,18 +12,17 @@ namespace nubo {
 namespace {
 
 constexpr uint32_t kOut = 0xFF202020u, kLit = 0xFF30E060u;
-constexpr int kLooksHandle = 5;
 
 // Every LED takes its unlit look from (0, 0) and its lit look from (0, 30) of the scene's looks.
-struct LooksEngine : test::RecordingEngine {
+Image matrixLooks() {
     Image looks{36, 60, kOut};
-    LooksEngine() { Fill(looks, {0, 30, 36, 30}, kLit); }
-    const Image* PictureOf(int h) const override { return h == kLooksHandle ? &looks : nullptr; }
-};
+    Fill(looks, {0, 30, 36, 30}, kLit);
+    return looks;
+}
 
 struct Matrix {
     test::FakePlatform platform;
-    LooksEngine engine;
+    test::RecordingEngine engine;
     test::RecordingGraphics gfx;
     ScriptedDialogs dialogs;
     Program p{platform, engine, gfx, dialogs};
@@ -32,7 +31,7 @@ struct Matrix {
         platform.picture = Image(1280, 960, 0xFF000000u);
         p.start.LayoutScale = 40;
         p.screen.SceneMask = kSceneMatrix;
-        p.screen.LoadedPictures[0].Handle = kLooksHandle;
+        p.screen.LoadedPictures[0].Handle = p.pictures.Add(matrixLooks());
         ScreenObject& area = p.screen.Objects[P_LEDS];
         area.Scenes = kSceneMatrix;
         area.PictureSlot = 0;

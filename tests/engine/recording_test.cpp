@@ -292,6 +292,10 @@ TEST(RecordingTake, HalfDuplexWhenNothingIsHeardOrWhenAsked) {
     heard.AInit();
     EXPECT_EQ(heard.ARecTest(dir + "b.wav"), 2);
     heard.ARecStop();
+    // Stop released the output (ADSoff): arming takes it back, the card is heard as before.
+    heard.ADSoff();
+    EXPECT_EQ(heard.ARecTest(dir + "b2.wav"), 2) << "a released output is no half-duplex card";
+    heard.ARecStop();
     heard.ARecDuplex("test");
     EXPECT_EQ(heard.ARecTest(dir + "c.wav"), 1);
     heard.ARecStop();

@@ -1,5 +1,6 @@
 // The real SDL platform on the offscreen video driver: what reaches the window, how much of it is
 // sent, and what shows while a question is open.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -143,6 +144,48 @@ TEST(SdlPlatform, AMovingOverlayCostsItsOldAndNewRectanglesAndLeavesNoTrail) {
     EXPECT_EQ(w.seen(101, 200), 0x404040u);
     w.sdl.SetOverlay(nullptr);
     EXPECT_EQ(w.presentLater(), 0);
+}
+
+// A meter redrawn on every pass of a loop that runs far faster than the screen: the window gets
+// at most one present per refresh, and the last state arrives once the wait is over. An answer to
+// input is not held back.
+TEST(SdlPlatform, PresentsAtMostOncePerRefreshYetShowsTheLastStateAndAnswersInputAtOnce) {
+    ShownWindow w;
+    const int before = w.sdl.Presented().presents;
+    const uint32_t t0 = SDL_GetTicks();
+    for (int i = 0; i < 200; ++i) {
+        Fill(w.sdl.Picture(), {20, 20, 10, 100}, 0xFF000000u | uint32_t(i));
+        w.sdl.Invalidate({20, 20, 10, 100});
+        w.sdl.Present();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const uint32_t spent = SDL_GetTicks() - t0;
+    const int sent = w.sdl.Presented().presents - before;
+    // The screen of the offscreen driver has no rate: 60 Hz, presents 17 ms apart.
+    EXPECT_LE(sent, int(spent / 17) + 1) << "presents in " << spent << " ms";
+    for (uint32_t waited = SDL_GetTicks(); w.seen(25, 30) != 199u && SDL_GetTicks() - waited < 10000;) {
+        w.sdl.WaitForEvent(1000);  // returns when the held present is due
+        w.sdl.Present();
+    }
+    EXPECT_EQ(w.seen(25, 30), 199u) << "the last state never reached the window";
+
+    // A key press: its answer goes to the window in the same pass, however recent the last present.
+    Fill(w.sdl.Picture(), {20, 20, 10, 100}, 0xFF00FF00u);
+    w.sdl.Invalidate({20, 20, 10, 100});
+    w.sdl.Present();  // shown, or held right after the one above
+    SDL_Event key{};
+    key.type = SDL_USEREVENT;  // the key press that follows a key-down
+    key.user.code = 'a';
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    InputEvent e;
+    bool pressed = false;  // SDL may answer "none" once first, for what an earlier pump left
+    for (int i = 0; i < 10 && !pressed; ++i)
+        while (!pressed && w.sdl.PollEvent(e)) pressed = e.kind == InputEvent::KeyPress;
+    ASSERT_TRUE(pressed);
+    Fill(w.sdl.Picture(), {20, 20, 10, 100}, 0xFF0000FFu);
+    w.sdl.Invalidate({20, 20, 10, 100});
+    w.sdl.Present();
+    EXPECT_EQ(w.seen(25, 30), 0x0000FFu);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "controls/keyboard_layout.h"
+#include "engine/gfx/picture_file.h"
 #include "platform/image.h"
 #include "program/objects.h"
 #include "screen/page_reader.h"
@@ -22,13 +24,13 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 
-// Width and height of a BMP file from its header; 0 x 0 when it is missing.
-std::pair<int, int> bmpSize(const std::string& path) {
+// Width and height of a packed picture from its header; 0 x 0 when it is missing.
+std::pair<int, int> pictureSize(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    unsigned char h[26] = {};
-    if (!in.read(reinterpret_cast<char*>(h), 26) || h[0] != 'B' || h[1] != 'M') return {0, 0};
-    auto i32 = [&](int at) { return int(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | h[at + 3] << 24); };
-    return {i32(18), std::abs(i32(22))};
+    unsigned char h[16] = {};
+    if (!in.read(reinterpret_cast<char*>(h), 16) || !IsPacked(h, 16)) return {0, 0};
+    auto le32 = [&](int at) { return int(h[at] | h[at + 1] << 8 | h[at + 2] << 16 | h[at + 3] << 24); };
+    return {le32(8), le32(12)};
 }
 
 struct Layout { int width, height, scale; char letter; };
@@ -132,8 +134,8 @@ TEST(ShippedScreenDesign, ObjectsLieInsideTheLayoutAndTheirLooksInsideTheirPictu
         load(l, d);
         auto picture = [&](int scene, int slot) {
             std::string name = d.s.ScenePictures[size_t(scene)][size_t(slot)];
-            std::string file = tree + "grafik" + char(l.letter - 'A' + 'a') + "/" + name + l.letter + ".bmp";
-            auto size = bmpSize(file);
+            std::string file = tree + "grafik" + char(l.letter - 'A' + 'a') + "/" + name + l.letter + kPackedExtension;
+            auto size = pictureSize(file);
             EXPECT_GT(size.first, 0) << file;
             return size;
         };
@@ -169,11 +171,11 @@ TEST(ShippedScreenDesign, ObjectsLieInsideTheLayoutAndTheirLooksInsideTheirPictu
             }
         }
         for (const char* extra : {"nubo22", "nubo34", "nubo35", "nubo50", "knopfa", "knopfe", "dfarben", "recsel"}) {
-            std::string file = tree + "grafik" + char(l.letter - 'A' + 'a') + "/" + extra + l.letter + ".bmp";
-            EXPECT_GT(bmpSize(file).first, 0) << file;
+            std::string file = tree + "grafik" + char(l.letter - 'A' + 'a') + "/" + extra + l.letter + kPackedExtension;
+            EXPECT_GT(pictureSize(file).first, 0) << file;
         }
     }
-    for (const char* extra : {"texture.bmp", "texture2.bmp"}) EXPECT_GT(bmpSize(tree + extra).first, 0) << extra;
+    for (const char* extra : {"texture.npix", "texture2.npix"}) EXPECT_GT(pictureSize(tree + extra).first, 0) << extra;
 }
 
 // The effects studio's keyboard is cut key by key from its looks: each key of the picture set
@@ -184,7 +186,7 @@ TEST(ShippedScreenDesign, TheKeyboardsKeysLieWhereTheControlCutsThem) {
         Loaded d;
         load(l, d);
         const ScreenObject& o = d.s.Objects[K_KEYS];
-        Image looks = ReadBmp(tree + "grafik" + char(l.letter - 'A' + 'a') + "/" + d.s.ScenePictures[7][1] + l.letter + ".bmp");
+        Image looks = ReadPicture(tree + "grafik" + char(l.letter - 'A' + 'a') + "/" + d.s.ScenePictures[7][1] + l.letter + kPackedExtension);
         ASSERT_TRUE(looks.valid()) << "layout " << l.width;
         auto bright = [&](int x, int y) {
             uint32_t c = looks.at(o.Coords[2] + x, o.Coords[3] + y);
@@ -218,7 +220,7 @@ TEST(ShippedScreenDesign, TheDrumPadsButtonIsDrawnDeadInEveryLayout) {
         const ScreenObject& o = d.s.Objects[B_PADS];
         EXPECT_EQ(o.Kind, 0) << "layout " << l.width;
         std::string name = d.s.ScenePictures[1][1];
-        Image looks = ReadBmp(tree + "grafik" + char(l.letter - 'A' + 'a') + "/" + name + l.letter + ".bmp");
+        Image looks = ReadPicture(tree + "grafik" + char(l.letter - 'A' + 'a') + "/" + name + l.letter + kPackedExtension);
         ASSERT_TRUE(looks.valid()) << "layout " << l.width;
         const auto& c = o.Coords;
         int differing = 0, lit = 0;

@@ -156,9 +156,6 @@ public:
     void ADSoff() override { log("ADSoff"); }
     void AExit() override { log("AExit"); }
     void AEnd() override { log("AEnd"); }
-    bool ALoad(PictureRecord& r) override { log("ALoad(" + r.FileName + ")"); return false; }
-    void AClose(int h) override { log("AClose(" + std::to_string(h) + ")"); }
-    const Image* PictureOf(int) const override { return nullptr; }
     bool APlay(const PlayRequest& r) override { played.push_back(r); log("APlay(" + std::to_string(r.SampleNo) + ")"); return true; }
     void AStart(int64_t l) override { log("AStart(" + std::to_string(l) + ")"); }
     void APos(int64_t l) override { log("APos(" + std::to_string(l) + ")"); }

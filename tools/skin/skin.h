@@ -32,7 +32,7 @@ struct Canvas {
     Canvas& operator=(const Canvas&) = delete;
 };
 
-bool WriteBmp24(const std::string& path, const Canvas& c);
+bool WritePicture(const std::string& path, const Canvas& c);  // a packed picture
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Colours.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/picture_file.h"
 #include "skin.h"
 
 namespace skin {
@@ -36,7 +37,7 @@ void knob(const Set& set, const std::string& name, double wu, double hu, bool ve
     if (vertical) cairo_rectangle(cr, 2, std::floor(h / 2.0) - std::max(1.0, set.f), w - 4, std::max(2.0, 2 * set.f));
     else cairo_rectangle(cr, std::floor(w / 2.0) - std::max(1.0, set.f), 2, std::max(2.0, 2 * set.f), h - 4);
     cairo_fill(cr);
-    WriteBmp24(set.dir + name + set.letter + ".bmp", c);
+    WritePicture(set.dir + name + set.letter + nubo::kPackedExtension, c);
 }
 
 void logo(const Set& set) {
@@ -53,8 +54,8 @@ void logo(const Set& set) {
         CentredText(cr, "nubo", 0, 0, w, h * 0.8, 150 * set.f, true, c);
         CentredText(cr, "LOOP STUDIO", 0, h * 0.68, w, h * 0.25, 26 * set.f, false, pass == 0 ? c : Hex(0xC9D1DC));
     }
-    WriteBmp24(set.dir + "nubo34" + set.letter + ".bmp", pic);
-    WriteBmp24(set.dir + "nubo35" + set.letter + ".bmp", mask);
+    WritePicture(set.dir + "nubo34" + set.letter + nubo::kPackedExtension, pic);
+    WritePicture(set.dir + "nubo35" + set.letter + nubo::kPackedExtension, mask);
 }
 
 void info(const Set& set) {
@@ -69,7 +70,7 @@ void info(const Set& set) {
     cairo_stroke(cr);
     CentredText(cr, "nubo", 0, 20 * set.f, w, 110 * set.f, 90 * set.f, true, Hex(0x27C4F5));
     CentredText(cr, "loop-based music construction", 0, 125 * set.f, w, 30 * set.f, 18 * set.f, false, Hex(0xC9D1DC));
-    WriteBmp24(set.dir + "nubo50" + set.letter + ".bmp", c);
+    WritePicture(set.dir + "nubo50" + set.letter + nubo::kPackedExtension, c);
 }
 
 void quickStrip(const Set& set) {
@@ -85,7 +86,7 @@ void quickStrip(const Set& set) {
     SetColour(cr, Hex(0x27C4F5));
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    WriteBmp24(set.dir + "nubo22" + set.letter + ".bmp", c);
+    WritePicture(set.dir + "nubo22" + set.letter + nubo::kPackedExtension, c);
 }
 
 void palettePicture(const Set& set) {
@@ -96,7 +97,7 @@ void palettePicture(const Set& set) {
         cairo_rectangle(c.cr, i % 16, i / 16, 1, 1);
         cairo_fill(c.cr);
     }
-    WriteBmp24(set.dir + "dfarben" + set.letter + ".bmp", c);
+    WritePicture(set.dir + "dfarben" + set.letter + nubo::kPackedExtension, c);
 }
 
 void recordingBar(const Set& set) {
@@ -107,7 +108,7 @@ void recordingBar(const Set& set) {
     SetColour(c.cr, Hex(0xFFFFFF), 0.5);
     cairo_rectangle(c.cr, 0, 0, 1, h);
     cairo_fill(c.cr);
-    WriteBmp24(set.dir + "recsel" + set.letter + ".bmp", c);
+    WritePicture(set.dir + "recsel" + set.letter + nubo::kPackedExtension, c);
 }
 
 // A Windows cursor file: one 32 x 32 image of 32-bit colour with its AND mask.
@@ -188,7 +189,7 @@ void textures(const std::string& dir) {
             cairo_rectangle(cr, 0, y + th - 2, tw, 2);
             cairo_fill(cr);
         }
-        WriteBmp24(dir + (sel ? "/texture2.bmp" : "/texture.bmp"), c);
+        WritePicture(dir + (sel ? "/texture2.npix" : "/texture.npix"), c);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/gfx/picture_file.h"
 #include "screen/page_reader.h"
 #include "skin.h"
 
@@ -28,38 +29,17 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return bool(out);
 }
 
-bool WriteBmp24(const std::string& path, const Canvas& c) {
+// The picture sets ship packed (lossless, a fiftieth of the size, quick to load). A BMP or PNG of
+// the same name left by an older build goes, so that the installed tree holds only the new one.
+bool WritePicture(const std::string& path, const Canvas& c) {
     cairo_surface_flush(c.surface);
-    const unsigned char* data = cairo_image_surface_get_data(c.surface);
-    int srcStride = cairo_image_surface_get_stride(c.surface);
-    size_t stride = (size_t(c.w) * 3 + 3) & ~size_t(3);
-    std::vector<uint8_t> out(54 + stride * size_t(c.h), 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(2, uint32_t(out.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(c.w));
-    put32(22, uint32_t(c.h));
-    out[26] = 1;
-    out[28] = 24;
-    put32(34, uint32_t(stride * size_t(c.h)));
-    put32(38, 2835);
-    put32(42, 2835);
-    for (int y = 0; y < c.h; ++y) {
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(srcStride));
-        uint8_t* row = out.data() + 54 + stride * size_t(c.h - 1 - y);
-        for (int x = 0; x < c.w; ++x) {
-            uint32_t v = src[x];
-            row[x * 3] = uint8_t(v);
-            row[x * 3 + 1] = uint8_t(v >> 8);
-            row[x * 3 + 2] = uint8_t(v >> 16);
-        }
-    }
-    return WriteBytes(path, out);
+    const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(c.surface));
+    size_t stride = size_t(cairo_image_surface_get_stride(c.surface)) / 4;
+    std::vector<uint8_t> bytes;
+    if (!nubo::EncodePacked(px, c.w, c.h, stride, bytes) || !WriteBytes(path, bytes)) return false;
+    std::error_code ec;
+    for (const char* old : {".bmp", ".png"}) std::filesystem::remove(std::filesystem::path(path).replace_extension(old), ec);
+    return true;
 }
 
 }  // namespace skin
@@ -158,7 +138,7 @@ bool makeSet(const std::string& dataDir, const std::string& programDir, char let
     if (damaged) return false;
 
     const auto& pics = set.screen.ScenePictures;
-    auto file = [&](const std::string& name) { return set.dir + name + letter + ".bmp"; };
+    auto file = [&](const std::string& name) { return set.dir + name + letter + nubo::kPackedExtension; };
     // Base scenes and the intro: a background and a looks picture.
     struct Base { int scene, bit; bool panel; };
     for (Base b : {Base{1, nubo::kSceneHaupt, true}, Base{6, nubo::kSceneMatrix, false},
@@ -182,7 +162,7 @@ bool makeSet(const std::string& dataDir, const std::string& programDir, char let
                     DrawLook(looks.cr, set, n, k, o.Coords[size_t(2 + 2 * k)], o.Coords[size_t(3 + 2 * k)]);
             }
         }
-        if (!names[1].empty() && !WriteBmp24(file(names[1]), looks)) return false;
+        if (!names[1].empty() && !WritePicture(file(names[1]), looks)) return false;
         Canvas bg(width, height);
         if (b.scene == 8) {
             Canvas plain(width, 3 * height);
@@ -191,7 +171,7 @@ bool makeSet(const std::string& dataDir, const std::string& programDir, char let
         } else {
             copyPane(looks, bg);
         }
-        if (!WriteBmp24(file(names[0]), bg)) return false;
+        if (!WritePicture(file(names[0]), bg)) return false;
     }
     struct Panel { int scene, bit, anchor; };
     for (Panel pn : {Panel{2, nubo::kSceneSound, 349}, Panel{4, nubo::kSceneMixer, 237}, Panel{5, nubo::kSceneStretch, 307}}) {
@@ -207,7 +187,7 @@ bool makeSet(const std::string& dataDir, const std::string& programDir, char let
         }
         Canvas c(a[8], height);
         drawPanel(set, pn.bit, pn.anchor, c);
-        if (!WriteBmp24(file(names[0]), c)) return false;
+        if (!WritePicture(file(names[0]), c)) return false;
     }
     DrawSetExtras(set);
     return true;

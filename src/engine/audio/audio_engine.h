@@ -78,11 +78,6 @@ public:
     virtual void AExit() = 0;
     virtual void AEnd() = 0;
 
-    // Pictures.
-    virtual bool ALoad(PictureRecord& rec) = 0;
-    virtual void AClose(int handle) = 0;
-    virtual const Image* PictureOf(int handle) const = 0;  // the pixels behind a handle, or null
-
     // Transport.
     virtual bool APlay(const PlayRequest& r) = 0;   // false: the piece cannot play (reported)
     virtual void AStart(int64_t limit) = 0;

@@ -335,34 +335,4 @@ void Engine::AExit() {
 
 int64_t Engine::AGetFree(const std::string& path) { return FreeMegabytes(path); }
 
-// ---- Pictures --------------------------------------------------------------------------------
-
-bool Engine::ALoad(PictureRecord& rec) {
-    Image img = ReadBmp(ToNativePath(rec.FileName));
-    if (!img.valid()) {
-        // Picture files are named without extension in the page files; accept a ".bmp" beside.
-        std::string name = ToNativePath(rec.FileName);
-        if (!name.empty() && name.back() == '.') name.pop_back();
-        img = ReadBmp(name + ".bmp");
-    }
-    if (!img.valid()) return false;
-    size_t slot = 0;
-    while (slot < pictures_.size() && pictures_[slot]) ++slot;
-    if (slot == pictures_.size()) pictures_.emplace_back();
-    rec.Width = img.w;
-    rec.Height = img.h;
-    pictures_[slot] = std::make_unique<Image>(std::move(img));
-    rec.Handle = int(slot);
-    return true;
-}
-
-void Engine::AClose(int handle) {
-    if (handle >= 0 && size_t(handle) < pictures_.size()) pictures_[size_t(handle)].reset();
-}
-
-const Image* Engine::PictureOf(int handle) const {
-    if (handle < 0 || size_t(handle) >= pictures_.size()) return nullptr;
-    return pictures_[size_t(handle)].get();
-}
-
 }  // namespace nubo

@@ -44,10 +44,6 @@ public:
     void AExit() override;
     void AEnd() override {}
 
-    bool ALoad(PictureRecord& rec) override;
-    void AClose(int handle) override;
-    const Image* PictureOf(int handle) const override;
-
     bool APlay(const PlayRequest& r) override;
     void AStart(int64_t limit) override;
     void APos(int64_t limit) override;
@@ -167,7 +163,6 @@ private:
     int mode_ = 0;
     int masterVolume_ = 26214;
     int pitch_ = kDefaultPitch;
-    std::vector<std::unique_ptr<Image>> pictures_;  // index = handle; null = free slot
     std::unordered_map<std::string, int64_t> lengths_;  // by path, size and time: lengths found by decoding
 
     Mixer mixer_;

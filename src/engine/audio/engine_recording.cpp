@@ -61,6 +61,9 @@ int Engine::ARecTest(const std::string& path) {
     assertUi();
     if (recArmed_) ARecStop();
     if (!openCapture()) return 0;
+    // The take runs with the song, and whether the card plays while it records is asked of the
+    // open output: take back one that a stop released.
+    reacquireOutput();
     const double tempo = TempoFromPitch(pitch_);
     const int rate = int(std::lround(capture_->Rate() * 140.0 / tempo));
     if (!take_.Start(ToNativePath(path), rate, 2)) return 0;

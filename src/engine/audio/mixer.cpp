@@ -5,6 +5,10 @@
 #include <cstring>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "engine/audio/float_env.h"
 #include "engine/audio/simd.h"
 #include "engine/audio/take_writer.h"
@@ -35,12 +39,63 @@ void mixMono(float* __restrict out, const int16_t* __restrict src, int64_t frame
     }
 }
 
+// Running maxima in vector lanes: a single running maximum is a chain the compiler keeps in order
+// (IEEE semantics), so it stays one scalar max per sample. MAXPS(a, m) is `a > m ? a : m` per lane
+// (a NaN never wins, as before), and the maximum of the same values is the same in any order, so
+// the peak is bit for bit the scalar loop's.
+#if defined(__SSE2__)
+inline __m128 abs4(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))); }
+
+inline float reduceMax(__m128 a, __m128 b, float p) {
+    alignas(16) float lanes[8];
+    _mm_store_ps(lanes, a);
+    _mm_store_ps(lanes + 4, b);
+    for (float l : lanes) p = l > p ? l : p;
+    return p;
+}
+#endif
+
 NUBO_SIMD_CLONES
 float peakOf(const float* x, int64_t n) {
+    int64_t i = 0;
     float p = 0.0f;
-    for (int64_t i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+    __m128 m0 = _mm_setzero_ps(), m1 = _mm_setzero_ps();
+    for (; i + 8 <= n; i += 8) {
+        m0 = _mm_max_ps(abs4(_mm_loadu_ps(x + i)), m0);
+        m1 = _mm_max_ps(abs4(_mm_loadu_ps(x + i + 4)), m1);
+    }
+    p = reduceMax(m0, m1, p);
+#endif
+    for (; i < n; ++i) {
         float a = std::fabs(x[i]);
-        p = a > p ? a : p;  // not fmax: that is a library call, this is one vector instruction
+        p = a > p ? a : p;  // not fmax: that is a library call
+    }
+    return p;
+}
+
+// The master volume and the peak in one pass over the block: the same products and the same
+// maximum as two passes, with the block read once.
+NUBO_SIMD_CLONES
+float scaleAndPeak(float* x, int64_t n, float g) {
+    int64_t i = 0;
+    float p = 0.0f;
+#if defined(__SSE2__)
+    const __m128 gain = _mm_set1_ps(g);
+    __m128 m0 = _mm_setzero_ps(), m1 = _mm_setzero_ps();
+    for (; i + 8 <= n; i += 8) {
+        __m128 v0 = _mm_mul_ps(_mm_loadu_ps(x + i), gain), v1 = _mm_mul_ps(_mm_loadu_ps(x + i + 4), gain);
+        _mm_storeu_ps(x + i, v0);
+        _mm_storeu_ps(x + i + 4, v1);
+        m0 = _mm_max_ps(abs4(v0), m0);
+        m1 = _mm_max_ps(abs4(v1), m1);
+    }
+    p = reduceMax(m0, m1, p);
+#endif
+    for (; i < n; ++i) {
+        x[i] *= g;
+        float a = std::fabs(x[i]);
+        p = a > p ? a : p;
     }
     return p;
 }
@@ -444,9 +499,9 @@ void Mixer::finish(float* out, int frames) {
         out[2 * i] *= g;
         out[2 * i + 1] *= g;
     }
-    if (masterTo_ != 1.0f)
-        for (int j = 2 * i; j < 2 * frames; ++j) out[j] *= masterTo_;
-    float peak = peakOf(out, int64_t(frames) * 2);
+    float peak = peakOf(out, 2 * int64_t(i));
+    if (masterTo_ != 1.0f) peak = std::max(peak, scaleAndPeak(out + 2 * i, 2 * int64_t(frames - i), masterTo_));
+    else peak = std::max(peak, peakOf(out + 2 * i, 2 * int64_t(frames - i)));
     if (limiterOn_) limiter_.Process(out, frames, peak);
     int level = int(std::min(peak, 1.0f) * 32767.0f);
     if (level > peak_.load(std::memory_order_relaxed)) peak_.store(level, std::memory_order_relaxed);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gfx/picture_file.h"
 #include "engine/gfx/soft_graphics.h"
 
 namespace nubo {
@@ -58,8 +59,8 @@ int SoftGraphics::GFX_SampleAddTexturePair(const std::string& texture, const std
                                            const std::string&, int count, int, int) {
     TextureSet t;
     t.count = std::clamp(count, 1, 12);
-    t.texture = ReadBmp(texture);
-    t.texture2 = ReadBmp(texture2);
+    t.texture = ReadPicture(texture);
+    t.texture2 = ReadPicture(texture2);
     if (!t.texture.valid() || t.texture.h < t.count) t.texture = fallbackTexture(false), t.count = 12;
     if (!t.texture2.valid() || t.texture2.h < t.count) t.texture2 = fallbackTexture(true);
     buildTiles(t.tiles, t.texture, t.texture2, t.count);

@@ -190,6 +190,10 @@ bool SdlPlatform::OpenWindow(const std::string& title, int w, int h) {
     if (!s) return false;
     fitToWindow(s->w, s->h);
     sendAll_ = true;
+    // The screen's refresh, rounded up to whole milliseconds: presents never come faster.
+    SDL_DisplayMode shown{};
+    int hz = SDL_GetWindowDisplayMode(window_, &shown) == 0 && shown.refresh_rate > 0 ? shown.refresh_rate : 60;
+    frameMs_ = uint32_t((1000 + hz - 1) / hz);
     SDL_StartTextInput();
     return true;
 }
@@ -374,9 +378,13 @@ void SdlPlatform::Present() {
         fitToWindow(s->w, s->h);
         whole = true;
     }
+    uint32_t now = SDL_GetTicks();
+    // At most one present per screen refresh: what changes faster (meters, the play cursor while
+    // the loop runs every few milliseconds) gathers in dirty_ until the next one. The answer to
+    // input, a dialog and a whole window go at once.
+    if (!whole && !inputSincePresent_ && !overlayHeld_ && now - lastPresent_ < frameMs_) return;
     sendAll_ = false;
     if (view_.empty()) return;
-    uint32_t now = SDL_GetTicks();
     // The overlay is asked at most 60 times a second. While a dialog holds it, it is taken off at
     // once: a stale dragged block or balloon must never cover a question.
     if (overlay_ && !overlayHeld_) {
@@ -406,6 +414,8 @@ void SdlPlatform::Present() {
     dirty_.clear();
     if (sent.empty()) return;
     SDL_UpdateWindowSurfaceRects(window_, sent.data(), int(sent.size()));
+    lastPresent_ = now;
+    inputSincePresent_ = false;
     ++presented_.presents;
     for (const SDL_Rect& r : sent) presented_.pixels += int64_t(r.w) * r.h;
 }
@@ -423,6 +433,12 @@ void SdlPlatform::toPicture(int wx, int wy, int& px, int& py) {
 }
 
 bool SdlPlatform::PollEvent(InputEvent& out) {
+    bool got = pollEvent(out);
+    inputSincePresent_ = inputSincePresent_ || got;
+    return got;
+}
+
+bool SdlPlatform::pollEvent(InputEvent& out) {
     if (single_.RaiseRequested()) {
         out = {};
         out.kind = InputEvent::Raise;
@@ -544,6 +560,9 @@ bool SdlPlatform::PollEvent(InputEvent& out) {
 
 void SdlPlatform::WaitForEvent(uint32_t ms) {
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    // A present held back for the screen's next refresh is due then, not at the caller's timeout.
+    uint32_t since = SDL_GetTicks() - lastPresent_;
+    if ((!dirty_.empty() || overlayDue_) && since < frameMs_) ms = std::min(ms, frameMs_ - since);
     SDL_WaitEventTimeout(nullptr, int(ms));
 }
 

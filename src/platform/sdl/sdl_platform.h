@@ -82,6 +82,7 @@ public:
 private:
     TTF_Font* font(const FontSpec& spec);
     void toPicture(int wx, int wy, int& px, int& py);
+    bool pollEvent(InputEvent& e);
     void damage(const Rect& r);
     void askOverlay();
     void dropOverlay();
@@ -104,6 +105,9 @@ private:
     bool overlayDue_ = false;
     int overlayHeld_ = 0;  // open dialogs: the overlay stays off while any is up
     uint32_t lastOverlay_ = 0;
+    uint32_t frameMs_ = 17;         // one refresh of the window's screen
+    uint32_t lastPresent_ = 0;      // SDL ticks of the last present that sent anything
+    bool inputSincePresent_ = false;
     // The picture's place in the window (pixels; kept in proportion, black round it) and, for each
     // window column and row in it, the picture column and row shown there.
     int windowW_ = 0, windowH_ = 0;
