@@ -13,6 +13,7 @@
 #include "library/sample_names.h"
 #include "dispatch/wave_import.h"
 #include "mixfile/mix_commands.h"
+#include "mixfile/history.h"
 #include "mixfile/undo.h"
 #include "playback/pointer_aids.h"
 #include "playback/timer.h"
@@ -92,6 +93,7 @@ void SampleMenuCommand(Program& p, int x, int y) {
     int choice = ShowSampleMenu(p, x, y);
     if (choice == kSampleMenuRename) {
         AllStop(p, StopKind::Normal);
+        WatchSampleNames(p, p.library.Browser.CurrentSample);  // a rename is a step of the history
         if (msgname(p)) {
             AlleSpurenNeu(p);  // the blocks show the new labels
             ZSpuren(p);
@@ -101,7 +103,13 @@ void SampleMenuCommand(Program& p, int x, int y) {
     }
 }
 
-void DeleteSamplesCommand(Program& p) { RemovePlacedCopies(p, imloe(p)); }
+// A deleted wave file cannot come back: the history forgets the placed copies with the tracks.
+void DeleteSamplesCommand(Program& p) {
+    RecordStep(p);
+    std::vector<int> gone = imloe(p);
+    RemovePlacedCopies(p, gone);
+    ForgetSamplesInHistory(p, gone);
+}
 
 void ShowDiskMenu(Program& p, int x, int y) {
     std::vector<std::string> items;

@@ -14,6 +14,7 @@
 #include "library/browser.h"
 #include "dispatch/wave_import.h"
 #include "mixfile/mix_commands.h"
+#include "mixfile/history.h"
 #include "mixfile/undo.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
@@ -105,7 +106,7 @@ void DispatchEvent(Program& p, const InputEvent& e) {
         case InputEvent::MouseUp: FMouseUp(p, e.button, e.shift, e.x, e.y); break;
         case InputEvent::DblClick: Form_DblClick(p); break;
         case InputEvent::KeyDown: Form_KeyDown(p, e.key, e.shift); break;
-        case InputEvent::KeyPress: Form_KeyPress(p, e.key); break;
+        case InputEvent::KeyPress: Form_KeyPress(p, e.key, e.shift); break;
         case InputEvent::Close:
             // The desktop's close request asks the quit question like Alt+F4.
             if (p.start.ShuttingDown) RequestQuit(p);
@@ -116,6 +117,10 @@ void DispatchEvent(Program& p, const InputEvent& e) {
         case InputEvent::FileDropped: DropFromDesktop(p, e.text); break;
         default: break;
     }
+    // What the event changed in the song becomes a step of the history once no button is held:
+    // a drag of a slider or of a rubber band is one step, not one per pixel.
+    bool held = e.kind == InputEvent::MouseDown || (e.kind == InputEvent::MouseMove && e.button != 0);
+    if (!held && p.start.ActivationComplete && !p.start.ShuttingDown) RecordStep(p);
 }
 
 bool HitObject(const ScreenObject& o, int sceneMask, int x, int y) {
@@ -490,6 +495,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
             AllStop(p, StopKind::Normal);
             if (p.dialogs.MsgBox(p.Text(M_DELETE_SELECTED), p.Text(M_DELETE_SELECTED_T), MsgButtons::YesNo, MsgIcon::Warning) == IdYes) {
                 SaveUndo(p);
+                NoteStepKind(p, StepKind::Delete);
                 DeleteSelectedPlaced(p);
                 AlleSpurenNeu(p);
                 ZSpuren(p);
@@ -498,7 +504,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
     }
 }
 
-void Form_KeyPress(Program& p, int key) {
+void Form_KeyPress(Program& p, int key, int shift) {
     Startup& st = p.start;
     Screen& s = p.screen;
     if (st.ShuttingDown) {
@@ -518,12 +524,16 @@ void Form_KeyPress(Program& p, int key) {
         case vk::Ctrl('S'): AllStop(p, StopKind::Normal); SaveMixCommand(p); DefaultCursor(p); break;
         case vk::Ctrl('E'): AllStop(p, StopKind::Normal); ExportWaveCommand(p); break;
         case vk::Ctrl('O'): AllStop(p, StopKind::Normal); LoadMixCommand(p); DefaultCursor(p); break;
-        case vk::Ctrl('X'): waitAround([&] { CutSelection(p); }, true); break;
-        case vk::Ctrl('Z'): waitAround([&] { RestoreUndo(p); }, true); break;
+        case vk::Ctrl('X'): NoteStepKind(p, StepKind::Cut); waitAround([&] { CutSelection(p); }, true); break;
+        case vk::Ctrl('Z'):
+            if (shift & kShift) RedoStep(p);
+            else UndoStep(p);
+            break;
+        case vk::Ctrl('Y'): RedoStep(p); break;
         case vk::Ctrl('A'): waitAround([&] { SelectAllPlaced(p); }, true); break;
         case vk::Ctrl('B'): waitAround([&] { ClearPlacedSelection(p); }, true); break;
         case vk::Ctrl('C'): waitAround([&] { CopySelection(p); }, false); break;
-        case vk::Ctrl('V'): waitAround([&] { PasteSelection(p); }, true); break;
+        case vk::Ctrl('V'): NoteStepKind(p, StepKind::Paste); waitAround([&] { PasteSelection(p); }, true); break;
         default: break;  // Tab and every other character do nothing
     }
 }

@@ -11,6 +11,7 @@
 #include "mixfile/dialog_folders.h"
 #include "mixfile/mix_format.h"
 #include "mixfile/recovery.h"
+#include "mixfile/history.h"
 #include "mixfile/undo.h"
 #include "platform/files.h"
 #include "platform/session_end.h"
@@ -170,6 +171,7 @@ void StartMix(Program& p) {
     ReadDialogFolders(m, dialogFoldersFile(p));
     RemoveStaleTemporaryFiles(p);
     LoadMixFile(p, MixLoad::Start);
+    if (!p.mix.History) StartHistory(p);  // no start mix: the history starts empty
     OfferRecovery(p);
 }
 
@@ -198,6 +200,7 @@ void OfferRecovery(Program& p) {
         }
         showLoadedMix(p, MixLoad::Laden);
         p.arrangement.Modified = true;
+        RecordStep(p, StepKind::LoadMix);  // unsaved: undo goes back to the start mix
     }
     if (SessionEnding()) return;
     RemoveFile(file);
@@ -225,6 +228,7 @@ void NewMix(Program& p, NewMixKind kind) {
     m.Composer.clear();
     for (int track = 0; track < 16; ++track) m.TrackVolume[size_t(track)] = 26800;
     ApplyTrackSettings(p);  // the buttons, the mixer's faders and the engine follow
+    RecordStep(p, StepKind::NewMix);
 }
 
 void NewMixCommand(Program& p) { NewMix(p, NewMixKind::Ask); }
@@ -266,6 +270,10 @@ void LoadMixFile(Program& p, MixLoad kind) {
     m.MixName = fileNameOf(path);
     if (kind == MixLoad::Laden) p.start.MixPath = path;
     showLoadedMix(p, kind);
+    // The start mix begins the history; a later load is a step back from which undo returns.
+    if (kind == MixLoad::Start || !p.mix.History) StartHistory(p);
+    else RecordStep(p, StepKind::LoadMix);
+    MarkHistorySaved(p);
 }
 
 void SaveMixCommand(Program& p) {
@@ -317,6 +325,7 @@ void SaveMixCommand(Program& p) {
     // The load dialog follows the current mix: next time it opens where this one now lies.
     m.LastLoadDir = folderOf(path);
     WriteDialogFolders(m, dialogFoldersFile(p));
+    MarkHistorySaved(p);  // now under its file's name
     DefaultCursor(p);
 }
 
@@ -324,6 +333,7 @@ bool SaveMixFile(Program& p, const std::string& path) {
     p.start.LibraryChanged = true;
     if (!WriteMix(p, path, p.dialogs.GetSavePlusSave() != 0)) return false;
     p.arrangement.Modified = false;
+    MarkHistorySaved(p);
     return true;
 }
 

@@ -36,11 +36,17 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
     while (std::getline(ss, item, ',')) {
         InputEvent e;
         if (item.rfind("key:", 0) == 0) {
+            // key:N or key:N:shift (shift bits: 1 Shift, 2 Ctrl, 4 Alt); Ctrl+letter also types
+            // its control character, as the keyboard does.
             e.kind = InputEvent::KeyDown;
-            e.key = std::atoi(item.c_str() + 4);
+            if (std::sscanf(item.c_str() + 4, "%d:%d", &e.key, &e.shift) < 1) continue;
             out.push_back(e);
             if (e.key == 13 || e.key == 27) {
                 e.kind = InputEvent::KeyPress;
+                out.push_back(e);
+            } else if ((e.shift & kCtrl) && e.key >= 'A' && e.key <= 'Z') {
+                e.kind = InputEvent::KeyPress;
+                e.key = e.key - 'A' + 1;
                 out.push_back(e);
             }
         } else if (item.rfind("click:", 0) == 0) {

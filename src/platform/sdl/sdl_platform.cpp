@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -458,6 +459,7 @@ bool SdlPlatform::PollEvent(InputEvent& out) {
                     SDL_Event press{};
                     press.type = SDL_USEREVENT;
                     press.user.code = ch;
+                    press.user.data1 = reinterpret_cast<void*>(intptr_t(out.shift));  // Ctrl+Shift+Z redoes
                     SDL_PushEvent(&press);
                 }
                 return true;
@@ -479,6 +481,7 @@ bool SdlPlatform::PollEvent(InputEvent& out) {
             case SDL_USEREVENT:
                 out.kind = InputEvent::KeyPress;
                 out.key = ev.user.code;
+                out.shift = int(reinterpret_cast<intptr_t>(ev.user.data1));
                 return true;
             case SDL_TEXTINPUT: {
                 // One event per character, as its code point (input methods may send several at once:
