@@ -11,6 +11,7 @@
 #include "dispatch/help_prompt.h"
 #include "dispatch/set_regler.h"
 #include "dispatch/shutdown.h"
+#include "dispatch/wheel.h"
 #include "library/browser.h"
 #include "dispatch/wave_import.h"
 #include "mixfile/mix_commands.h"
@@ -115,6 +116,7 @@ void DispatchEvent(Program& p, const InputEvent& e) {
         case InputEvent::Raise: p.platform.RaiseWindow(); break;
         case InputEvent::Exposed: p.platform.Invalidate(p.platform.Picture().bounds()); break;
         case InputEvent::FileDropped: DropFromDesktop(p, e.text); break;
+        case InputEvent::Wheel: WheelCommand(p, e); break;
         default: break;
     }
     // What the event changed in the song becomes a step of the history once no button is held:

@@ -33,6 +33,7 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
     std::deque<InputEvent> out;
     std::stringstream ss(text);
     std::string item;
+    WheelAccumulator wheel;  // wheel steps in fractions of a notch add up as a touchpad's do
     while (std::getline(ss, item, ',')) {
         InputEvent e;
         if (item.rfind("key:", 0) == 0) {
@@ -103,6 +104,13 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
             e.text = item.substr(5);
             e.y = kShotMark;
             out.push_back(e);
+        } else if (item.rfind("wheel:", 0) == 0) {
+            // wheel:x:y:dx:dy, the turn in notches (fractions for a touchpad), up and right positive
+            double dx = 0, dy = 0;
+            if (std::sscanf(item.c_str() + 6, "%d:%d:%lf:%lf", &e.x, &e.y, &dx, &dy) != 4) continue;
+            wheel.Add(dx, dy, e.wheelX, e.wheelY);
+            e.kind = InputEvent::Wheel;
+            if (e.wheelX != 0 || e.wheelY != 0) out.push_back(e);
         } else if (item == "close") {
             e.kind = InputEvent::Close;
             out.push_back(e);

@@ -528,6 +528,18 @@ bool SdlPlatform::PollEvent(InputEvent& out) {
                 }
                 return true;
             }
+            case SDL_MOUSEWHEEL: {
+                double dx = ev.wheel.preciseX, dy = ev.wheel.preciseY;
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dx = -dx, dy = -dy;
+                wheel_.Add(dx, dy, out.wheelX, out.wheelY);
+                if (out.wheelX == 0 && out.wheelY == 0) break;  // a fraction: kept for the next
+                out.kind = InputEvent::Wheel;
+                out.shift = shiftBits(SDL_GetModState());
+                int wx = 0, wy = 0;
+                SDL_GetMouseState(&wx, &wy);
+                toPicture(wx, wy, out.x, out.y);
+                return true;
+            }
             case SDL_MOUSEMOTION:
                 out.kind = InputEvent::MouseMove;
                 out.button = heldButtons_;
