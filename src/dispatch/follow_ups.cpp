@@ -7,6 +7,7 @@
 #include "arrangement/view.h"
 #include "controls/sample_editor.h"
 #include "dispatch/scene_activation.h"
+#include "engine/ui/menu.h"
 #include "library/browser.h"
 #include "library/library_file.h"
 #include "library/sorting.h"
@@ -14,7 +15,9 @@
 #include "dispatch/wave_import.h"
 #include "mixfile/mix_commands.h"
 #include "mixfile/history.h"
+#include "mixfile/recent_mixes.h"
 #include "mixfile/undo.h"
+#include "platform/files.h"
 #include "playback/pointer_aids.h"
 #include "playback/timer.h"
 #include "playback/transport.h"
@@ -117,13 +120,27 @@ void ShowDiskMenu(Program& p, int x, int y) {
         std::string text = DiskText(p.screen, key);
         items.push_back(text.empty() ? key : text);
     }
+    std::vector<MenuItem> menu;
+    for (const std::string& item : items) menu.emplace_back(item);
+    // The last mixes loaded or saved, by name and folder; one that is gone shows greyed.
+    const std::vector<std::string> recent = p.mix.RecentMixes;
+    for (const std::string& path : recent) {
+        size_t cut = path.find_last_of('/');
+        std::string folder = path.substr(0, cut + 1);
+        if (folder.size() > 48) folder = "..." + folder.substr(folder.size() - 45);
+        menu.emplace_back(path.substr(cut + 1) + "   " + folder, FileExists(path));
+    }
     DefaultCursor(p);
-    switch (p.dialogs.PopupMenu(items, x, y)) {
+    MenuPath chosen = p.dialogs.PopupMenuTree(menu, x, y);
+    int choice = chosen.Chosen() ? chosen.Indexes.front() : -1;
+    switch (choice) {
         case 0: LoadMixCommand(p); break;
         case 1: SaveMixCommand(p); break;
         case 2: WaveImportCommand(p); break;
         case 3: ExportWaveCommand(p); break;
-        default: break;
+        default:
+            if (choice >= 4 && size_t(choice - 4) < recent.size()) LoadDroppedMix(p, recent[size_t(choice - 4)]);
+            break;
     }
 }
 

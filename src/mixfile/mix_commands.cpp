@@ -10,6 +10,7 @@
 #include "controls/sliders.h"
 #include "mixfile/dialog_folders.h"
 #include "mixfile/mix_format.h"
+#include "mixfile/recent_mixes.h"
 #include "mixfile/recovery.h"
 #include "mixfile/history.h"
 #include "mixfile/undo.h"
@@ -169,6 +170,7 @@ void StartMix(Program& p) {
     m.LastDialogPath = p.start.MixPath;
     m.LastLoadDir = folderOf(m.LastDialogPath);
     ReadDialogFolders(m, dialogFoldersFile(p));
+    ReadRecentMixes(p);
     RemoveStaleTemporaryFiles(p);
     LoadMixFile(p, MixLoad::Start);
     if (!p.mix.History) StartHistory(p);  // no start mix: the history starts empty
@@ -268,7 +270,10 @@ void LoadMixFile(Program& p, MixLoad kind) {
     // A failed load has said why and left the open mix untouched (no start mix: an empty one).
     if (!ReadMix(p, path, p.start.SampleDir)) return;
     m.MixName = fileNameOf(path);
-    if (kind == MixLoad::Laden) p.start.MixPath = path;
+    if (kind == MixLoad::Laden) {
+        p.start.MixPath = path;
+        NoteRecentMix(p, path);
+    }
     showLoadedMix(p, kind);
     // The start mix begins the history; a later load is a step back from which undo returns.
     if (kind == MixLoad::Start || !p.mix.History) StartHistory(p);
@@ -325,6 +330,7 @@ void SaveMixCommand(Program& p) {
     // The load dialog follows the current mix: next time it opens where this one now lies.
     m.LastLoadDir = folderOf(path);
     WriteDialogFolders(m, dialogFoldersFile(p));
+    NoteRecentMix(p, path);
     MarkHistorySaved(p);  // now under its file's name
     DefaultCursor(p);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace nubo {
 
@@ -42,6 +43,7 @@ struct MixState {
     std::array<MixExtraRecord, 10> MixExtraTable;
     std::array<uint8_t, 18> DrumEffectSwitches{};  // 16-bit switches at 0, 6 and 12
     std::shared_ptr<EditHistory> History;  // the undo history, started with the start mix
+    std::vector<std::string> RecentMixes;  // loaded or saved, the newest first (mixfile/recent_mixes.h)
 };
 
 }  // namespace nubo
