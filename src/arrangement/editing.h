@@ -12,7 +12,6 @@ struct Program;
 
 // The dragged block (and a dragged selection's frame) or the rubber band follow the pointer.
 void FollowPointer(Program& p, int x, int y);
-void EndBrowserDrag(Program& p);  // end a sample drag from the browser in progress
 // The release of a sample dragged from the browser: onto a track, a group button or the bin.
 void FinishBrowserDrag(Program& p, int shift);
 

@@ -325,10 +325,6 @@ void FinishSampleDrag(Program& p) {
     if (BrowserDragRunning(p)) FinishBrowserDrag(p, p.platform.ShiftState());
 }
 
-void EndBrowserDrag(Program& p) {
-    if (BrowserDragRunning(p) || DragPictureShown(p)) SampiAus(p);
-}
-
 void FinishBrowserDrag(Program& p, int shift) {
     Arrangement& a = p.arrangement;
     const DragPictureState& d = a.Edit.DragPicture;

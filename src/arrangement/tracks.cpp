@@ -112,7 +112,7 @@ int FindAt(const Program& p, int track, int tick) {
 
 int FindLastAtOrBefore(const Program& p, int track, int tick) {
     if (!validTrack(track)) return 0;
-    return std::max(0, upperBound(p.arrangement.Tracks[size_t(track)], tick) - 1);
+    return p.arrangement.Tracks[size_t(track)].LastAtOrBefore(tick);
 }
 
 // Clears the marks of one track; true when any was set (the track is then dirty).
@@ -157,15 +157,7 @@ void DeleteSelected(Program& p) {
     }
 }
 
-void ClearArrangement(Program& p) {
-    for (int track = 0; track < kTrackCount; ++track) {
-        Track& t = p.arrangement.Tracks[size_t(track)];
-        for (int i = 0; i <= 10; ++i) t.Events[size_t(i)] = PlacedSample{};
-        t.Count = 0;
-        p.arrangement.TrackDirty[size_t(track)] = true;
-    }
-    p.arrangement.Modified = false;
-}
+void ClearArrangement(Program& p) { p.arrangement.ClearTracks(); }
 
 void MarkAllTracksDirty(Program& p) {
     for (int track = 0; track < kSpecialTrack; ++track) p.arrangement.TrackDirty[size_t(track)] = true;

@@ -102,6 +102,13 @@ void ReglerSetAdderOf(Program& p, int obj, int adder) {
 
 int TempoSliderValue(int tempo) { return RoundHalfEven((tempo - 120) * 32767.0 / 40.0); }
 
+// Through the engine's pitch scale (0..12600 over the knob's travel, 37800 at its bottom = 120 BPM),
+// rounded twice as the knob has always done: every value lands on a whole BPM.
+int TempoFromSliderValue(int value) {
+    int pitch = RoundHalfEven(value * 12600.0 / 32767.0);
+    return RoundHalfEven((pitch + 37800) * 140.0 / 44100.0);
+}
+
 void SetSliderAndState(Program& p, int obj, int value) {
     p.screen.SetState(obj, value);
     int h = handleOf(p, obj);

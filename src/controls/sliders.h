@@ -9,6 +9,7 @@ struct Program;
 
 void SetSliderAndState(Program& p, int obj, int value);  // slider and State to a working value (0 left/bottom)
 int TempoSliderValue(int tempo);  // where the tempo slider's knob rests for a tempo of 120..160
+int TempoFromSliderValue(int value);  // the whole BPM a knob position stands for
 void LoadSliderPicture(Program& p);  // the shared slider picture "nubo22"
 
 // Created for the shown scenes at every scene activation.

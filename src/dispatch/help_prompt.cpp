@@ -4,6 +4,7 @@
 
 #include "engine/ui/form.h"
 #include "platform/files.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "program/objects.h"
 #include "program/program.h"

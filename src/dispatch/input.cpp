@@ -14,12 +14,13 @@
 #include "dispatch/wheel.h"
 #include "library/browser.h"
 #include "dispatch/wave_import.h"
-#include "mixfile/mix_commands.h"
-#include "mixfile/history.h"
+#include "dispatch/history.h"
+#include "dispatch/mix_commands.h"
 #include "mixfile/undo.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
-#include "playback/pointer_aids.h"
+#include "dispatch/pointer_aids.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "program/objects.h"
 #include "program/program.h"
@@ -370,6 +371,95 @@ void Form_DblClick(Program& p) {
     }
 }
 
+// What the keys do once the key has passed the checks of Form_KeyDown.
+namespace {
+
+// Space: stop what plays, else play (the hyper generator's own play in its scene).
+void spaceKey(Program& p) {
+    if (p.transport.Playing || TransportBusy(p)) {
+        ShowActive(p, B_STOP);
+        BlendFertig(p);
+        OKlick(p, B_STOP, 1, 0, 0, 0);
+        FadeOut(p, B_STOP);
+    } else if (!IsSceneVisible(p, kSceneMatrix)) {
+        FadeIn(p, B_PLAY);
+        OKlick(p, B_PLAY, 1, 0, 0, 0);
+    } else {
+        p.screen.SetState(B_HPLAY, 1);
+        FadeIn(p, B_HPLAY);
+        OKlick(p, B_HPLAY, 1, 0, 0, 0);
+    }
+}
+
+void importKey(Program& p) {
+    AllStop(p, StopKind::Normal);
+    WaveImportCommand(p);
+}
+
+// Left and right: one bar like the arrow buttons; in the hyper generator, its own step.
+void stepKey(Program& p, int button) {
+    if (IsSceneVisible(p, kSceneMatrix)) {
+        if (button == B_RIGHT) HyperRauf(p);
+        else HyperRunter(p);
+        return;
+    }
+    pressLike(p, button);
+    StopScrollRepeat(p);
+    p.platform.Invalidate(p.platform.Picture().bounds());
+}
+
+// A held key repeats by itself: the rows' own repeat is for the held buttons only.
+void browserRowKey(Program& p, int direction) {
+    if (direction < 0) ScrollUpCommand(p);
+    else ScrollDownCommand(p);
+    StopScrollRepeat(p);
+    p.platform.Invalidate(p.platform.Picture().bounds());
+}
+
+// Clear (keypad 5) while playing: the view jumps to the play cursor.
+void playCursorIntoView(Program& p) {
+    Arrangement& a = p.arrangement;
+    Transport& t = p.transport;
+    if (!t.Playing) return;
+    a.FirstVisibleBar = t.CursorBar < 9 ? 0 : t.CursorBar - 8;
+    t.RedBar = t.CursorBar;
+    UpdateRuler(p);
+    AlleSpurenNeu(p);
+    ZSpuren(p);
+}
+
+// Page Down and Page Up: the view and the red bar a page on.
+void pageKey(Program& p, int step) {
+    Arrangement& a = p.arrangement;
+    Transport& t = p.transport;
+    int before = a.FirstVisibleBar;
+    DrawRulerColumn(p, a.RedBarColumn + 1, true);
+    a.FirstVisibleBar = std::max(0, a.FirstVisibleBar + step);
+    t.RedBar = a.FirstVisibleBar;
+    if (a.FirstVisibleBar > kLastFirstBar) {
+        a.FirstVisibleBar = kLastFirstBar;
+        t.RedBar = kLastBar;
+    }
+    if (t.RedBar > kLastBar) t.RedBar = kLastBar;
+    redrawAfterPaging(p, before);
+}
+
+// Backspace and Delete: the browser's marked samples, and the selected placed samples, after asking.
+void deleteKey(Program& p) {
+    const bool matrix = IsSceneVisible(p, kSceneMatrix);
+    if (BrowserHasMarks(p) && IsSceneVisible(p, kSceneSound)) DeleteSamplesCommand(p);
+    if (!IsSceneVisible(p, kSceneHaupt) && !matrix) return;
+    AllStop(p, StopKind::Normal);
+    if (p.dialogs.MsgBox(p.Text(M_DELETE_SELECTED), p.Text(M_DELETE_SELECTED_T), MsgButtons::YesNo, MsgIcon::Warning) != IdYes) return;
+    SaveUndo(p);
+    NoteStepKind(p, StepKind::Delete);
+    DeleteSelectedPlaced(p);
+    AlleSpurenNeu(p);
+    ZSpuren(p);
+}
+
+}  // namespace
+
 void Form_KeyDown(Program& p, int key, int shift) {
     Screen& s = p.screen;
     Startup& st = p.start;
@@ -402,107 +492,36 @@ void Form_KeyDown(Program& p, int key, int shift) {
     }
     if (s.DragFrameVisible) return;
     const bool active = st.ActivationComplete;
-    if (key == vk::Space && active) {
-        if (p.transport.Playing || TransportBusy(p)) {
-            ShowActive(p, B_STOP);
-            BlendFertig(p);
-            OKlick(p, B_STOP, 1, 0, 0, 0);
-            FadeOut(p, B_STOP);
-        } else if (!IsSceneVisible(p, kSceneMatrix)) {
-            FadeIn(p, B_PLAY);
-            OKlick(p, B_PLAY, 1, 0, 0, 0);
-        } else {
-            s.SetState(B_HPLAY, 1);
-            FadeIn(p, B_HPLAY);
-            OKlick(p, B_HPLAY, 1, 0, 0, 0);
-        }
+    if (key == vk::Space) {
+        if (active) spaceKey(p);
         return;
     }
-    if (key == vk::Space) return;
     if (key == vk::F1) {
         ShowHelpPrompt(p);
         return;
     }
     if (key == 'I' && (shift & (kShift | kCtrl | kAlt))) {
-        AllStop(p, StopKind::Normal);
-        WaveImportCommand(p);
+        importKey(p);
         return;
     }
 
     LeaveEraseMode(p);
     if (!active || s.SampleDragArmed) return;
-    const bool matrix = IsSceneVisible(p, kSceneMatrix);
-    if (key == vk::Right) {
-        if (matrix) {
-            HyperRauf(p);
-            return;
-        }
-        pressLike(p, B_RIGHT);
-        StopScrollRepeat(p);
-        p.platform.Invalidate(p.platform.Picture().bounds());
-    }
-    if (key == vk::Left) {
-        if (matrix) {
-            HyperRunter(p);
-            return;
-        }
-        pressLike(p, B_LEFT);
-        StopScrollRepeat(p);
-        p.platform.Invalidate(p.platform.Picture().bounds());
-    }
-    if (key == vk::Home) pressLike(p, B_START);
-    if (key == vk::End) pressLike(p, B_END);
-    // A held key repeats by itself: the rows' own repeat is for the held buttons only.
-    if (key == vk::Up) {
-        ScrollUpCommand(p);
-        StopScrollRepeat(p);
-        p.platform.Invalidate(p.platform.Picture().bounds());
-    }
-    if (key == vk::Down) {
-        ScrollDownCommand(p);
-        StopScrollRepeat(p);
-        p.platform.Invalidate(p.platform.Picture().bounds());
-    }
-    Arrangement& a = p.arrangement;
-    Transport& t = p.transport;
-    if (key == vk::Clear && t.Playing) {
-        a.FirstVisibleBar = t.CursorBar < 9 ? 0 : t.CursorBar - 8;
-        t.RedBar = t.CursorBar;
-        UpdateRuler(p);
-        AlleSpurenNeu(p);
-        ZSpuren(p);
-    }
-    if (key == vk::Next) {  // Page Down
-        int before = a.FirstVisibleBar;
-        DrawRulerColumn(p, a.RedBarColumn + 1, true);
-        a.FirstVisibleBar += kPageStep;
-        t.RedBar = a.FirstVisibleBar;
-        if (a.FirstVisibleBar > kLastFirstBar) {
-            a.FirstVisibleBar = kLastFirstBar;
-            t.RedBar = kLastBar;
-        }
-        if (t.RedBar > kLastBar) t.RedBar = kLastBar;
-        redrawAfterPaging(p, before);
-    }
-    if (key == vk::Prior) {  // Page Up
-        int before = a.FirstVisibleBar;
-        DrawRulerColumn(p, a.RedBarColumn + 1, true);
-        a.FirstVisibleBar = std::max(0, a.FirstVisibleBar - kPageStep);
-        t.RedBar = a.FirstVisibleBar;
-        redrawAfterPaging(p, before);
-    }
-    if ((key == vk::Back || key == vk::Delete) && shift == 0) {
-        if (BrowserHasMarks(p) && IsSceneVisible(p, kSceneSound)) DeleteSamplesCommand(p);
-        if (IsSceneVisible(p, kSceneHaupt) || matrix) {
-            AllStop(p, StopKind::Normal);
-            if (p.dialogs.MsgBox(p.Text(M_DELETE_SELECTED), p.Text(M_DELETE_SELECTED_T), MsgButtons::YesNo, MsgIcon::Warning) == IdYes) {
-                SaveUndo(p);
-                NoteStepKind(p, StepKind::Delete);
-                DeleteSelectedPlaced(p);
-                AlleSpurenNeu(p);
-                ZSpuren(p);
-            }
-        }
+    switch (key) {
+        case vk::Right: stepKey(p, B_RIGHT); break;
+        case vk::Left: stepKey(p, B_LEFT); break;
+        case vk::Home: pressLike(p, B_START); break;
+        case vk::End: pressLike(p, B_END); break;
+        case vk::Up: browserRowKey(p, -1); break;
+        case vk::Down: browserRowKey(p, 1); break;
+        case vk::Clear: playCursorIntoView(p); break;
+        case vk::Next: pageKey(p, kPageStep); break;
+        case vk::Prior: pageKey(p, -kPageStep); break;
+        case vk::Back:
+        case vk::Delete:
+            if (shift == 0) deleteKey(p);
+            break;
+        default: break;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "controls/sliders.h"
 #include "dispatch/commands.h"
 #include "library/browser.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "program/objects.h"
 #include "program/program.h"

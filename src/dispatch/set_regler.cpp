@@ -8,6 +8,7 @@
 #include "dispatch/follow_ups.h"
 #include "dispatch/input.h"
 #include "library/browser.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "program/objects.h"
 #include "program/program.h"
@@ -56,6 +57,52 @@ constexpr bool runsMatchParameters() {
 static_assert(runsMatchParameters());
 static_assert(R_VOL16 - R_VOL1 == 15);
 
+// The master volume has a slider on two scenes: both show the same value.
+void masterVolumeMoved(Program& p, int obj, int v) {
+    SetSliderAndState(p, obj == R_MASTER ? R_MASTER2 : R_MASTER, v);
+    p.start.MasterVolume = v;
+    p.engine.ALautSet(v);
+}
+
+void tempoMoved(Program& p, int v) {
+    int tempo = TempoFromSliderValue(v);
+    p.engine.ASetPitch(PitchFromTempo(tempo));
+    if (p.mix.Settings.Tempo != tempo) p.arrangement.Modified = true;  // a mix setting: saved with the mix
+    p.mix.Settings.Tempo = tempo;
+    // The knob rests where its tempo lies, so the next click beside it steps exactly one.
+    if (TempoSliderValue(tempo) != v) SetSliderAndState(p, R_TEMPO, TempoSliderValue(tempo));
+    char text[32];
+    std::snprintf(text, sizeof text, "%3d", tempo);
+    Textanzeige(p, "Mix", text + p.Text(M_BPM));
+    p.transport.TimeDisplayHold = p.platform.GetClock().Now() + 1000;
+}
+
+void scrollBarMoved(Program& p, int v) {
+    p.arrangement.RequestedFirstBar = RoundHalfEven(v * double(kLastFirstBar) / 32767.0);
+}
+
+void trackVolumeMoved(Program& p, int track, int v) {
+    if (p.mix.Settings.TrackVolume[size_t(track)] != v) p.arrangement.Modified = true;
+    p.mix.Settings.TrackVolume[size_t(track)] = int16_t(v);
+    p.engine.RWaveParam(WaveParam::TrackVolume, track, v);
+    TriggerMaus(p, 8000);
+}
+
+// Source and target tempo of the time stretch: moving one puts the other back to its middle.
+void stretchTempoMoved(Program& p, int obj, int v) {
+    SetSliderAndState(p, obj == R_SOURCE ? R_TARGET : R_SOURCE, 16384);
+    StretchSliderMoved(p, obj, v);
+}
+
+// A studio slider sends its parameter (the slider's scale upside down) and lights its effect.
+void effectSliderMoved(Program& p, int obj, int v) {
+    for (const EffectSlider& e : kEffectSliders) {
+        if (obj < e.first || obj > e.last) continue;
+        if (p.screen.State(e.led) != 1) LedAktivieren(p, e.led);
+        p.engine.SetVoiceParam(e.params.at[obj - e.first], 32767 - v);
+    }
+}
+
 }  // namespace
 
 int SetRegler(Program& p, int num) {
@@ -70,46 +117,14 @@ int SetRegler(Program& p, int num) {
     SofortAus(p, SofortKind::QuickRegler);
     int obj = c.SliderObjects[size_t(num)];
     p.screen.SetState(obj, v);
-    int u = 32767 - v;
-    if (obj == R_VSCROLL) {
-        BrowserSliderMoved(p, v);
-    } else if (obj == R_MASTER || obj == R_MASTER2) {
-        int other = obj == R_MASTER ? R_MASTER2 : R_MASTER;
-        SetSliderAndState(p, other, v);
-        p.start.MasterVolume = v;
-        p.engine.ALautSet(v);
-    } else if (obj == R_TEMPO) {
-        int pitch = RoundHalfEven(v * 12600.0 / 32767.0);
-        int tempo = RoundHalfEven((pitch + 37800) * 140.0 / 44100.0);
-        p.engine.ASetPitch(PitchFromTempo(tempo));
-        if (p.mix.Settings.Tempo != tempo) p.arrangement.Modified = true;  // a mix setting: saved with the mix
-        p.mix.Settings.Tempo = tempo;
-        // The knob rests where its tempo lies, so the next click beside it steps exactly one.
-        if (TempoSliderValue(tempo) != v) SetSliderAndState(p, R_TEMPO, TempoSliderValue(tempo));
-        char text[32];
-        std::snprintf(text, sizeof text, "%3d", tempo);
-        Textanzeige(p, "Mix", text + p.Text(M_BPM));
-        p.transport.TimeDisplayHold = p.platform.GetClock().Now() + 1000;
-    } else if (obj == R_HSCROLL) {
-        p.arrangement.RequestedFirstBar = RoundHalfEven(v * double(kLastFirstBar) / 32767.0);
-    } else if (obj >= R_VOL1 && obj <= R_VOL16) {
-        int track = obj - R_VOL1;
-        if (p.mix.Settings.TrackVolume[size_t(track)] != v) p.arrangement.Modified = true;
-        p.mix.Settings.TrackVolume[size_t(track)] = int16_t(v);
-        p.engine.RWaveParam(WaveParam::TrackVolume, track, v);
-        TriggerMaus(p, 8000);
-    } else if (obj == R_INPUT) {
-        p.engine.ARecInput(v);
-    } else if (obj == R_SOURCE || obj == R_TARGET) {
-        SetSliderAndState(p, obj == R_SOURCE ? R_TARGET : R_SOURCE, 16384);
-        StretchSliderMoved(p, obj, v);
-    } else {
-        for (const EffectSlider& e : kEffectSliders) {
-            if (obj < e.first || obj > e.last) continue;
-            if (p.screen.State(e.led) != 1) LedAktivieren(p, e.led);
-            p.engine.SetVoiceParam(e.params.at[obj - e.first], u);
-        }
-    }
+    if (obj == R_VSCROLL) BrowserSliderMoved(p, v);
+    else if (obj == R_MASTER || obj == R_MASTER2) masterVolumeMoved(p, obj, v);
+    else if (obj == R_TEMPO) tempoMoved(p, v);
+    else if (obj == R_HSCROLL) scrollBarMoved(p, v);
+    else if (obj >= R_VOL1 && obj <= R_VOL16) trackVolumeMoved(p, obj - R_VOL1, v);
+    else if (obj == R_INPUT) p.engine.ARecInput(v);
+    else if (obj == R_SOURCE || obj == R_TARGET) stretchTempoMoved(p, obj, v);
+    else effectSliderMoved(p, obj, v);
     return -1;
 }
 

@@ -328,6 +328,10 @@ void SampiAus(Program& p) {
 
 bool DragPictureShown(Program& p) { return p.arrangement.Edit.DragPicture.Shown; }
 
+void EndBrowserDrag(Program& p) {
+    if (BrowserDragRunning(p) || DragPictureShown(p)) SampiAus(p);
+}
+
 bool SelSa(Program& p, int shift, int x, int y, int width, int height) {
     BrowserState& s = br(p);
     if (!IsSceneVisible(p, kSceneSound)) return false;

@@ -23,6 +23,7 @@ void MoveBrowserDrag(Program& p);  // the drag picture follows the pointer
 // Called by the screen (scenes, input); their behaviour comes with the browser.
 void SampiAus(Program& p);                     // end a sample drag, hide the drag picture
 bool DragPictureShown(Program& p);
+void EndBrowserDrag(Program& p);  // end a sample drag from the browser in progress
 void ClearBrowserSelection(Program& p);        // no browser sample selected
 int BrowserSelectedSample(Program& p);         // 0 = none
 // A press on the browser: -1 taken, 0 not; a press that deletes (the eraser on a user sample) or

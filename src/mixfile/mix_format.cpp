@@ -14,7 +14,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "arrangement/tracks.h"
 #include "platform/files.h"
 #include "platform/session_end.h"
 #include "platform/test_points.h"
@@ -633,7 +632,7 @@ bool ReadMixBytes(Program& p, const uint8_t* data, size_t size, const std::strin
     }
     UnpackedLookup lookup(unpacked);
 
-    ClearArrangement(p);
+    p.arrangement.ClearTracks();
     if (scope == MixReadScope::Whole) {
         p.mix.Settings = m.settings;
         p.mix.MixExtraTable = m.extra;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "mixfile/mix_commands.h"
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "program/program.h"
@@ -38,6 +37,10 @@ bool getString(const uint8_t* data, size_t end, size_t& at, std::string& text) {
 }
 
 }  // namespace
+
+std::string RecoveryFile(const Program& p) {
+    return p.start.WindowsDir.empty() ? "" : p.start.WindowsDir + "recovery.mix";
+}
 
 std::vector<uint8_t> EncodeRecovery(Program& p) {
     std::vector<uint8_t> out = EncodeMix(p, false);

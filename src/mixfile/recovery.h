@@ -14,6 +14,7 @@ namespace nubo {
 
 struct Program;
 
+std::string RecoveryFile(const Program& p);  // in the config folder; empty when there is none
 // The mix's bytes and, behind them, the current mix path and name.
 std::vector<uint8_t> EncodeRecovery(Program& p);
 // Writes the recovery file (readable by the user alone); false with the file and the reason when

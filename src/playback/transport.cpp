@@ -3,16 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "arrangement/editing.h"
-#include "arrangement/tracks.h"
-#include "arrangement/view.h"
 #include "controls/sample_editor.h"
-#include "controls/sliders.h"
 #include "library/browser.h"
 #include "platform/files.h"
-#include "playback/pointer_aids.h"
-#include "playback/recording.h"
-#include "playback/timer.h"
 #include "program/fixed.h"
 #include "program/program.h"
 #include "screen/cursors.h"
@@ -20,7 +13,6 @@
 #include "screen/page_reader.h"
 #include "screen/scenes.h"
 #include "screen/status_text.h"
-#include "studios/effects.h"
 
 namespace nubo {
 
@@ -46,7 +38,7 @@ int placedEnd(const Program& p, const PlacedSample& s) {
 bool hasRange(const Transport& t) { return t.LoopOn && t.LoopFirstBar > 0 && t.LoopLastBar > 0; }
 
 int scanStart(const Program& p, int track) {
-    return std::max(0, FindLastAtOrBefore(p, track, p.transport.TrackCursor[size_t(track)]) - 3);
+    return std::max(0, p.arrangement.Tracks[size_t(track)].LastAtOrBefore(p.transport.TrackCursor[size_t(track)]) - 3);
 }
 
 // True while the track still holds material for the pass being queued.
@@ -85,6 +77,14 @@ bool nothingToPlay(const Program& p) {
 
 }  // namespace
 
+void ClearPlayCursor(Program& p) {
+    const ViewGeometry& v = p.arrangement.View;
+    if (p.transport.CursorX > 0) {
+        int pitch = v.TrackHeight + v.TrackGap;
+        p.platform.Invalidate({v.ViewX + p.transport.CursorX, v.ViewY, 1, pitch * 17 + v.TrackHeight});
+    }
+}
+
 int SongEndTicks(const Program& p, bool withCuts) {
     int end = 0;
     for (const Track& tr : p.arrangement.Tracks) {
@@ -96,20 +96,22 @@ int SongEndTicks(const Program& p, bool withCuts) {
     return end;
 }
 
-void PlayInit(Program& p, PlayStart start) {
+bool PlayBegin(Program& p, PlayStart start) {
     Transport& t = p.transport;
-    Arrangement& a = p.arrangement;
     p.engine.SetRecMode(start == PlayStart::RecMode);
     if (nothingToPlay(p) && !t.RecordMode) {
         StopTransport(p, StopKind::Leer);
         DefaultCursor(p);
-        return;
+        return false;
     }
     t.ShownSeconds = -1;
     p.engine.AStop();
     p.start.EngineStatus = 0;
-    if (p.screen.Objects[L_FXLOOP].State && EffectPlaying(p)) t.EffectRestartPending = true;
-    Effektstop(p, EffectStop::Immer);
+    return true;
+}
+
+int PlayPositions(Program& p) {
+    Transport& t = p.transport;
     t.Elapsed = 0;
 
     const MixSettings& mix = p.mix.Settings;
@@ -118,19 +120,28 @@ void PlayInit(Program& p, PlayStart start) {
     p.engine.RWaveParam(WaveParam::LongScreenWork, 0);
     p.engine.ASetPitch(PitchFromTempo(mix.Tempo));
 
+    // The view must show the red bar: the first visible bar it needs, decided here, drawn by the caller.
+    int first = p.arrangement.FirstVisibleBar;
+    bool moved = false;
+    auto showFrom = [&](int bar) {
+        first = std::clamp(bar, 0, kLastFirstBar);
+        moved = true;
+    };
     if (t.RedBar * kTicksPerBar >= SongEndTicks(p, false) && !t.RecordMode) {
         t.RedBar = 0;
-        SetFirstVisibleBar(p, 0);
+        showFrom(0);
     }
-    if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + kVisibleBars)
-        SetFirstVisibleBar(p, t.RedBar < 9 ? 0 : t.RedBar - 8);
-    bool range = hasRange(t);
-    if (range) {
+    if (t.RedBar < first || t.RedBar >= first + kVisibleBars) showFrom(t.RedBar < 9 ? 0 : t.RedBar - 8);
+    if (hasRange(t)) {
         if (t.RedBar >= t.LoopLastBar || t.RedBar + 1 < t.LoopFirstBar) t.RedBar = t.LoopFirstBar - 1;
-        if (t.RedBar < a.FirstVisibleBar || t.RedBar >= a.FirstVisibleBar + kVisibleBars)
-            SetFirstVisibleBar(p, std::max(0, t.RedBar - 6));
+        if (t.RedBar < first || t.RedBar >= first + kVisibleBars) showFrom(std::max(0, t.RedBar - 6));
     }
+    return moved ? first : -1;
+}
 
+void PlayQueueFromRedBar(Program& p) {
+    Transport& t = p.transport;
+    bool range = hasRange(t);
     t.SongOffset = FromInt(int64_t(t.RedBar) * kBytesPerBar);
     t.LoopBase = t.SongOffset - (range ? FromInt(int64_t(t.LoopFirstBar - 1) * kBytesPerBar) : 0);
     t.TrackCursor.fill(t.RedBar * kTicksPerBar - 1);
@@ -145,13 +156,10 @@ void PlayInit(Program& p, PlayStart start) {
 
     if (IsSceneVisible(p, kSceneMatrix) && p.screen.Objects[L_READY].State) FadeOut(p, L_READY);
     p.screen.SetState(L_READY, 0);
+}
 
-    PlayUpdate(p, PlayPhase::First);
-    if (t.RestartCountdown == 0 || t.RestartCountdown >= kRestartStopping) Textanzeige(p, "Mix", "0:00");
-    if (t.RestartCountdown < kRestartStopping) t.RestartCountdown = 0;
-    PlayUpdate(p, PlayPhase::Regular);
-    PlayUpdate(p, PlayPhase::Regular);
-
+void PlayRun(Program& p) {
+    Transport& t = p.transport;
     p.engine.ASetFader(0, 0);
     p.engine.AStart(t.StartLimit);
     t.PlayLimit = 0;
@@ -159,15 +167,8 @@ void PlayInit(Program& p, PlayStart start) {
     t.Playing = true;
 }
 
-void PlayUpdate(Program& p, PlayPhase phase) {
+void QueuePieces(Program& p, PlayPhase phase) {
     Transport& t = p.transport;
-    if (phase == PlayPhase::FeedOnly && !t.Playing) return;
-    if (t.Playing) {
-        p.engine.RTimer();
-        if (phase == PlayPhase::FeedOnly) p.engine.DPlayUpdate();
-        else PlotFaden(p);
-        if (!t.Playing) return;  // the song end or a stop was reached
-    }
     bool range = hasRange(t);
 
     // Pass change once every track is queued to the end of the pass.
@@ -309,75 +310,6 @@ void StopTransport(Program& p, StopKind kind) {
     if (kind != StopKind::Taste && t.RestartCountdown < kRestartStopping) ShowPassive(p, B_STOP);
 }
 
-void AllStop(Program& p, StopKind kind) {
-    Transport& t = p.transport;
-    if (t.RestartCountdown < kRestartStopping) t.RestartCountdown = 0;
-    p.engine.RWaveParam(WaveParam::LongScreenWork, 0);
-    Effektstop(p, EffectStop::Immer);
-    StopTransport(p, kind);
-    // A take running with the mix ends here: it becomes a sample where it began.
-    if (t.RecordMode) EndRecording(p, kind);
-    const std::pair<int, int> leds[] = {{kSceneStretch, L_TSLOOP}, {kSceneEffect, L_FXLOOP}, {kSceneMatrix, B_HPLAY}};
-    for (auto [scene, obj] : leds) {
-        if (!IsSceneVisible(p, scene)) continue;
-        p.screen.SetState(obj, 0);
-        ShowPassive(p, obj);
-    }
-    t.Recording = false;
-    t.RecCutShown = false;
-}
-
-bool TransportBusy(Program& p) {
-    const Transport& t = p.transport;
-    return t.Recording || t.RecordMode || EffectPlaying(p) || RestartCounting(t);
-}
-
-void RotPlayRestart(Program& p) {
-    Transport& t = p.transport;
-    if (!t.Playing || t.RedBar == t.CursorBar) return;
-    t.RestartCountdown = kRestartStopping;
-    AllStop(p, StopKind::Normal);
-    t.RestartCountdown = 1;
-    FadeIn(p, B_PLAY);
-    if (t.LoopOn) ShowActive(p, B_LOOP);
-}
-
-void PreviewSample(Program& p) {
-    Transport& t = p.transport;
-    StopScrollRepeat(p);
-    WaitCursor(p);
-    EndBrowserDrag(p);
-    t.EditorOpenCountdown = 0;
-    SofortAus(p, SofortKind::Normal);
-    if (t.Playing) StopTransport(p, StopKind::Doppel);
-    else p.engine.AStop();
-    p.engine.AMitte(0, 0);
-    p.engine.RWaveParam(WaveParam::TrackVolume, 0, 26214);
-    int sample = CurrentSample(p);
-    if (sample <= 0 || sample >= kSampleSlots) {
-        DefaultCursor(p);
-        return;
-    }
-    const SampleTable& st = p.library.Samples;
-    int cutStart = 0, cutEnd = 0;
-    PreListenCuts(p, cutStart, cutEnd);
-    int64_t dauer = FromInt(lengthBytes(p, sample)) - TicksToBytes(cutStart + cutEnd);
-    int64_t sprung = TicksToBytes(cutStart);
-    if (st.Source[size_t(sample)] == kSourceFile && !FileExists(ToNativePath(st.FilePath[size_t(sample)]))) {
-        p.dialogs.MsgBox(p.Text(M_SAMPLE_MISSING) + " " + st.Name[size_t(sample)] + " - " + st.Name2[size_t(sample)] + " (" +
-                             st.FilePath[size_t(sample)] + ") " + p.Text(M_SAMPLE_MISSING2),
-                         p.Text(M_SAMPLE_MISSING_T), MsgButtons::Ok, MsgIcon::Warning);
-    } else {
-        PlaySample(p, sample, 0, 0, Round(dauer), Round(sprung), 0);
-    }
-    p.engine.ASetFader(0, 0);
-    p.platform.GetClock().Sleep(20);
-    p.engine.AStart(176223600);
-    p.engine.RWaveParam(WaveParam::LongScreenWork, 1);
-    p.platform.GetClock().Sleep(20);
-    DefaultCursor(p);
-}
-
 void PreviewFile(Program& p, const std::string& buffer) {
     std::string path = buffer.substr(0, buffer.find('\0'));
     p.engine.AStop();
@@ -393,13 +325,6 @@ void PreviewFile(Program& p, const std::string& buffer) {
     p.engine.ASetFader(0, 0);
     p.engine.AStart(176223600);
     p.engine.RWaveParam(WaveParam::LongScreenWork, 1);
-}
-
-// Stop at once: the quick slider and the sample editor close; a recording take ends with the
-// arrangement.
-void SofortAus(Program& p, SofortKind kind) {
-    CloseQuickControls(p);
-    if (kind != SofortKind::QuickRegler && p.transport.RecordMode) AllStop(p, StopKind::Normal);
 }
 
 }  // namespace nubo

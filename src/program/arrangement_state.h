@@ -1,6 +1,7 @@
 #pragma once
 // The arrangement: 17 tracks of placed samples (0-15 the rows, 16 the special track), their
 // dirty flags and the modified flag.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,13 @@ struct PlacedSample {
 struct Track {
     int32_t Count = 0;
     std::vector<PlacedSample> Events = std::vector<PlacedSample>(kMaxPlaced + 1);  // allocated once
+
+    // Index of the last sample placed at or before tick, 0 when none (the events are sorted).
+    int LastAtOrBefore(int tick) const {
+        auto end = Events.begin() + Count;
+        auto after = std::upper_bound(Events.begin(), end, tick, [](int pos, const PlacedSample& s) { return pos < s.Position; });
+        return std::max(0, int(after - Events.begin()) - 1);
+    }
 };
 
 // What the arrangement view shows and where (set when a scene with the arrangement is shown).
@@ -97,6 +105,17 @@ struct Arrangement {
     int RequestedFirstBar = 0;  // asked for by the scroll slider
 
     EditingState Edit;
+
+    // All 17 tracks empty and due to be drawn: a new or a loaded mix.
+    void ClearTracks() {
+        for (int track = 0; track < kTrackCount; ++track) {
+            Track& t = Tracks[size_t(track)];
+            for (int i = 0; i <= 10; ++i) t.Events[size_t(i)] = PlacedSample{};
+            t.Count = 0;
+            TrackDirty[size_t(track)] = true;
+        }
+        Modified = false;
+    }
 };
 
 }  // namespace nubo

@@ -8,7 +8,7 @@
 
 namespace nubo {
 
-struct EditHistory;  // mixfile/history.h
+struct EditHistory;  // dispatch/history.h
 
 // MixSettings::Pan of a track: where it sounds (the values stand in mix files).
 enum TrackPan : int16_t { kPanBoth = 0, kPanLeft = 1, kPanRight = 2, kPanSilent = 3 };

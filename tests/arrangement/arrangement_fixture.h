@@ -34,11 +34,11 @@ struct ArrangementProgram : TestProgram {
         q.screen.TrackHeight = trackHeight;
         q.screen.TrackPitch = trackPitch;
         q.screen.SceneMask = 1 | 2;
-        SetObject(q, 73, 1, 100, 200, 22 * pixelsPerBar, 16 * trackPitch);
-        SetObject(q, 71, 1, 100, 180, 22 * pixelsPerBar, 17 * trackPitch);
-        SetObject(q, 4, 1 | 32, 100, 180, 22 * pixelsPerBar, 18);
-        SetObject(q, 1, 2, 0, 800, 1280, 160);
-        SetObject(q, 2, 2, 10, 810, 1260, 140);
+        SetObject(q, P_TRACKS, 1, 100, 200, 22 * pixelsPerBar, 16 * trackPitch);
+        SetObject(q, P_ARRBG, 1, 100, 180, 22 * pixelsPerBar, 17 * trackPitch);
+        SetObject(q, S_RULER, 1 | 32, 100, 180, 22 * pixelsPerBar, 18);
+        SetObject(q, P_BROWSER, 2, 0, 800, 1280, 160);
+        SetObject(q, P_BUTTONS, 2, 10, 810, 1260, 140);
         q.library.NumberRanges[1] = {"", 10200, 12999};
         q.library.NumberRanges[2] = {"", 7200, 10199};
         for (int n = 1; n <= 3; ++n) AddSample(n, 1, 1);

@@ -4,7 +4,7 @@
 #include "arrangement/editing.h"
 #include "platform/files.h"
 #include "dispatch/follow_ups.h"
-#include "playback/timer.h"
+#include "dispatch/timer.h"
 #include "playback/transport.h"
 
 namespace nubo {

@@ -5,7 +5,8 @@
 #include "arrangement/arrangement_fixture.h"
 #include "mixfile/undo.h"
 #include "dispatch/follow_ups.h"
-#include "playback/timer.h"
+#include "dispatch/timer.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 
 namespace nubo {

@@ -11,6 +11,7 @@
 #include "library/sorting.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 
 namespace nubo {

@@ -56,7 +56,7 @@ TEST(SetRegler, MasterVolumeMirrorsAndTrackVolumeActs) {
     Fixture f;
     f->controls.Fx.ReglerSetWert(f.handle(61), 30000);
     SetRegler(*f, f.handle(61));
-    EXPECT_EQ(f->screen.State(660), 30000);
+    EXPECT_EQ(f->screen.State(R_MASTER2), 30000);
     EXPECT_EQ(f->start.MasterVolume, 30000);
     EXPECT_TRUE(f.engine.Called("ALautSet(30000)"));
     f->controls.Fx.ReglerSetWert(f.handle(270), 5000);
@@ -88,8 +88,8 @@ TEST(Sliders, MoreSlidersThanSlotsLeaveTheRestWithout) {
     for (int n = 400; n < 470; ++n) (f.handle(n) >= 0 ? with : without)++;
     EXPECT_EQ(with + 4, kSliderSlots);  // objects 61, 63, 77 and 270 come first; 660 finds no slot
     EXPECT_EQ(without, 70 - with);
-    SetSliderAndState(*f, 469, 123);  // no slider: only the state
-    EXPECT_EQ(f->screen.State(469), 123);
+    SetSliderAndState(*f, H_HFILTER, 123);  // no slider: only the state
+    EXPECT_EQ(f->screen.State(H_HFILTER), 123);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ struct TempoSlider : test::TestProgram {
         Screen& s = p->screen;
         s.SceneMask = 1;
         s.HighestObject = 100;
-        ScreenObject& o = s.Objects[63];
+        ScreenObject& o = s.Objects[R_TEMPO];
         o.Kind = kRegler;
         o.Scenes = 1;
         o.Coords[0] = 1000;
@@ -118,7 +118,7 @@ struct TempoSlider : test::TestProgram {
         o.KnobPicture = -1;
         ReglerAktivieren(*p);
     }
-    int handle() { return p->screen.Objects[63].SliderHandle - 1; }
+    int handle() { return p->screen.Objects[R_TEMPO].SliderHandle - 1; }
     int knobLeft() {
         const ReglerStruct& r = p->controls.Fx.Slot(handle());
         return int(std::lround(r.ZielXPos + r.RHintergrundBreite - r.RKopfBreite - r.RAktWert / r.WertProPixel));
@@ -158,7 +158,7 @@ TEST(SetRegler, AfterADragTheTempoKnobSitsAtTheTempoShown) {
         DispatchEvent(*t, {InputEvent::MouseMove, 1, 0, x + dx, 18, 0});
         DispatchEvent(*t, {InputEvent::MouseUp, 1, 0, x + dx, 18, 0});
         int tempo = t->mix.Settings.Tempo;
-        EXPECT_EQ(t->screen.State(63), int(std::lround((tempo - 120) * 32767.0 / 40.0))) << dx;
+        EXPECT_EQ(t->screen.State(R_TEMPO), int(std::lround((tempo - 120) * 32767.0 / 40.0))) << dx;
         t.click(1120);
         EXPECT_EQ(t->mix.Settings.Tempo, tempo + 1) << dx;
     }

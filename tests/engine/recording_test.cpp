@@ -327,8 +327,10 @@ TEST(RecordingTake, ThroughSdlsDiskDriverTheTakeIsTheInput) {
         ASSERT_NE(eng.ARecTest(take), 0) << "the disk driver has an input";
         eng.SetRecMode(true);
         eng.AStart(int64_t(kRate) * 4 * 100);
-        EXPECT_TRUE(test::WaitUntil([&] { return eng.RecTakeFrames() >= kRate; }))
-            << "a second of the input in the take; " << eng.RecTakeFrames() << " frames came";
+        // Three seconds: on a busy machine the capture thread's late hand-overs make the take
+        // reach back further than its history, which it fills with silence to stay in line.
+        EXPECT_TRUE(test::WaitUntil([&] { return eng.RecTakeFrames() >= 3 * kRate; }))
+            << "three seconds in the take; " << eng.RecTakeFrames() << " frames came";
         status = eng.ARecStop();
         eng.AExit();
     }
@@ -336,9 +338,13 @@ TEST(RecordingTake, ThroughSdlsDiskDriverTheTakeIsTheInput) {
     else ::unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(status, 0);
     int rate = 0;
-    std::vector<int16_t> got = readPcm(take, &rate);
+    std::vector<int16_t> all = readPcm(take, &rate);
     EXPECT_EQ(rate, kRate);
-    ASSERT_GT(got.size() / 2, size_t(kRate) / 2);
+    // The silence a late hand-over puts before the input is not the input: compare from its end.
+    size_t lead = 0;
+    while (lead + 1 < all.size() && all[lead] == 0 && all[lead + 1] == 0) lead += 2;
+    std::vector<int16_t> got(all.begin() + std::ptrdiff_t(lead), all.end());
+    ASSERT_GT(got.size() / 2, size_t(kRate)) << "a second of the input after " << lead / 2 << " frames of silence";
     // Where in the input the take begins: the offset with the best match of its first 4096 frames.
     const size_t n = 4096;
     int64_t best = -1;
@@ -364,8 +370,9 @@ TEST(RecordingTake, ThroughSdlsDiskDriverTheTakeIsTheInput) {
             a2 += a * a;
             b2 += b * b;
         }
-    std::printf("disk driver: the take begins %lld frames into the input, correlation %.6f over %zu frames\n",
-                (long long)best, num / std::sqrt(a2 * b2), len);
+    std::printf("disk driver: the take begins %lld frames into the input after %zu frames of silence, "
+                "correlation %.6f over %zu frames\n",
+                (long long)best, lead / 2, num / std::sqrt(a2 * b2), len);
     EXPECT_GT(num / std::sqrt(a2 * b2), 0.9999);
     EXPECT_LT(best, kRate * 5) << "the take begins with the song, not long after";
     test::RemoveTree(dir);

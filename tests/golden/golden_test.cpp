@@ -29,9 +29,11 @@
 #include "arrangement/tracks.h"
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "support/fakes.h"
+#include "support/programs.h"
 
 namespace nubo {
 namespace {
@@ -188,11 +190,8 @@ Wave render(const Mix& mix, const std::string& dir) {
     std::vector<uint8_t> archive = archiveOfSounds(offsets);
     test::WriteFile(dir + "l_demo20", std::string(archive.begin(), archive.end()));
 
-    test::FakePlatform platform;
-    Engine engine(dir);
-    test::RecordingGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p(platform, engine, gfx, dialogs);
+    test::RealEngineProgram real(dir);
+    Program& p = real.p;
     if (!p.library.Archives.Files[kMainArchive].Open(dir + "l_demo20")) return {};
     SampleTable& st = p.library.Samples;
     for (int s = Bass; s <= Pad; ++s) {
@@ -215,10 +214,10 @@ Wave render(const Mix& mix, const std::string& dir) {
         placed.CutStart = s.cutStart;
         placed.CutEnd = s.cutEnd;
     }
-    engine.ALautSet(mix.master);  // as the master volume slider sets it
+    real.engine.ALautSet(mix.master);  // as the master volume slider sets it
     p.start.EngineReady = 1;
 
-    dialogs.ScriptedFiles.push_back({dir + "render", "", "", false});
+    real.dialogs.ScriptedFiles.push_back({dir + "render", "", "", false});
     ExportWaveCommand(p);
     while (p.transport.Playing) PlayUpdate(p, PlayPhase::Regular);
     p.library.Archives.Files[kMainArchive].Close();

@@ -4,8 +4,8 @@
 
 #include "arrangement/tracks.h"
 #include "dispatch/input.h"
-#include "mixfile/history.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/history.h"
+#include "dispatch/mix_commands.h"
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"

@@ -13,7 +13,7 @@
 #include "engine/audio/engine.h"
 #include "engine/gfx/soft_graphics.h"
 #include "library/library_file.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 #include "studios/effects.h"
 #include "studios/results.h"
 #include "mixfile/mix_format.h"
@@ -21,6 +21,7 @@
 #include "platform/headless_platform.h"
 #include "startup/render.h"
 #include "support/fakes.h"
+#include "support/programs.h"
 #include "support/kill_harness.h"
 
 namespace nubo {
@@ -38,25 +39,6 @@ long WriteMicros(const std::function<void()>& write) {
                                          std::chrono::steady_clock::now() - start).count()));
     }
     return longest;
-}
-
-struct Headless {
-    HeadlessPlatform platform;
-    Engine engine{""};
-    SoftGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p{platform, engine, gfx, dialogs};
-    Headless() {
-        SetUpFoldersForTools(p, std::string(NUBO_TREE_DIR) + "/nubo/nubo/");
-        LoadLibraryForTools(p);
-    }
-};
-
-// A loop of the library one bar long.
-int OneBarSample(const Program& p) {
-    for (int n = 1; n < kSampleSlots; ++n)
-        if (p.library.Samples.Source[size_t(n)] != 0 && p.library.Samples.Bars[size_t(n)] == 1) return n;
-    return 0;
 }
 
 // After the kills: the start's sweep of the folders this program writes to removes every temporary.
@@ -138,10 +120,8 @@ TEST(Kill, AnExportOverAnEarlierOneLeavesTheOldOrTheCompleteNewFile) {
     };
     long renderUs = 0;
     {
-        Headless h;
-        int sample = 0;
-        for (int n = 1; n < kSampleSlots && !sample; ++n)
-            if (h.p.library.Samples.Source[size_t(n)] != 0 && h.p.library.Samples.Bars[size_t(n)] == 1) sample = n;
+        test::ToolsProgram h;
+        int sample = test::OneBarSample(h.p);
         ASSERT_GT(sample, 0);
         for (int bar = 0; bar < 4; ++bar) PlaceSample(h.p, bar, bar * 128, sample);
         ASSERT_TRUE(WriteMix(h.p, mix, false));
@@ -156,7 +136,7 @@ TEST(Kill, AnExportOverAnEarlierOneLeavesTheOldOrTheCompleteNewFile) {
     const std::string before = test::Contents(path);
     // Each child starts from this loaded program and renders again and again; the kills land
     // anywhere in its first renders.
-    Headless loaded;
+    test::ToolsProgram loaded;
     int sawNew = 0;
     ASSERT_TRUE(test::KillAtRandomMoments(kRounds, 0, renderUs * 2, 13,
                                           [&](const std::function<void()>& wrote) {
@@ -240,11 +220,11 @@ TEST(Kill, AMixSavedFromTheWindowIsTheOldOrTheNewFile) {
 // the library lives there.
 TEST(Kill, AStudioResultIsCompleteOrAbsent) {
     std::string dir = test::MakeTempDir();
-    Headless h;
+    test::ToolsProgram h;
     Program& p = h.p;
     p.start.SampleDir = dir;
     p.mix.MixName = "night.mix";
-    const int sample = OneBarSample(p);
+    const int sample = test::OneBarSample(p);
     ASSERT_GT(sample, 0);
     ASSERT_TRUE(LadeEffekt(p, sample));
     p.studios.EffectSample = sample;
@@ -289,11 +269,9 @@ TEST(Kill, AStudioResultIsCompleteOrAbsent) {
 // A write, flush or rename that fails (a full disk, a broken device) is reported by every writer,
 // and the previous file stays byte-identical.
 TEST(Fault, EveryWriterReportsAFailingStepAndKeepsThePreviousFile) {
-    Headless h;
+    test::ToolsProgram h;
     std::string dir = test::MakeTempDir();
-    int sample = 0;
-    for (int n = 1; n < kSampleSlots && !sample; ++n)
-        if (h.p.library.Samples.Source[size_t(n)] != 0 && h.p.library.Samples.Bars[size_t(n)] == 1) sample = n;
+    int sample = test::OneBarSample(h.p);
     ASSERT_GT(sample, 0);
     PlaceSample(h.p, 0, 0, sample);
     std::string mix = dir + "one bar.mix";
@@ -366,11 +344,11 @@ TEST(FullDisk, AMixSavedFromTheWindowKeepsTheOldFile) {
 TEST(FullDisk, AStudioResultLeavesNothing) {
     const std::string disk = SmallDisk("128k");
     if (disk.empty()) GTEST_SKIP() << "no tmpfs may be mounted here; the injected ENOSPC covers it";
-    Headless h;
+    test::ToolsProgram h;
     Program& p = h.p;
     p.start.SampleDir = disk;
     p.start.Texts[280] = "The wave file";
-    const int sample = OneBarSample(p);
+    const int sample = test::OneBarSample(p);
     ASSERT_GT(sample, 0);
     ASSERT_TRUE(LadeEffekt(p, sample));
     p.studios.EffectSample = sample;

@@ -9,7 +9,7 @@
 #include "arrangement/tracks.h"
 #include "dispatch/shutdown.h"
 #include "mixfile/dialog_folders.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 #include "mixfile/mix_format.h"
 #include "mixfile/undo.h"
 #include "platform/files.h"

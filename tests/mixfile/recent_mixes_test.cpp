@@ -4,7 +4,7 @@
 
 #include "arrangement/tracks.h"
 #include "dispatch/follow_ups.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 #include "mixfile/recent_mixes.h"
 #include "platform/files.h"
 #include "support/fakes.h"

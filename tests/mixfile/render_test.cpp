@@ -16,42 +16,32 @@
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
 #include "engine/gfx/soft_graphics.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "startup/render.h"
 #include "library/user_samples.h"
 #include "support/fakes.h"
+#include "support/programs.h"
 #include "support/kill_harness.h"
 #include "support/special_files.h"
 
 namespace nubo {
 namespace {
 
-struct Headless {
-    HeadlessPlatform platform;
-    Engine engine{""};
-    SoftGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p{platform, engine, gfx, dialogs};
-    Headless() {
-        SetUpFoldersForTools(p, std::string(NUBO_TREE_DIR) + "/nubo/nubo/");
-        LoadLibraryForTools(p);
-    }
-};
-
 TEST(Render, EqualsTheExportCommand) {
     std::string dir = test::MakeTempDir();
     std::string demo = std::string(NUBO_TREE_DIR) + "/nubo/zeb/demo.mix";
     ASSERT_TRUE(FileExists(demo));
 
-    Headless a;
+    test::ToolsProgram a;
     std::string error;
     ASSERT_TRUE(RenderMix(a.p, demo, dir + "render.wav", error)) << error;
 
-    Headless b;
+    test::ToolsProgram b;
     b.p.mix.LastDialogPath = demo;
     LoadMixFile(b.p, MixLoad::Laden);
     b.p.start.EngineReady = 1;
@@ -75,11 +65,11 @@ TEST(Render, EqualsTheExportCommand) {
 TEST(Render, ExportAfterPlayAndStopEqualsTheRender) {
     std::string dir = test::MakeTempDir();
     std::string demo = std::string(NUBO_TREE_DIR) + "/nubo/zeb/demo.mix";
-    Headless a;
+    test::ToolsProgram a;
     std::string error;
     ASSERT_TRUE(RenderMix(a.p, demo, dir + "render.wav", error)) << error;
 
-    Headless b;
+    test::ToolsProgram b;
     b.engine.AInit();
     b.p.mix.LastDialogPath = demo;
     LoadMixFile(b.p, MixLoad::Laden);
@@ -136,14 +126,14 @@ TEST(Render, ImportedFlacAndMp3PlayAtTheirLengthAndPitch) {
         sf_writef_float(f, v.data(), frames);
         sf_close(f);
 
-        Headless a;
+        test::ToolsProgram a;
         int no = RegisterUserSample(a.p, dir + c.name, c.name, dir, 0, 10);
         ASSERT_GE(no, 10200) << c.name;
         EXPECT_EQ(a.p.library.Samples.Bars[size_t(no)], 2) << c.name;
         ClearArrangement(a.p);
         ASSERT_GE(PlaceSample(a.p, 0, 0, no), 0);
         ASSERT_TRUE(WriteMix(a.p, dir + "song.mix", false));
-        Headless b;
+        test::ToolsProgram b;
         std::string error;
         ASSERT_TRUE(RenderMix(b.p, dir + "song.mix", dir + "song.wav", error)) << c.name << ": " << error;
         std::vector<uint8_t> w;
@@ -165,7 +155,7 @@ TEST(Render, ADamagedLibraryIsNamedAsTheCause) {
     std::string saved = old ? old : "";
     ::setenv("NUBO_CONFIG_DIR", dir.c_str(), 1);
     {
-        Headless h;
+        test::ToolsProgram h;
         std::string error;
         EXPECT_FALSE(RenderMix(h.p, std::string(NUBO_TREE_DIR) + "/nubo/zeb/demo.mix", dir + "out.wav", error));
         EXPECT_NE(error.find(dir + "l_demo20.inf"), std::string::npos) << error;
@@ -176,7 +166,7 @@ TEST(Render, ADamagedLibraryIsNamedAsTheCause) {
 }
 
 TEST(Render, SaysWhyItCannot) {
-    Headless h;
+    test::ToolsProgram h;
     std::string dir = test::MakeTempDir();
     std::string error;
     EXPECT_FALSE(RenderMix(h.p, dir + "missing.mix", dir + "out.wav", error));
@@ -195,11 +185,9 @@ TEST(Render, AWaveAtOneHertzIsNamedAndLeftOut) {
     wave.resize(wave.size() + 4000, 0x10);
     test::WriteFile(dir + "slow.wav", std::string(wave.begin(), wave.end()));
     {
-        Headless h;
+        test::ToolsProgram h;
         h.p.start.Texts[293] = "unusable:";
-        int sample = 0;
-        for (int n = 1; n < kSampleSlots && !sample; ++n)
-            if (h.p.library.Samples.Source[size_t(n)] != 0 && h.p.library.Samples.Bars[size_t(n)] == 1) sample = n;
+        int sample = test::OneBarSample(h.p);
         ASSERT_GT(sample, 0);
         PlaceSample(h.p, 0, 0, sample);
         // Entered as a user sample the way an older program would have: one bar.
@@ -209,7 +197,7 @@ TEST(Render, AWaveAtOneHertzIsNamedAndLeftOut) {
         PlaceSample(h.p, 1, 0, 10200);
         ASSERT_TRUE(WriteMix(h.p, dir + "slow.mix", true));
     }
-    Headless h;
+    test::ToolsProgram h;
     h.p.start.Texts[293] = "unusable:";
     std::string error;
     ASSERT_TRUE(RenderMix(h.p, dir + "slow.mix", dir + "out.wav", error)) << error;
@@ -231,17 +219,11 @@ namespace {
 
 const std::string kProgramDir = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
 
-int OneBarSample(const Program& p) {
-    for (int n = 1; n < kSampleSlots; ++n)
-        if (p.library.Samples.Source[size_t(n)] != 0 && p.library.Samples.Bars[size_t(n)] == 1) return n;
-    return 0;
-}
-
 // A mix of a library loop on bars 1 and 3 and, when given, user samples of these files on the
 // tracks below.
 std::string MakeMix(const std::string& path, const std::vector<std::string>& userFiles, bool library = true) {
-    Headless h;
-    int sample = OneBarSample(h.p);
+    test::ToolsProgram h;
+    int sample = test::OneBarSample(h.p);
     if (library) {
         PlaceSample(h.p, 0, 0, sample);
         PlaceSample(h.p, 0, 256, sample);
@@ -385,7 +367,7 @@ TEST(RenderFromCommandLine, NamesWhatItLeavesOutAndEndsWithItsOwnStatus) {
 // folder, the result folders, the config folder, whether remembered or not.
 TEST(RenderFromCommandLine, TheStartSweepsEveryFolderItWritesInto) {
     std::string dir = test::MakeTempDir();
-    Headless h;
+    test::ToolsProgram h;
     h.p.start.SampleDir = dir + "samples/";
     h.p.start.WindowsDir = dir + "config/";
     pid_t child = ::fork();

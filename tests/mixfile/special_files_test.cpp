@@ -12,7 +12,7 @@
 #include "dispatch/input.h"
 #include "library/archives.h"
 #include "mixfile/dialog_folders.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 #include "mixfile/mix_format.h"
 #include "platform/files.h"
 #include "startup/recording_settings.h"

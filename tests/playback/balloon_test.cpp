@@ -2,7 +2,7 @@
 // pointer and below the button it explains, so that it never covers that button's row.
 #include <gtest/gtest.h>
 
-#include "playback/pointer_aids.h"
+#include "dispatch/pointer_aids.h"
 #include "support/fakes.h"
 
 namespace nubo {

@@ -4,9 +4,9 @@
 #include "dispatch/commands.h"
 #include "dispatch/input.h"
 #include "platform/vkeys.h"
-#include "playback/pointer_aids.h"
+#include "dispatch/pointer_aids.h"
 #include "dispatch/follow_ups.h"
-#include "playback/timer.h"
+#include "dispatch/timer.h"
 #include "support/fakes.h"
 
 namespace nubo {
@@ -169,7 +169,7 @@ namespace {
 TEST(Balloon, ShowsAfterTheRestAndWaitsLongerAfterARelease) {
     Fixture f;
     f->library.QuickHelp = true;
-    ScreenObject& help = f->screen.Objects[400];
+    ScreenObject& help = f->screen.Objects[H_INFO];
     help.Kind = 3;
     help.Scenes = 1;
     help.Coords[0] = 100;

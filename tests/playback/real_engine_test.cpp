@@ -10,9 +10,11 @@
 #include "engine/audio/engine.h"
 #include "engine/audio/wave_entry.h"
 #include "platform/vkeys.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "startup/main_loop.h"
 #include "support/fakes.h"
+#include "support/programs.h"
 
 namespace nubo {
 namespace {
@@ -37,11 +39,8 @@ TEST(TransportWithRealEngine, PlacedLoopsSoundWhereTheyArePlaced) {
     std::vector<uint8_t> archive = toneEntry();
     test::WriteFile(dir + "l_demo20", std::string(archive.begin(), archive.end()));
 
-    test::FakePlatform platform;
-    Engine engine(dir);
-    test::RecordingGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p(platform, engine, gfx, dialogs);
+    test::RealEngineProgram real(dir);
+    Program& p = real.p;
     ASSERT_TRUE(p.library.Archives.Files[kMainArchive].Open(dir + "l_demo20"));
     SampleTable& st = p.library.Samples;
     st.Source[1] = kSourceMain;
@@ -57,7 +56,7 @@ TEST(TransportWithRealEngine, PlacedLoopsSoundWhereTheyArePlaced) {
     std::vector<float> out;
     std::vector<float> block(2 * 1024);
     while (p.transport.Playing && out.size() < size_t(2 * 6 * kBarFrames)) {
-        engine.Render(block.data(), 1024);
+        real.engine.Render(block.data(), 1024);
         out.insert(out.end(), block.begin(), block.end());
         PlayUpdate(p, PlayPhase::Regular);
     }

@@ -6,8 +6,9 @@
 
 #include "arrangement/tracks.h"
 #include "dispatch/commands.h"
-#include "playback/recording.h"
-#include "playback/timer.h"
+#include "dispatch/recording.h"
+#include "dispatch/timer.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "program/objects.h"
 #include "startup/main_loop.h"

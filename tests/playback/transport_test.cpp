@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "arrangement/tracks.h"
-#include "playback/timer.h"
+#include "dispatch/timer.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "support/fakes.h"
 

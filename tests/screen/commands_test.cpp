@@ -2,7 +2,7 @@
 
 #include "arrangement/tracks.h"
 #include "dispatch/commands.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 #include "support/fakes.h"
 
 namespace nubo {
@@ -34,10 +34,10 @@ TEST(TransportCommands, LoopWhilePlayingRestartsWithLoopAndAgainStops) {
     f.toggle(29);
     EXPECT_TRUE(f->transport.Playing);
     EXPECT_TRUE(f->transport.LoopOn);
-    EXPECT_EQ(f->screen.State(37), 1);
+    EXPECT_EQ(f->screen.State(B_PLAY), 1);
     f.toggle(29);
     EXPECT_FALSE(f->transport.Playing);
-    EXPECT_EQ(f->screen.State(37), 0);
+    EXPECT_EQ(f->screen.State(B_PLAY), 0);
 }
 
 TEST(TransportCommands, ToTheEndGoesTwelveBarsBeforeTheEnd) {
@@ -46,7 +46,7 @@ TEST(TransportCommands, ToTheEndGoesTwelveBarsBeforeTheEnd) {
         Fixture f;
         if (c.tick >= 0) PlaceSample(*f, 3, c.tick, 1);  // 2 bars long
         f->transport.RedBar = 5;
-        OKlick(*f, 41, 1, 0, 0, 0);
+        OKlick(*f, B_END, 1, 0, 0, 0);
         EXPECT_EQ(f->transport.RedBar, c.bar) << "tick " << c.tick;
         EXPECT_EQ(f->arrangement.FirstVisibleBar, c.bar) << "tick " << c.tick;
     }

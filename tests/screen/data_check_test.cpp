@@ -105,9 +105,9 @@ TEST(ShippedScreenDesign, EveryNamedObjectExistsWithItsKindAndScene) {
             EXPECT_GT(o.Coords[8], 0) << "object " << n;
         }
     }
-    EXPECT_EQ(d.s.Objects[79].Group, 1);
-    EXPECT_EQ(d.s.Objects[45].Group, 3);
-    EXPECT_FALSE(d.s.Objects[45].HelpText.empty());
+    EXPECT_EQ(d.s.Objects[B_TRACK1].Group, 1);
+    EXPECT_EQ(d.s.Objects[G_GROUP1].Group, 3);
+    EXPECT_FALSE(d.s.Objects[G_GROUP1].HelpText.empty());
     // The sample editor's volume quick slider takes picture-cache entry 4 as its knob.
     std::vector<std::string> knobs;
     PageReaderHooks hooks;
@@ -215,7 +215,7 @@ TEST(ShippedScreenDesign, TheDrumPadsButtonIsDrawnDeadInEveryLayout) {
     for (const Layout& l : kLayouts) {
         Loaded d;
         load(l, d);
-        const ScreenObject& o = d.s.Objects[9];
+        const ScreenObject& o = d.s.Objects[B_PADS];
         EXPECT_EQ(o.Kind, 0) << "layout " << l.width;
         std::string name = d.s.ScenePictures[1][1];
         Image looks = ReadBmp(tree + "grafik" + char(l.letter - 'A' + 'a') + "/" + name + l.letter + ".bmp");

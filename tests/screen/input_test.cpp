@@ -60,32 +60,32 @@ TEST_F(InputFixture, OnOffButtonsToggleAndRolloversGlow) {
     EXPECT_EQ(t->screen.State(500), 0);
     EXPECT_FALSE(t->screen.Fades[500].TowardsActive);
 
-    t.Add(17, kOnOffRollOverButton, 1, 100, 10, 20, 20);
+    t.Add(B_MIXER, kOnOffRollOverButton, 1, 100, 10, 20, 20);
     FMouseMove(*t, 0, 0, 105, 15);
-    EXPECT_EQ(t->screen.RolloverObject, 17);
-    EXPECT_TRUE(t->screen.Fades[17].TowardsActive);
+    EXPECT_EQ(t->screen.RolloverObject, B_MIXER);
+    EXPECT_TRUE(t->screen.Fades[B_MIXER].TowardsActive);
     FMouseMove(*t, 0, 0, 150, 100);
     EXPECT_EQ(t->screen.RolloverObject, 0);
-    EXPECT_FALSE(t->screen.Fades[17].TowardsActive);
+    EXPECT_FALSE(t->screen.Fades[B_MIXER].TowardsActive);
 }
 
 TEST_F(InputFixture, PlainButtonsLightOnPressAndDimOnRelease) {
-    t.Add(35, kButton, 1, 10, 10, 20, 10);
+    t.Add(B_STOP, kButton, 1, 10, 10, 20, 10);
     FMouseDown(*t, 1, 0, 15, 15);
-    EXPECT_EQ(t->screen.State(35), 1);
+    EXPECT_EQ(t->screen.State(B_STOP), 1);
     FMouseUp(*t, 1, 0, 15, 15);
-    EXPECT_EQ(t->screen.State(35), 0);
-    EXPECT_FALSE(t->screen.Fades[35].TowardsActive);
+    EXPECT_EQ(t->screen.State(B_STOP), 0);
+    EXPECT_FALSE(t->screen.Fades[B_STOP].TowardsActive);
 }
 
 TEST_F(InputFixture, AReleaseOutsideThePressedButtonStillGoesToIt) {
-    t.Add(35, kButton, 1, 10, 10, 20, 10);
-    t->screen.SetState(35, 1);
+    t.Add(B_STOP, kButton, 1, 10, 10, 20, 10);
+    t->screen.SetState(B_STOP, 1);
     t->screen.PressedObject = 35;  // the stop command asks for its release
     FMouseUp(*t, 1, 0, 150, 100);
-    EXPECT_EQ(t->screen.State(35), 0);
-    EXPECT_FALSE(t->screen.Fades[35].TowardsActive);
-    EXPECT_NE(t->screen.Fades[35].Start, 0u);
+    EXPECT_EQ(t->screen.State(B_STOP), 0);
+    EXPECT_FALSE(t->screen.Fades[B_STOP].TowardsActive);
+    EXPECT_NE(t->screen.Fades[B_STOP].Start, 0u);
 }
 
 TEST_F(InputFixture, TheFixedScrollZonesAnswerInEveryScene) {
@@ -97,48 +97,48 @@ TEST_F(InputFixture, TheFixedScrollZonesAnswerInEveryScene) {
 }
 
 TEST_F(InputFixture, AClickDuringTheIntroOnlyEndsIt) {
-    t.Add(35, kButton, 1, 10, 10, 20, 10);
+    t.Add(B_STOP, kButton, 1, 10, 10, 20, 10);
     t->start.ActivationComplete = false;
     t->start.IntroRunning = true;
     FMouseDown(*t, 1, 0, 15, 15);
     EXPECT_FALSE(t->start.IntroRunning);
-    EXPECT_EQ(t->screen.State(35), 0);
+    EXPECT_EQ(t->screen.State(B_STOP), 0);
 }
 
 TEST_F(InputFixture, PressesAtTheWindowCornerOrBeforeActivationAreDropped) {
-    t.Add(35, kButton, 1, 0, 0, 20, 10);
+    t.Add(B_STOP, kButton, 1, 0, 0, 20, 10);
     FMouseDown(*t, 1, 0, 0, 0);
-    EXPECT_EQ(t->screen.State(35), 0);
+    EXPECT_EQ(t->screen.State(B_STOP), 0);
     t->start.FirstActivation = true;
     FMouseDown(*t, 1, 0, 5, 5);
-    EXPECT_EQ(t->screen.State(35), 0);
+    EXPECT_EQ(t->screen.State(B_STOP), 0);
     EXPECT_EQ(t->screen.PressPointX, 5);
 }
 
 TEST_F(InputFixture, SpacePlaysStopsOrStartsTheMatrix) {
-    t.Add(37, kOnOffButton, 1, 10, 10, 20, 10);
-    t.Add(35, kButton, 1, 40, 10, 20, 10);
-    t.Add(671, kOnOffButton, 32, 10, 40, 20, 10);
+    t.Add(B_PLAY, kOnOffButton, 1, 10, 10, 20, 10);
+    t.Add(B_STOP, kButton, 1, 40, 10, 20, 10);
+    t.Add(B_HPLAY, kOnOffButton, 32, 10, 40, 20, 10);
     // Something to play: an empty arrangement would stop at once.
     t->library.Samples.Bars[1] = 1;
     t->library.Samples.Source[1] = kSourceMain;
     PlaceSample(*t, 0, 0, 1);
     t->start.EngineReady = 1;
     Form_KeyDown(*t, vk::Space, 0);
-    EXPECT_TRUE(t->screen.Fades[37].TowardsActive);  // lit, its fade finished by the play command
-    EXPECT_EQ(t->screen.State(37), 1);
+    EXPECT_TRUE(t->screen.Fades[B_PLAY].TowardsActive);  // lit, its fade finished by the play command
+    EXPECT_EQ(t->screen.State(B_PLAY), 1);
     EXPECT_TRUE(t->transport.Playing);
 
     BlendFertig(*t);
     t->transport.Playing = true;
     Form_KeyDown(*t, vk::Space, 0);
-    EXPECT_FALSE(t->screen.Fades[35].TowardsActive);  // lit at once, then fading out
-    EXPECT_NE(t->screen.Fades[35].Start, 0u);
+    EXPECT_FALSE(t->screen.Fades[B_STOP].TowardsActive);  // lit at once, then fading out
+    EXPECT_NE(t->screen.Fades[B_STOP].Start, 0u);
 
     t->transport.Playing = false;
     t->screen.SceneMask = 32;
     Form_KeyDown(*t, vk::Space, 0);
-    EXPECT_EQ(t->screen.State(671), 1);
+    EXPECT_EQ(t->screen.State(B_HPLAY), 1);
 }
 
 TEST_F(InputFixture, PageDownClampsAtTheEndAndPageUpAtTheStart) {
@@ -154,12 +154,12 @@ TEST_F(InputFixture, PageDownClampsAtTheEndAndPageUpAtTheStart) {
 }
 
 TEST_F(InputFixture, KeysAreIgnoredWhileTheDragFrameShowsButEscapeStillAsks) {
-    t.Add(37, kOnOffButton, 1, 10, 10, 20, 10);
+    t.Add(B_PLAY, kOnOffButton, 1, 10, 10, 20, 10);
     t->screen.DragFrameVisible = true;
     t->arrangement.FirstVisibleBar = 0;
     Form_KeyDown(*t, vk::Space, 0);
     Form_KeyDown(*t, vk::Next, 0);
-    EXPECT_EQ(t->screen.Fades[37].Start, 0u);
+    EXPECT_EQ(t->screen.Fades[B_PLAY].Start, 0u);
     EXPECT_EQ(t->arrangement.FirstVisibleBar, 0);
     t.dialogs.ScriptedAnswers = {IdNo};
     Form_KeyDown(*t, vk::Escape, 0);

@@ -74,7 +74,7 @@ TEST(SzeneAktivieren, BaseAndPanelAreRedrawnOnlyWhenTheyChange) {
     EXPECT_EQ(t->screen.PanelPicture.Handle, handle);
 
     // Another panel loads its own picture; the base stays.
-    t->screen.SetState(17, 1);
+    t->screen.SetState(B_MIXER, 1);
     SzeneAktivieren(*t, Scene::Mixerbild, SceneChange::Follow);
     EXPECT_EQ(t.Pixel(5, 5), 0x777777u);
     EXPECT_EQ(t.Pixel(5, 100), 0x202020u);
@@ -82,7 +82,7 @@ TEST(SzeneAktivieren, BaseAndPanelAreRedrawnOnlyWhenTheyChange) {
 
     // A new base scene redraws everything, the panel too.
     Fill(t.platform.picture, {0, 0, 200, 150}, 0xFF777777u);
-    t->screen.SetState(13, 1);
+    t->screen.SetState(B_EFFECTS, 1);
     SzeneAktivieren(*t, Scene::Effektbild, SceneChange::Follow);
     EXPECT_EQ(t->screen.CurrentBaseScene, 64);
     EXPECT_EQ(t.Pixel(5, 5), 0x101010u);
@@ -94,8 +94,8 @@ TEST(SzeneAktivieren, TheLastTwoBaseScenesAreNotReadAgain) {
     t->start.ActivationComplete = true;
     auto show = [&](Scene scene) {
         Fill(t.platform.picture, {0, 0, 200, 150}, 0xFF777777u);
-        if (scene == Scene::Effektbild) t->screen.SetState(13, 1);
-        if (scene == Scene::Matrixbild) t->screen.SetState(11, 1);
+        if (scene == Scene::Effektbild) t->screen.SetState(B_EFFECTS, 1);
+        if (scene == Scene::Matrixbild) t->screen.SetState(B_HYPER, 1);
         SzeneAktivieren(*t, scene, SceneChange::Follow);
     };
     for (Scene scene : {Scene::Hauptbild, Scene::Matrixbild, Scene::Hauptbild, Scene::Effektbild, Scene::Hauptbild}) show(scene);
@@ -142,12 +142,12 @@ TEST(OKlick, TheEffectsStudioClosesThePanelsOnlyWithoutASample) {
         t->screen.SceneMask = 1 | 8;
         t->screen.CurrentBaseScene = 1;
         t->screen.CurrentPanel = 8;
-        t->screen.SetState(17, 1);
-        t->screen.SetState(13, 1);  // the press has switched the studio button on
+        t->screen.SetState(B_MIXER, 1);
+        t->screen.SetState(B_EFFECTS, 1);  // the press has switched the studio button on
         t->studios.EffectSampleName = chosen ? "Funky drums" : "  ";
-        OKlick(*t, 13, 1, 0, 0, 0);
+        OKlick(*t, B_EFFECTS, 1, 0, 0, 0);
         EXPECT_EQ(t->screen.SceneMask, chosen ? (64 | 8) : (64 | 2)) << chosen;
-        EXPECT_EQ(t->screen.State(17), chosen ? 1 : 0) << chosen;
+        EXPECT_EQ(t->screen.State(B_MIXER), chosen ? 1 : 0) << chosen;
         EXPECT_EQ(t->screen.DrawDepth, 0);
     }
 }
@@ -158,11 +158,11 @@ TEST(OKlick, StudioCloseButtonsReturnToTheMainScreen) {
         t->start.ActivationComplete = true;
         t->screen.SceneMask = 32;
         t->screen.CurrentBaseScene = 32;
-        t->screen.SetState(11, 1);
+        t->screen.SetState(B_HYPER, 1);
         t->screen.SetState(close, 1);
         OKlick(*t, close, 1, 0, 0, 0);
         EXPECT_EQ(t->screen.SceneMask, 1 | 2) << close;
-        EXPECT_EQ(t->screen.State(11), 0) << close;
+        EXPECT_EQ(t->screen.State(B_HYPER), 0) << close;
         EXPECT_EQ(t->screen.State(close), 0) << close;
     }
 }
@@ -171,10 +171,10 @@ TEST(AktiviereGruppe, OneGroupButtonLitTheOthersFadeOut) {
     test::ScreenProgram t;
     for (int b = 45; b <= 54; ++b) t.Add(b, kRadioButton, kSceneSound, (b - 45) * 18, 80, 16, 10);
     t->screen.SceneMask = 1 | 2;
-    t->screen.SetState(46, 1);
+    t->screen.SetState(G_GROUP2, 1);
     AktiviereGruppe(*t, 48, false, GroupChoice::Normal);
-    EXPECT_EQ(t->screen.State(48), 1);
-    EXPECT_EQ(t->screen.State(46), 0);
+    EXPECT_EQ(t->screen.State(G_GROUP4), 1);
+    EXPECT_EQ(t->screen.State(G_GROUP2), 0);
     EXPECT_NE(t->screen.Fades[46].Start, 0u);  // fading out
     EXPECT_EQ(t->screen.Fades[47].Start, 0u);
     EXPECT_EQ(t->screen.GroupButton, 48);

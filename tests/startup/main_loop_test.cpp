@@ -96,7 +96,7 @@ TEST(MainLoop, WaitsLongerForTheNextEventTheLessThereIsToDraw) {
         test::TestProgram t;
         t->start.EngineReady = 1;
         t->transport.Playing = c.playing;
-        if (c.fading) t->screen.FadeQueue.push_back(45);
+        if (c.fading) t->screen.FadeQueue.push_back(G_GROUP1);
         t->transport.LastStepTime = t.platform.clock.now - c.sinceStep;
         EXPECT_EQ(PassWait(*t), c.wait) << "playing " << c.playing << ", fading " << c.fading << ", " << c.sinceStep;
     }
@@ -138,10 +138,10 @@ TEST(Quit, AltF4AsksAndNoGoesBack) {
 
 TEST(Quit, NoFromAButtonSetsItBack) {
     test::TestProgram t;
-    t->screen.SetState(69, 1);
+    t->screen.SetState(B_QUIT2, 1);
     t.dialogs.ScriptedAnswers = {IdNo};
     EndeMeldung(*t, 69);
-    EXPECT_EQ(t->screen.Objects[69].State, 0);
+    EXPECT_EQ(t->screen.Objects[B_QUIT2].State, 0);
 }
 
 TEST(Shutdown, RunsTheEngineCallsInOrderAndRemovesTemporaryFiles) {

@@ -12,7 +12,7 @@
 #include "arrangement/tracks.h"
 #include "dispatch/commands.h"
 #include "dispatch/shutdown.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 #include "mixfile/mix_format.h"
 #include "mixfile/recovery.h"
 #include "platform/files.h"

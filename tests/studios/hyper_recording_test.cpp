@@ -10,7 +10,7 @@
 #include "dispatch/input.h"
 #include "platform/files.h"
 #include "platform/vkeys.h"
-#include "playback/pointer_aids.h"
+#include "dispatch/pointer_aids.h"
 #include "program/objects.h"
 #include "studios/effects.h"
 #include "support/fakes.h"

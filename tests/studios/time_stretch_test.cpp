@@ -9,7 +9,7 @@
 #include "dispatch/commands.h"
 #include "dispatch/follow_ups.h"
 #include "engine/ui/dialogs.h"
-#include "playback/timer.h"
+#include "dispatch/timer.h"
 #include "dispatch/wave_import.h"
 #include "program/objects.h"
 #include "studios/effects.h"

@@ -10,6 +10,7 @@
 #include "fuzz_program.h"
 #include "library/archives.h"
 #include "mixfile/mix_format.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 
 namespace {

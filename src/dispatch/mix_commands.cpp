@@ -1,4 +1,4 @@
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,11 +12,12 @@
 #include "mixfile/mix_format.h"
 #include "mixfile/recent_mixes.h"
 #include "mixfile/recovery.h"
-#include "mixfile/history.h"
+#include "dispatch/history.h"
 #include "mixfile/undo.h"
 #include "platform/files.h"
 #include "platform/session_end.h"
 #include "platform/test_points.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "program/program.h"
 #include "screen/cursors.h"
@@ -175,10 +176,6 @@ void StartMix(Program& p) {
     LoadMixFile(p, MixLoad::Start);
     if (!p.mix.History) StartHistory(p);  // no start mix: the history starts empty
     OfferRecovery(p);
-}
-
-std::string RecoveryFile(const Program& p) {
-    return p.start.WindowsDir.empty() ? "" : p.start.WindowsDir + "recovery.mix";
 }
 
 void OfferRecovery(Program& p) {

@@ -1,4 +1,4 @@
-#include "playback/pointer_aids.h"
+#include "dispatch/pointer_aids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "arrangement/view.h"
 #include "controls/sample_editor.h"
 #include "library/browser.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "program/program.h"
 #include "screen/fades.h"

@@ -16,6 +16,5 @@ void TimerStepEnd(Program& p);
 void PlotFaden(Program& p);     // from PlayUpdate: song position, cursor line, paging, song end
 void SetRot(Program& p, int num);  // make bar num the red bar
 void VolBars(Program& p);       // the three level meters
-void ClearPlayCursor(Program& p);  // take the cursor line off the screen
 
 }  // namespace nubo

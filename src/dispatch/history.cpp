@@ -1,4 +1,4 @@
-#include "mixfile/history.h"
+#include "dispatch/history.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "controls/sliders.h"
 #include "engine/audio/pitch.h"
 #include "library/browser.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 #include "program/program.h"
 #include "screen/status_text.h"
 

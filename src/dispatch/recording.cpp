@@ -1,4 +1,4 @@
-#include "playback/recording.h"
+#include "dispatch/recording.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "library/browser.h"
 #include "library/sorting.h"
 #include "platform/files.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "program/objects.h"
 #include "program/program.h"

@@ -1,4 +1,4 @@
-#include "playback/timer.h"
+#include "dispatch/timer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,9 @@
 #include "arrangement/view.h"
 #include "controls/sample_editor.h"
 #include "library/browser.h"
-#include "playback/pointer_aids.h"
-#include "playback/recording.h"
+#include "dispatch/pointer_aids.h"
+#include "dispatch/recording.h"
+#include "dispatch/transport_control.h"
 #include "playback/transport.h"
 #include "program/fixed.h"
 #include "program/program.h"
@@ -29,14 +30,6 @@ constexpr uint32_t kStepMs = kTimerStepMs;
 int64_t roundDiv(int64_t a, int64_t b) { return Round(MulDiv(FromInt(a), 1, b)); }
 
 }  // namespace
-
-void ClearPlayCursor(Program& p) {
-    const ViewGeometry& v = p.arrangement.View;
-    if (p.transport.CursorX > 0) {
-        int pitch = v.TrackHeight + v.TrackGap;
-        p.platform.Invalidate({v.ViewX + p.transport.CursorX, v.ViewY, 1, pitch * 17 + v.TrackHeight});
-    }
-}
 
 void SetRot(Program& p, int num) {
     Transport& t = p.transport;

@@ -27,10 +27,4 @@ void FindDropGroup(Program& p, int x, int y, int w);
 void MoveDragPicture(Program& p, int button, int shift, int x, int y);
 void InstallOverlay(Program& p);    // what is drawn over the picture: cursor, drags, balloon
 
-void HideBalloon(Program& p);
-void MoveDragPicture(Program& p, int button, int shift, int x, int y);
-void StepLeft(Program& p);
-void StepRight(Program& p);
-void RepeatScroll(Program& p);
-
 }  // namespace nubo

@@ -1,5 +1,6 @@
 #pragma once
-// New, load, save and export of mixes, and the disk menu.
+// New, load, save and export of mixes, and the disk menu: the mix file's commands with what they
+// make the arrangement view, the transport and the controls show.
 #include <string>
 #include <string_view>
 
@@ -24,11 +25,10 @@ void ShowMixName(Program& p);                       // the mix name, upper case,
 
 void NewMixCommand(Program& p);     // Ctrl+N and B_NEW: a new mix, asking first
 
-// Unsaved work kept when the desktop session ended: "recovery.mix" in the config folder ("" when
-// there is none). At start-up the user may bring it back, as unsaved changes, or let it go.
-std::string RecoveryFile(const Program& p);
 // Stale temporaries of killed writers, in every folder the program writes to.
 void RemoveStaleTemporaryFiles(const Program& p);
+// Unsaved work kept when the desktop session ended (RecoveryFile): at start-up the user may bring
+// it back, as unsaved changes, or let it go.
 void OfferRecovery(Program& p);
 
 }  // namespace nubo
