@@ -117,6 +117,16 @@ void SetSliderAndState(Program& p, int obj, int value) {
     p.controls.Fx.ReglerSetWert(h, r.Vertikal ? value : 32767 - value);
 }
 
+int SliderAt(const Program& p, int x, int y) {
+    for (int h = 0; h < kSliderSlots; ++h) {
+        const ReglerStruct& r = p.controls.Fx.Slot(h);
+        if (r.RExists && r.FixFlag && x >= r.XClickPos && x <= r.XClickPos + r.ClickPosBreite && y >= r.YClickPos &&
+            y <= r.YClickPos + r.ClickPosHoehe)
+            return h;
+    }
+    return -1;
+}
+
 int SliderMouseDown(Program& p, int button, int shift, int x, int y) { return p.controls.Fx.MouseDown(button, shift, x, y); }
 int SliderMouseMove(Program& p, int button, int shift, int x, int y) { return p.controls.Fx.MouseMove(button, shift, x, y); }
 int SliderMouseUp(Program& p, int button, int shift, int x, int y) { return p.controls.Fx.MouseUp(button, shift, x, y); }

@@ -20,6 +20,8 @@ void ReglerSetAdderOf(Program& p, int obj, int adder);
 int SliderMouseDown(Program& p, int button, int shift, int x, int y);
 int SliderMouseMove(Program& p, int button, int shift, int x, int y);
 int SliderMouseUp(Program& p, int button, int shift, int x, int y);
+// The fixed slider whose click area holds the window point (x, y): its handle, or -1.
+int SliderAt(const Program& p, int x, int y);
 void CloseQuickSlider(Program& p);      // after the quick slider's release
 // The quick slider and the sample editor closed (SofortAus without its stop of a take).
 void CloseQuickControls(Program& p);

@@ -8,16 +8,20 @@
 #include "controls/sample_editor.h"
 #include "dispatch/export_stems.h"
 #include "dispatch/scene_activation.h"
+#include "engine/ui/menu.h"
 #include "library/browser.h"
 #include "library/library_file.h"
 #include "library/sorting.h"
 #include "library/sample_names.h"
 #include "dispatch/wave_import.h"
+#include "dispatch/history.h"
 #include "dispatch/mix_commands.h"
 #include "mixfile/undo.h"
 #include "dispatch/pointer_aids.h"
 #include "dispatch/timer.h"
 #include "dispatch/transport_control.h"
+#include "mixfile/recent_mixes.h"
+#include "platform/files.h"
 #include "playback/transport.h"
 #include "program/objects.h"
 #include "program/program.h"
@@ -94,6 +98,7 @@ void SampleMenuCommand(Program& p, int x, int y) {
     int choice = ShowSampleMenu(p, x, y);
     if (choice == kSampleMenuRename) {
         AllStop(p, StopKind::Normal);
+        WatchSampleNames(p, p.library.Browser.CurrentSample);  // a rename is a step of the history
         if (msgname(p)) {
             AlleSpurenNeu(p);  // the blocks show the new labels
             ZSpuren(p);
@@ -103,7 +108,13 @@ void SampleMenuCommand(Program& p, int x, int y) {
     }
 }
 
-void DeleteSamplesCommand(Program& p) { RemovePlacedCopies(p, imloe(p)); }
+// A deleted wave file cannot come back: the history forgets the placed copies with the tracks.
+void DeleteSamplesCommand(Program& p) {
+    RecordStep(p);
+    std::vector<int> gone = imloe(p);
+    RemovePlacedCopies(p, gone);
+    ForgetSamplesInHistory(p, gone);
+}
 
 void ShowDiskMenu(Program& p, int x, int y) {
     std::vector<std::string> items;
@@ -113,14 +124,30 @@ void ShowDiskMenu(Program& p, int x, int y) {
     }
     const std::string stems = DiskText(p.screen, "DISK_EXPORT_STEMS");
     items.push_back(stems.empty() ? "Export stems" : stems);
+    std::vector<MenuItem> menu;
+    for (const std::string& item : items) menu.emplace_back(item);
+    // The last mixes loaded or saved, by name and folder; one that is gone shows greyed.
+    const std::vector<std::string> recent = p.mix.RecentMixes;
+    const int firstRecent = int(items.size());
+    for (const std::string& path : recent) {
+        size_t cut = path.find_last_of('/');
+        std::string folder = path.substr(0, cut + 1);
+        if (folder.size() > 48) folder = "..." + folder.substr(folder.size() - 45);
+        menu.emplace_back(path.substr(cut + 1) + "   " + folder, FileExists(path));
+    }
     DefaultCursor(p);
-    switch (p.dialogs.PopupMenu(items, x, y)) {
+    MenuPath chosen = p.dialogs.PopupMenuTree(menu, x, y);
+    int choice = chosen.Chosen() ? chosen.Indexes.front() : -1;
+    switch (choice) {
         case 0: LoadMixCommand(p); break;
         case 1: SaveMixCommand(p); break;
         case 2: WaveImportCommand(p); break;
         case 3: ExportWaveCommand(p); break;
         case 4: ExportStemsCommand(p); break;
-        default: break;
+        default:
+            if (choice >= firstRecent && size_t(choice - firstRecent) < recent.size())
+                LoadDroppedMix(p, recent[size_t(choice - firstRecent)]);
+            break;
     }
 }
 

@@ -11,8 +11,10 @@
 #include "dispatch/help_prompt.h"
 #include "dispatch/set_regler.h"
 #include "dispatch/shutdown.h"
+#include "dispatch/wheel.h"
 #include "library/browser.h"
 #include "dispatch/wave_import.h"
+#include "dispatch/history.h"
 #include "dispatch/mix_commands.h"
 #include "mixfile/undo.h"
 #include "platform/files.h"
@@ -106,7 +108,7 @@ void DispatchEvent(Program& p, const InputEvent& e) {
         case InputEvent::MouseUp: FMouseUp(p, e.button, e.shift, e.x, e.y); break;
         case InputEvent::DblClick: Form_DblClick(p); break;
         case InputEvent::KeyDown: Form_KeyDown(p, e.key, e.shift); break;
-        case InputEvent::KeyPress: Form_KeyPress(p, e.key); break;
+        case InputEvent::KeyPress: Form_KeyPress(p, e.key, e.shift); break;
         case InputEvent::Close:
             // The desktop's close request asks the quit question like Alt+F4.
             if (p.start.ShuttingDown) RequestQuit(p);
@@ -115,8 +117,13 @@ void DispatchEvent(Program& p, const InputEvent& e) {
         case InputEvent::Raise: p.platform.RaiseWindow(); break;
         case InputEvent::Exposed: p.platform.Invalidate(p.platform.Picture().bounds()); break;
         case InputEvent::FileDropped: DropFromDesktop(p, e.text); break;
+        case InputEvent::Wheel: WheelCommand(p, e); break;
         default: break;
     }
+    // What the event changed in the song becomes a step of the history once no button is held:
+    // a drag of a slider or of a rubber band is one step, not one per pixel.
+    bool held = e.kind == InputEvent::MouseDown || (e.kind == InputEvent::MouseMove && e.button != 0);
+    if (!held && p.start.ActivationComplete && !p.start.ShuttingDown) RecordStep(p);
 }
 
 bool HitObject(const ScreenObject& o, int sceneMask, int x, int y) {
@@ -445,6 +452,7 @@ void deleteKey(Program& p) {
     AllStop(p, StopKind::Normal);
     if (p.dialogs.MsgBox(p.Text(M_DELETE_SELECTED), p.Text(M_DELETE_SELECTED_T), MsgButtons::YesNo, MsgIcon::Warning) != IdYes) return;
     SaveUndo(p);
+    NoteStepKind(p, StepKind::Delete);
     DeleteSelectedPlaced(p);
     AlleSpurenNeu(p);
     ZSpuren(p);
@@ -517,7 +525,7 @@ void Form_KeyDown(Program& p, int key, int shift) {
     }
 }
 
-void Form_KeyPress(Program& p, int key) {
+void Form_KeyPress(Program& p, int key, int shift) {
     Startup& st = p.start;
     Screen& s = p.screen;
     if (st.ShuttingDown) {
@@ -537,12 +545,16 @@ void Form_KeyPress(Program& p, int key) {
         case vk::Ctrl('S'): AllStop(p, StopKind::Normal); SaveMixCommand(p); DefaultCursor(p); break;
         case vk::Ctrl('E'): AllStop(p, StopKind::Normal); ExportWaveCommand(p); break;
         case vk::Ctrl('O'): AllStop(p, StopKind::Normal); LoadMixCommand(p); DefaultCursor(p); break;
-        case vk::Ctrl('X'): waitAround([&] { CutSelection(p); }, true); break;
-        case vk::Ctrl('Z'): waitAround([&] { RestoreUndo(p); }, true); break;
+        case vk::Ctrl('X'): NoteStepKind(p, StepKind::Cut); waitAround([&] { CutSelection(p); }, true); break;
+        case vk::Ctrl('Z'):
+            if (shift & kShift) RedoStep(p);
+            else UndoStep(p);
+            break;
+        case vk::Ctrl('Y'): RedoStep(p); break;
         case vk::Ctrl('A'): waitAround([&] { SelectAllPlaced(p); }, true); break;
         case vk::Ctrl('B'): waitAround([&] { ClearPlacedSelection(p); }, true); break;
         case vk::Ctrl('C'): waitAround([&] { CopySelection(p); }, false); break;
-        case vk::Ctrl('V'): waitAround([&] { PasteSelection(p); }, true); break;
+        case vk::Ctrl('V'): NoteStepKind(p, StepKind::Paste); waitAround([&] { PasteSelection(p); }, true); break;
         default: break;  // Tab and every other character do nothing
     }
 }

@@ -14,7 +14,7 @@ void DispatchEvent(Program& p, const InputEvent& e);
 // question), a sound becomes a user sample; only on the main screen, while nothing modal runs.
 void DropFromDesktop(Program& p, const std::string& path);
 void Form_KeyDown(Program& p, int key, int shift);
-void Form_KeyPress(Program& p, int key);
+void Form_KeyPress(Program& p, int key, int shift = 0);  // Ctrl+Shift+Z redoes
 void Form_MouseMove(Program& p, int button, int shift, int x, int y);
 void FMouseDown(Program& p, int button, int shift, int x, int y);
 void FMouseMove(Program& p, int button, int shift, int x, int y);

@@ -10,7 +10,9 @@
 #include "controls/sliders.h"
 #include "mixfile/dialog_folders.h"
 #include "mixfile/mix_format.h"
+#include "mixfile/recent_mixes.h"
 #include "mixfile/recovery.h"
+#include "dispatch/history.h"
 #include "mixfile/undo.h"
 #include "platform/files.h"
 #include "platform/session_end.h"
@@ -169,8 +171,10 @@ void StartMix(Program& p) {
     m.LastDialogPath = p.start.MixPath;
     m.LastLoadDir = folderOf(m.LastDialogPath);
     ReadDialogFolders(m, dialogFoldersFile(p));
+    ReadRecentMixes(p);
     RemoveStaleTemporaryFiles(p);
     LoadMixFile(p, MixLoad::Start);
+    if (!p.mix.History) StartHistory(p);  // no start mix: the history starts empty
     OfferRecovery(p);
 }
 
@@ -195,6 +199,7 @@ void OfferRecovery(Program& p) {
         }
         showLoadedMix(p, MixLoad::Laden);
         p.arrangement.Modified = true;
+        RecordStep(p, StepKind::LoadMix);  // unsaved: undo goes back to the start mix
     }
     if (SessionEnding()) return;
     RemoveFile(file);
@@ -222,6 +227,7 @@ void NewMix(Program& p, NewMixKind kind) {
     m.Composer.clear();
     for (int track = 0; track < 16; ++track) m.TrackVolume[size_t(track)] = 26800;
     ApplyTrackSettings(p);  // the buttons, the mixer's faders and the engine follow
+    RecordStep(p, StepKind::NewMix);
 }
 
 void NewMixCommand(Program& p) { NewMix(p, NewMixKind::Ask); }
@@ -261,8 +267,15 @@ void LoadMixFile(Program& p, MixLoad kind) {
     // A failed load has said why and left the open mix untouched (no start mix: an empty one).
     if (!ReadMix(p, path, p.start.SampleDir)) return;
     m.MixName = fileNameOf(path);
-    if (kind == MixLoad::Laden) p.start.MixPath = path;
+    if (kind == MixLoad::Laden) {
+        p.start.MixPath = path;
+        NoteRecentMix(p, path);
+    }
     showLoadedMix(p, kind);
+    // The start mix begins the history; a later load is a step back from which undo returns.
+    if (kind == MixLoad::Start || !p.mix.History) StartHistory(p);
+    else RecordStep(p, StepKind::LoadMix);
+    MarkHistorySaved(p);
 }
 
 void SaveMixCommand(Program& p) {
@@ -314,6 +327,8 @@ void SaveMixCommand(Program& p) {
     // The load dialog follows the current mix: next time it opens where this one now lies.
     m.LastLoadDir = folderOf(path);
     WriteDialogFolders(m, dialogFoldersFile(p));
+    NoteRecentMix(p, path);
+    MarkHistorySaved(p);  // now under its file's name
     DefaultCursor(p);
 }
 
@@ -321,6 +336,7 @@ bool SaveMixFile(Program& p, const std::string& path) {
     p.start.LibraryChanged = true;
     if (!WriteMix(p, path, p.dialogs.GetSavePlusSave() != 0)) return false;
     p.arrangement.Modified = false;
+    MarkHistorySaved(p);
     return true;
 }
 

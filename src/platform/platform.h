@@ -37,6 +37,7 @@ struct InputEvent {
         Raise,       // a second copy asked us to come to the front
         Exposed,     // the window needs a full repaint
         FileDropped, // text = the path of a file dropped on the window from the desktop
+        Wheel,       // x, y = the pointer; wheelX, wheelY = whole notches; shift
     };
     Kind kind = None;
     int button = 0;
@@ -44,6 +45,24 @@ struct InputEvent {
     int x = 0, y = 0;
     int key = 0;
     std::string text = {};
+    int wheelX = 0, wheelY = 0;  // Wheel: right and up (away from the user) count positive
+};
+
+// Smooth scrolling (a touchpad's fractions of a notch) adds up to whole notches; a turn of the
+// other way starts afresh, so a reversal answers at once.
+struct WheelAccumulator {
+    double restX = 0, restY = 0;
+    void Add(double dx, double dy, int& notchesX, int& notchesY) {
+        auto add = [](double& rest, double d) {
+            if ((rest > 0 && d < 0) || (rest < 0 && d > 0)) rest = 0;
+            rest += d;
+            int whole = int(rest);  // towards zero
+            rest -= whole;
+            return whole;
+        };
+        notchesX = add(restX, dx);
+        notchesY = add(restY, dy);
+    }
 };
 
 enum class CursorKind { Default, Wait, Null, Erase };

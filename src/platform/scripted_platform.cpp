@@ -33,14 +33,21 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
     std::deque<InputEvent> out;
     std::stringstream ss(text);
     std::string item;
+    WheelAccumulator wheel;  // wheel steps in fractions of a notch add up as a touchpad's do
     while (std::getline(ss, item, ',')) {
         InputEvent e;
         if (item.rfind("key:", 0) == 0) {
+            // key:N or key:N:shift (shift bits: 1 Shift, 2 Ctrl, 4 Alt); Ctrl+letter also types
+            // its control character, as the keyboard does.
             e.kind = InputEvent::KeyDown;
-            e.key = std::atoi(item.c_str() + 4);
+            if (std::sscanf(item.c_str() + 4, "%d:%d", &e.key, &e.shift) < 1) continue;
             out.push_back(e);
             if (e.key == 13 || e.key == 27) {
                 e.kind = InputEvent::KeyPress;
+                out.push_back(e);
+            } else if ((e.shift & kCtrl) && e.key >= 'A' && e.key <= 'Z') {
+                e.kind = InputEvent::KeyPress;
+                e.key = e.key - 'A' + 1;
                 out.push_back(e);
             }
         } else if (item.rfind("click:", 0) == 0) {
@@ -97,6 +104,13 @@ std::deque<InputEvent> ScriptedPlatform::Parse(const std::string& text) {
             e.text = item.substr(5);
             e.y = kShotMark;
             out.push_back(e);
+        } else if (item.rfind("wheel:", 0) == 0) {
+            // wheel:x:y:dx:dy, the turn in notches (fractions for a touchpad), up and right positive
+            double dx = 0, dy = 0;
+            if (std::sscanf(item.c_str() + 6, "%d:%d:%lf:%lf", &e.x, &e.y, &dx, &dy) != 4) continue;
+            wheel.Add(dx, dy, e.wheelX, e.wheelY);
+            e.kind = InputEvent::Wheel;
+            if (e.wheelX != 0 || e.wheelY != 0) out.push_back(e);
         } else if (item == "close") {
             e.kind = InputEvent::Close;
             out.push_back(e);

@@ -2,9 +2,13 @@
 // Mix settings and the current mix file.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace nubo {
+
+struct EditHistory;  // dispatch/history.h
 
 // MixSettings::Pan of a track: where it sounds (the values stand in mix files).
 enum TrackPan : int16_t { kPanBoth = 0, kPanLeft = 1, kPanRight = 2, kPanSilent = 3 };
@@ -38,6 +42,8 @@ struct MixState {
     int ExportBars = 0;
     std::array<MixExtraRecord, 10> MixExtraTable;
     std::array<uint8_t, 18> DrumEffectSwitches{};  // 16-bit switches at 0, 6 and 12
+    std::shared_ptr<EditHistory> History;  // the undo history, started with the start mix
+    std::vector<std::string> RecentMixes;  // loaded or saved, the newest first (mixfile/recent_mixes.h)
 };
 
 }  // namespace nubo

@@ -211,7 +211,9 @@ TEST(Kill, AMixSavedFromTheWindowIsTheOldOrTheNewFile) {
     for (const char* d : {"config", "songs"}) {
         EXPECT_TRUE(test::Temporaries(t.dir + d).empty()) << d << ": " << test::Temporaries(t.dir + d).front();
         for (const auto& e : std::filesystem::directory_iterator(t.dir + d))
-            EXPECT_TRUE(e.path().filename() == "night.mix" || e.path().filename() == "folders") << e.path();
+            EXPECT_TRUE(e.path().filename() == "night.mix" || e.path().filename() == "folders" ||
+                        e.path().filename() == "recent")
+                << e.path();
     }
 }
 

@@ -66,6 +66,25 @@ TEST_F(MenuWindow, ArrowsWalkIntoSubmenusAndPastGreyedItems) {
     EXPECT_EQ(dialogs.PopupMenuTree(Tree(), 100, 100).Indexes, (std::vector<int>{2})) << "Down skips the greyed Drums";
 }
 
+TEST_F(MenuWindow, TheWheelMovesTheLitItemOfTheColumnUnderThePointer) {
+    auto wheel = [&](int x, int y, int notches) {
+        InputEvent e{InputEvent::Wheel};
+        e.x = x;
+        e.y = y;
+        e.wheelY = notches;
+        platform.events.push_back(e);
+    };
+    wheel(110, RowY(100, 0), -1);  // from Bass one down, past the greyed Drums
+    key(vk::Return);
+    EXPECT_EQ(dialogs.PopupMenuTree(Tree(), 100, 100).Indexes, (std::vector<int>{2}));
+    wheel(110, RowY(100, 2), 1);  // from Extra one up: Bass, whose submenu opens
+    for (int k : {vk::Down, vk::Right, vk::Return}) key(k);  // Synth Bass, then Deep
+    EXPECT_EQ(dialogs.PopupMenuTree(Tree(), 100, 100).Indexes, (std::vector<int>{0, 0, 0}));
+    wheel(5, 5, -1);  // outside every column: nothing lit, nothing chosen
+    key(vk::Return);
+    EXPECT_FALSE(dialogs.PopupMenuTree(Tree(), 100, 100).Chosen());
+}
+
 TEST_F(MenuWindow, LeftAndEscapeCloseOneLevelEscapeAtTheTopCancels) {
     for (int k : {vk::Down, vk::Right, vk::Down, vk::Right, vk::Left, vk::Escape, vk::Down, vk::Return}) key(k);
     // After closing both submenus the top level's hot item is still Bass: Down skips to Extra.

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kWheelRows = 3;  // list rows a wheel notch scrolls
 const uint32_t kPanel = 0xFF23272Eu, kBorder = 0xFF4A90D9u, kTitleBar = 0xFF1A1D22u, kText = 0xFFE8EAEDu,
                kDim = 0xFF9AA3AEu, kField = 0xFF15181Cu, kRowSel = 0xFF2F5C8Fu, kRowAlt = 0xFF272C33u,
                kButton = 0xFF343A44u, kFolder = 0xFFE0B050u, kTextSel = 0xFF2F5C8Fu;
@@ -386,6 +387,11 @@ std::string FileDialogView::Run() {
                         if (!entries_[size_t(selected_)].dir) name = entries_[size_t(selected_)].name;
                         done = accept(result);
                     }
+                    break;
+                case InputEvent::Wheel:
+                    // The list scrolls under the pointer, three rows a notch; the choice stays.
+                    if (listR_.contains(e.x, e.y) && e.wheelY != 0)
+                        top_ = std::clamp(top_ - e.wheelY * kWheelRows, 0, std::max(0, int(entries_.size()) - rows_));
                     break;
                 case InputEvent::Close: result.clear(); done = true; break;
                 case InputEvent::Raise: pf_.RaiseWindow(); break;

@@ -195,6 +195,18 @@ MenuPath WindowDialogs::ShowPopupMenu(const std::vector<MenuItem>& tree, int x, 
                     }
                     break;
                 }
+                case InputEvent::Wheel:
+                    // Over a column, the wheel moves its lit item as the arrow keys do.
+                    if (e.wheelY != 0 && hit(e.x, e.y, depth, row)) {
+                        Level& l = levels[depth];
+                        int next = l.hot < 0 ? row : l.hot;
+                        for (int n = 0; n < std::abs(e.wheelY); ++n) {
+                            int step = nextEnabled(*l.items, next, e.wheelY > 0 ? -1 : 1);
+                            if (step >= 0) next = step;
+                        }
+                        if (next >= 0 && next != l.hot) hover(depth, next);
+                    }
+                    break;
                 case InputEvent::Close: done = true; break;
                 default: break;
             }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -474,6 +475,7 @@ bool SdlPlatform::pollEvent(InputEvent& out) {
                     SDL_Event press{};
                     press.type = SDL_USEREVENT;
                     press.user.code = ch;
+                    press.user.data1 = reinterpret_cast<void*>(intptr_t(out.shift));  // Ctrl+Shift+Z redoes
                     SDL_PushEvent(&press);
                 }
                 return true;
@@ -495,6 +497,7 @@ bool SdlPlatform::pollEvent(InputEvent& out) {
             case SDL_USEREVENT:
                 out.kind = InputEvent::KeyPress;
                 out.key = ev.user.code;
+                out.shift = int(reinterpret_cast<intptr_t>(ev.user.data1));
                 return true;
             case SDL_TEXTINPUT: {
                 // One event per character, as its code point (input methods may send several at once:
@@ -539,6 +542,18 @@ bool SdlPlatform::pollEvent(InputEvent& out) {
                     dbl.type = SDL_USEREVENT + 1;
                     SDL_PushEvent(&dbl);
                 }
+                return true;
+            }
+            case SDL_MOUSEWHEEL: {
+                double dx = ev.wheel.preciseX, dy = ev.wheel.preciseY;
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dx = -dx, dy = -dy;
+                wheel_.Add(dx, dy, out.wheelX, out.wheelY);
+                if (out.wheelX == 0 && out.wheelY == 0) break;  // a fraction: kept for the next
+                out.kind = InputEvent::Wheel;
+                out.shift = shiftBits(SDL_GetModState());
+                int wx = 0, wy = 0;
+                SDL_GetMouseState(&wx, &wy);
+                toPicture(wx, wy, out.x, out.y);
                 return true;
             }
             case SDL_MOUSEMOTION:

@@ -122,6 +122,7 @@ private:
     std::map<CursorKind, SDL_Cursor*> cursors_;
     bool pressed_[256] = {};  // since last asked, by virtual key
     int heldButtons_ = 0;
+    WheelAccumulator wheel_;  // a touchpad's fractions of a notch
     int lastDownButton_ = 0;
 };
 
