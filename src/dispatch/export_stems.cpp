@@ -53,12 +53,7 @@ bool ExportStems(Program& p, const std::string& folder, const std::string& exten
         return false;
     }
     const std::string dir = WithSlash(folder);
-    std::error_code ec;
-    std::filesystem::create_directories(ToNativePath(dir), ec);
-    if (ec) {
-        error = "cannot make the folder " + folder + ": " + ec.message();
-        return false;
-    }
+    if (!MakeFolders(folder, error)) return false;
     const int bars = int(std::lround(end / double(kTicksPerBar)));
     Transport& t = p.transport;
     for (int k = 0; k < kSpecialTrack; ++k) {
@@ -116,7 +111,9 @@ void ExportStemsCommand(Program& p) {
     ExportOptions options;
     options.title = m.Settings.SongName;
     options.artist = m.Settings.Composer;
-    if (DirExists(folder) && !std::filesystem::is_empty(ToNativePath(folder)) &&
+    std::error_code ec;  // a folder that cannot be read is not asked about: the export says why it fails
+    const bool holdsFiles = DirExists(folder) && !std::filesystem::is_empty(ToNativePath(folder), ec) && !ec;
+    if (holdsFiles &&
         p.dialogs.MsgBox(folder + " already holds files: stems of the same names are replaced.", "Export stems",
                          MsgButtons::OkCancel, MsgIcon::Warning) != IdOk) {
         DefaultCursor(p);

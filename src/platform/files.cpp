@@ -516,6 +516,14 @@ std::string ConfigDir() {
     return WithSlash(dir);
 }
 
+bool MakeFolders(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(ToNativePath(dir), ec);
+    if (!ec) return true;
+    error = "cannot make the folder " + dir + ": " + ec.message();
+    return false;
+}
+
 int64_t FreeMegabytes(const std::string& path) {
     struct statvfs s{};
     fs::path p(path);

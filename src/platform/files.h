@@ -115,6 +115,8 @@ int RemoveStaleTemporaries(const std::string& dir);
 
 bool FileExists(const std::string& path);   // a regular file
 bool DirExists(const std::string& path);
+// The folder and any parents it lacks; false with the reason ("cannot make the folder ...") when not.
+bool MakeFolders(const std::string& dir, std::string& error);
 bool RemoveFile(const std::string& path);   // true when it is gone afterwards
 std::string WithSlash(std::string dir);     // appends "/" unless present
 std::string ToNativePath(std::string path); // "\" -> "/"

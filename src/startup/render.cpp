@@ -205,12 +205,7 @@ bool RenderStems(Program& p, const std::string& mixPath, const std::string& fold
         if (!names[size_t(k)].empty()) stems.push_back({k, names[size_t(k)]});
     if (stems.empty()) return RenderMix(p, mixPath, folder, error, leftOut, options);  // says why
     const std::string dir = WithSlash(folder);
-    std::error_code ec;
-    std::filesystem::create_directories(ToNativePath(dir), ec);
-    if (ec) {
-        error = "cannot make the folder " + folder + ": " + ec.message();
-        return false;
-    }
+    if (!MakeFolders(folder, error)) return false;
     ExportOptions shape = options;
     shape.limiter = false;
     shape.formatFromName = true;
