@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "arrangement/tracks.h"
+#include "dispatch/transport_control.h"
 #include "platform/files.h"
 #include "playback/transport.h"
 #include "program/program.h"

@@ -61,6 +61,7 @@ public:
     using AudioEngine::RWaveParam;
     void AMitte(int track, int mode) override;
     void ASetPitch(int p) override;
+    void SetKeyLock(bool on) override;
     int ALautGet(int) override { return masterVolume_; }
     void ALautSet(int v) override;
 
@@ -167,6 +168,7 @@ private:
     int mode_ = 0;
     int masterVolume_ = 26214;
     int pitch_ = kDefaultPitch;
+    bool keyLock_ = false;
     std::vector<std::unique_ptr<Image>> pictures_;  // index = handle; null = free slot
     std::unordered_map<std::string, int64_t> lengths_;  // by path, size and time: lengths found by decoding
 
