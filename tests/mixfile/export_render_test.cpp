@@ -10,7 +10,7 @@
 #include "engine/audio/engine.h"
 #include "engine/audio/loudness.h"
 #include "engine/gfx/soft_graphics.h"
-#include "mixfile/mix_commands.h"
+#include "dispatch/mix_commands.h"
 #include "platform/files.h"
 #include "platform/headless_platform.h"
 #include "playback/transport.h"
