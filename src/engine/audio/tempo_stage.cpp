@@ -70,7 +70,7 @@ constexpr int kStretchOut = 4096;  // frames taken from a stretcher at a time
 TempoConverter* makeStretcher(double ratio, int64_t serial, TempoStage::Kind kind, int outputRate) {
     using RB = RubberBand::RubberBandStretcher;
     RB::Options o = RB::OptionProcessRealTime | RB::OptionThreadingNever | RB::OptionChannelsTogether |
-                    (kind == TempoStage::Kind::KeyLockFiner ? RB::OptionEngineFiner : RB::OptionEngineFaster);
+                    (kind == TempoStage::Kind::KeyLockFiner ? RB::OptionEngineFiner | RB::OptionWindowShort : RB::OptionEngineFaster);
     const double pitch = 44100.0 / double(outputRate > 0 ? outputRate : 44100);
     auto* c = new TempoConverter;
     c->kind = kind;

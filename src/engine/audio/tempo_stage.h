@@ -31,7 +31,9 @@ public:
 
     // --- UI thread ------------------------------------------------------------------------------
     enum class Kind { Resample, KeyLockFiner, KeyLockFaster };  // the stretchers: Rubber Band R3, R2
-    static constexpr Kind kKeyLock = Kind::KeyLockFiner;      // the one playback uses (measured)
+    // Playback's: R3 with its short window costs what R2 does (bench_key_lock: ~7 % of a core at
+    // 155 BPM) and keeps a sine's pitch (-57 dB residual), where R2 drifts 8-19 cents off.
+    static constexpr Kind kKeyLock = Kind::KeyLockFiner;
     static double Clamp(double ratio);
     // A primed converter for the ratio, tagged with serial; null for ratio 1 (a plain copy).
     // outputRate matters only to a stretcher (its pitch scale is 44100 / outputRate).
