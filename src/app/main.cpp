@@ -37,6 +37,7 @@ static int render(const CommandLine& cmd) {
     r.wave24 = cmd.Bits == 24;
     r.quality = cmd.Quality;
     r.tempo = cmd.Tempo;
+    r.keyLock = cmd.KeyLock;
     return RenderFromCommandLine(ExecutableDir(), cmd.RenderIn, cmd.RenderOut, r);
 }
 

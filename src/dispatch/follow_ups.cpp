@@ -17,6 +17,8 @@
 #include "dispatch/history.h"
 #include "dispatch/mix_commands.h"
 #include "mixfile/undo.h"
+#include "platform/files.h"
+#include "screen/status_text.h"
 #include "dispatch/pointer_aids.h"
 #include "dispatch/timer.h"
 #include "dispatch/transport_control.h"
@@ -124,6 +126,7 @@ void ShowDiskMenu(Program& p, int x, int y) {
     }
     const std::string stems = DiskText(p.screen, "DISK_EXPORT_STEMS");
     items.push_back(stems.empty() ? "Export stems" : stems);
+    items.push_back(p.mix.Settings.KeyLock ? "Key lock off (Ctrl+K)" : "Key lock on (Ctrl+K)");
     std::vector<MenuItem> menu;
     for (const std::string& item : items) menu.emplace_back(item);
     // The last mixes loaded or saved, by name and folder; one that is gone shows greyed.
@@ -144,11 +147,29 @@ void ShowDiskMenu(Program& p, int x, int y) {
         case 2: WaveImportCommand(p); break;
         case 3: ExportWaveCommand(p); break;
         case 4: ExportStemsCommand(p); break;
+        case 5: KeyLockCommand(p); break;
         default:
             if (choice >= firstRecent && size_t(choice - firstRecent) < recent.size())
                 LoadDroppedMix(p, recent[size_t(choice - firstRecent)]);
             break;
     }
+}
+
+std::string KeyLockSettingPath(const Program& p) { return p.start.WindowsDir.empty() ? "" : p.start.WindowsDir + "keylock"; }
+
+bool ReadKeyLockSetting(const Program& p) {
+    std::string text;
+    return !KeyLockSettingPath(p).empty() && ReadTextFile(KeyLockSettingPath(p), text) && text.rfind("1", 0) == 0;
+}
+
+void KeyLockCommand(Program& p) {
+    MixSettings& m = p.mix.Settings;
+    m.KeyLock = !m.KeyLock;
+    p.engine.SetKeyLock(m.KeyLock);  // in mid-play it cross-fades
+    p.arrangement.Modified = true;
+    Textanzeige(p, "Mix", m.KeyLock ? "KEY LOCK ON" : "KEY LOCK OFF");
+    const std::string path = KeyLockSettingPath(p);
+    if (!path.empty()) WriteFileAtomically(path, std::string(m.KeyLock ? "1\n" : "0\n"));
 }
 
 void SoundGroupBlinkCommand(Program& p) {

@@ -33,6 +33,10 @@ void SampleMenuCommand(Program& p, int x, int y);
 void DeleteSamplesCommand(Program& p);
 // The disk button's menu: load, save, import and export.
 void ShowDiskMenu(Program& p, int x, int y);
+// Key lock (Ctrl+K, the disk menu): the tempo keeps the key. Saved with the mix; the last choice
+// is also kept in the settings folder as the choice of the next start.
+void KeyLockCommand(Program& p);
+bool ReadKeyLockSetting(const Program& p);
 // The sound-group blink before each TimerUpdate; with no group lit the remembered one is chosen.
 void SoundGroupBlinkCommand(Program& p);
 

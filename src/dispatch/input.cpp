@@ -544,6 +544,7 @@ void Form_KeyPress(Program& p, int key, int shift) {
         case vk::Ctrl('D'): OKlick(p, B_ERASER, 1, 0, 0, 0); break;
         case vk::Ctrl('S'): AllStop(p, StopKind::Normal); SaveMixCommand(p); DefaultCursor(p); break;
         case vk::Ctrl('E'): AllStop(p, StopKind::Normal); ExportWaveCommand(p); break;
+        case vk::Ctrl('K'): KeyLockCommand(p); break;
         case vk::Ctrl('O'): AllStop(p, StopKind::Normal); LoadMixCommand(p); DefaultCursor(p); break;
         case vk::Ctrl('X'): NoteStepKind(p, StepKind::Cut); waitAround([&] { CutSelection(p); }, true); break;
         case vk::Ctrl('Z'):

@@ -108,6 +108,7 @@ static void showLoadedMix(Program& p, MixLoad kind) {
     }
     ApplyTrackSettings(p);
     SetSliderAndState(p, R_TEMPO, TempoSliderValue(m.Settings.Tempo));
+    p.engine.SetKeyLock(m.Settings.KeyLock);
     p.engine.ASetPitch(PitchFromTempo(m.Settings.Tempo));
     p.arrangement.Modified = false;
 }

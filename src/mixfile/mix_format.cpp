@@ -23,6 +23,11 @@
 namespace nubo {
 
 namespace {
+// Key lock on (its absence: off), an extension field in the composer's name.
+const std::string kKeyLockField("\0#KEYLOCK#:1", 12);
+}  // namespace
+
+namespace {
 
 constexpr uint16_t kStringCap = 16540;
 constexpr size_t kMaxMixBytes = size_t(1) << 31;
@@ -154,7 +159,8 @@ std::vector<uint8_t> EncodeMix(Program& p, bool plus) {
     // The marker is made anew on every save: a composer read back with its old marker keeps only
     // the name, so saving twice does not grow the field.
     std::string composer = m.Composer.substr(0, m.Composer.find('\0'));
-    w.str(composer + std::string(1, '\0') + "#SKKENNUNG#:" + digits);
+    // Fields of later versions follow, each after a byte 0, where older readers stop reading the name.
+    w.str(composer + std::string(1, '\0') + "#SKKENNUNG#:" + digits + (m.KeyLock ? kKeyLockField : ""));
     w.str(m.SongName);
     for (int track = 0; track < 18; ++track) {
         w.i16(m.Pan[size_t(track)]);
@@ -533,6 +539,7 @@ ParseResult parseMix(const uint8_t* data, size_t size, const std::array<MixExtra
     // The tempo acts as a pitch and a divisor everywhere: a stored one outside 120..160 is brought in.
     m.settings.Tempo = std::clamp(r.i32(), 120, 160);
     m.settings.Composer = r.str();
+    m.settings.KeyLock = m.settings.Composer.find(kKeyLockField) != std::string::npos;
     m.settings.SongName = r.str();
     for (int track = 0; track < 18; ++track) {
         m.settings.Pan[size_t(track)] = r.i16();

@@ -119,6 +119,7 @@ int PlayPositions(Program& p) {
     for (int track = 0; track < 16; ++track) p.engine.AMitte(track, mix.Pan[size_t(track)]);
     for (int track = 0; track < kTrackCount; ++track) p.engine.RWaveParam(WaveParam::TrackVolume, track, mix.TrackVolume[size_t(track)]);
     p.engine.RWaveParam(WaveParam::LongScreenWork, 0);
+    p.engine.SetKeyLock(mix.KeyLock);
     p.engine.ASetPitch(PitchFromTempo(mix.Tempo));
 
     // The view must show the red bar: the first visible bar it needs, decided here, drawn by the caller.

@@ -16,6 +16,7 @@ enum TrackPan : int16_t { kPanBoth = 0, kPanLeft = 1, kPanRight = 2, kPanSilent 
 // The mix-wide settings stored with the arrangement.
 struct MixSettings {
     int32_t Tempo = 140;                   // beats per minute, 120..160
+    bool KeyLock = false;                  // the tempo stretches time and keeps the key
     std::array<int16_t, 18> Pan{};         // per track, a TrackPan value
     std::array<int16_t, 18> TrackVolume{}; // per track, 0..32767
     std::string Composer, SongName;

@@ -82,6 +82,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 break;
             }
             c.Tempo = int(v);
+        } else if (a == "--key-lock" || a == "--no-key-lock") {
+            c.KeyLock = a == "--key-lock" ? 1 : 0;
         } else if (a == "--quality") {
             double v = 0;
             if (i + 1 >= args.size() || !numberOf(args[++i], v) || v < 0 || v > 10) {
@@ -115,9 +117,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (c.Error.empty() && !c.SampleDir.empty() && (c.Setup.empty() || c.Setup == "form"))
         c.Error = "--sample-dir goes with --setup=KIND";
     const bool renderOption =
-        c.Stems || c.Normalize || c.Bits != 16 || c.Quality != 0.7 || c.StemFormat != "wav" || c.Tempo != 0;
+        c.Stems || c.Normalize || c.Bits != 16 || c.Quality != 0.7 || c.StemFormat != "wav" || c.Tempo != 0 ||
+        c.KeyLock >= 0;
     if (c.Error.empty() && renderOption && c.RenderIn.empty())
-        c.Error = "--stems, --format, --normalize, --bits, --quality and --tempo go with --render";
+        c.Error = "--stems, --format, --normalize, --bits, --quality, --tempo and --key-lock go with --render";
     if (c.Error.empty() && c.StemFormat != "wav" && !c.Stems) c.Error = "--format goes with --stems (a file's format is its extension)";
     if (c.Error.empty() && c.Stems && IsStreamTarget(c.RenderOut)) c.Error = "--stems needs a folder, not a stream";
     if (c.Error.empty() && !c.Setup.empty() && c.Uninstall) c.Error = "--setup and --uninstall exclude each other";
@@ -144,7 +147,7 @@ bool SkipsIntro(const std::string& command) {
 std::string UsageText() {
     return "Usage: nubo [--windowed] [--size WxH] [d]\n"
            "       nubo --render IN.mix OUT.wav|.flac|.ogg|.opus|.mp3 [--normalize [LUFS]] [--bits 24]\n"
-           "                    [--quality Q] [--tempo BPM]\n"
+           "                    [--quality Q] [--tempo BPM] [--key-lock|--no-key-lock]\n"
            "       nubo --render IN.mix OUT_DIR --stems [--format EXT] [--normalize [LUFS]]\n"
            "       nubo --setup[=full|minimal|start] [--sample-dir DIR] [--no-start]\n"
            "       nubo --uninstall [--yes]\n"
@@ -161,6 +164,7 @@ std::string UsageText() {
            "                    -1 dBTP\n"
            "  --bits 24         a 24-bit wave instead of 16-bit\n"
            "  --tempo BPM       render at this tempo (120-160) instead of the mix's\n"
+           "  --key-lock        the tempo keeps the key (stretches time); --no-key-lock resamples\n"
            "  --quality Q       Ogg Vorbis, Opus and MP3: 0 (smallest) to 10 (best), default 7\n"
            "  --stems           OUT is a folder: one file per used track, NN-<first loop>.EXT,\n"
            "                    without the master limiter (--format wav|flac|ogg|opus|mp3)\n"

@@ -19,6 +19,7 @@ struct CommandLine {
     int Bits = 16;                    // --bits 16|24: a wave's sample size
     double Quality = 0.7;             // --quality 0-10: lossy formats (as 0-1)
     int Tempo = 0;                    // --tempo BPM: the render's tempo instead of the mix's
+    int KeyLock = -1;                 // --key-lock 1, --no-key-lock 0: instead of the mix's
     std::string Setup;                // --setup ("form") or --setup=full|minimal|start: install, then start
     std::string SampleDir;            // --sample-dir DIR: where --setup installs
     bool NoStart = false;             // --no-start: end after --setup

@@ -118,6 +118,7 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     p.arrangement.Tracks[kSpecialTrack].Count = 0;
     p.arrangement.Tracks[kSpecialTrack].Events[0] = PlacedSample{};
     if (options.tempo >= 120 && options.tempo <= 160) p.mix.Settings.Tempo = options.tempo;
+    if (options.keyLock >= 0) p.mix.Settings.KeyLock = options.keyLock == 1;
     int end = SongEndTicks(p, false);
     if (end <= 0) {
         // An empty library drops every placed loop: name the library, not the mix.
@@ -145,6 +146,7 @@ bool RenderMix(Program& p, const std::string& mixPath, const std::string& wavePa
     p.engine.AExportOptions(shaped);
     // The export's length at the song's tempo is set when it opens (a stream's header says it),
     // before playback would set the tempo.
+    p.engine.SetKeyLock(p.mix.Settings.KeyLock);
     p.engine.ASetPitch(PitchFromTempo(p.mix.Settings.Tempo));
     if (!p.engine.AExport(wavePath, int64_t(bars) * kBytesPerBarInt)) {
         const int why = errno;
@@ -259,6 +261,7 @@ int RenderFromCommandLine(const std::string& programDir, const std::string& mixP
     options.wave24 = request.wave24;
     options.quality = request.quality;
     options.tempo = request.tempo;
+    options.keyLock = request.keyLock;
     std::vector<std::string> stems;
     bool written = false;
     if (request.stems)

@@ -54,6 +54,7 @@ struct RenderRequest {
     bool wave24 = false;
     double quality = 0.7;
     int tempo = 0;  // 120-160: instead of the mix's
+    int keyLock = -1;  // 0 off, 1 on: instead of the mix's
 };
 
 // nubo --render MIX WAVE, with the program folder programDir: every message goes to stderr,

@@ -4,6 +4,7 @@
 #include "arrangement/view.h"
 #include "controls/sliders.h"
 #include "dispatch/commands.h"
+#include "dispatch/follow_ups.h"
 #include "dispatch/scene_activation.h"
 #include "library/archives.h"
 #include "library/browser.h"
@@ -353,6 +354,7 @@ int Main(Program& p) {
     s.WindowsDir = ConfigDir();
     s.TempDir = PrivateRuntimeDir();
     s.FirstActivation = true;
+    p.mix.Settings.KeyLock = ReadKeyLockSetting(p);
 
     FLoad1(p);
     if (!pf.ClaimSingleCopy(s.TempDir)) return 0;  // the running copy comes to the front

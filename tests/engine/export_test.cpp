@@ -22,8 +22,9 @@ struct Mix {
         a.Map();
     }
     // What the transport would send for a short song ending at frame 20000.
-    void Queue(Engine& e, int tempo) {
+    void Queue(Engine& e, int tempo, bool keyLock = false) {
         e.AStop();
+        e.SetKeyLock(keyLock);
         e.AMitte(1, 1);
         e.AMitte(2, 2);
         e.RWaveParam(WaveParam::TrackVolume, 0, 30000);
@@ -46,11 +47,12 @@ std::vector<std::string> Leftovers(const std::string& dir) {
 
 TEST(Export, TheFileEqualsTheOfflineRenderSampleForSample) {
     Mix m;
+    for (bool keyLock : {false, true})
     for (int tempo : {140, 155}) {
         std::string dir = MakeTempDir(), path = dir + "song.wav";
         Engine e("");
         ASSERT_TRUE(e.AExport(path, 20000 * 4));
-        m.Queue(e, tempo);
+        m.Queue(e, tempo, keyLock);
         e.AStart(0);
         // The transport raises the limit step by step, the main loop pumps in between.
         int64_t lastTime = -1;
@@ -76,11 +78,11 @@ TEST(Export, TheFileEqualsTheOfflineRenderSampleForSample) {
         EXPECT_EQ(frames, std::llround(20000.0 * 140.0 / tempo));
         for (int block : {64, 4096}) {
             Engine offline("");
-            m.Queue(offline, tempo);
+            m.Queue(offline, tempo, keyLock);
             offline.AStart(int64_t(1) << 40);
             auto ref = RenderPcm(offline, frames, block);
             ASSERT_EQ(file.size(), ref.size());
-            for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(file[i], ref[i]) << "tempo " << tempo << " sample " << i;
+            for (size_t i = 0; i < ref.size(); ++i) ASSERT_EQ(file[i], ref[i]) << "tempo " << tempo << " key lock " << keyLock << " sample " << i;
         }
         RemoveTree(dir);
     }

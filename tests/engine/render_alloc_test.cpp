@@ -52,11 +52,12 @@ TEST(RenderSide, AllocatesNothingAtAnyTempoOrRate) {
         sound[size_t(f) * 2] = sound[size_t(f) * 2 + 1] = int16_t(9000 * std::sin(2 * M_PI * 330.0 * double(f) / 44100.0));
     auto pitchOf = [](int tempo) { return 315 * (tempo - 120); };
     const int blocks[] = {1, 37, 512, 4096, 300};
+    for (bool keyLock : {false, true})
     for (int rate : {44100, 48000, 22050, 96000})
         for (int tempo : {20, 99, 155, 600}) {
             Mixer m;
             m.SetOutputRate(rate);
-            ASSERT_TRUE(m.Push(cmd::Pitch{pitchOf(tempo)}));
+            ASSERT_TRUE(m.Push(cmd::Pitch{pitchOf(tempo), nullptr, keyLock}));
             cmd::Play piece;
             piece.data = sound.data();
             piece.frames = n;
@@ -68,7 +69,7 @@ TEST(RenderSide, AllocatesNothingAtAnyTempoOrRate) {
             long made = 0;
             for (int i = 0; i < 120; ++i) {
                 if (i == 40 || i == 80) {  // in mid-play: to 140 and back
-                    ASSERT_TRUE(m.Push(cmd::Pitch{pitchOf(i == 40 ? 140 : tempo)}));
+                    ASSERT_TRUE(m.Push(cmd::Pitch{pitchOf(i == 40 ? 140 : tempo), nullptr, keyLock}));
                 }
                 counting = true;
                 m.Render(out.data(), blocks[i % 5]);
@@ -76,7 +77,7 @@ TEST(RenderSide, AllocatesNothingAtAnyTempoOrRate) {
                 made += allocations;
                 allocations = 0;
             }
-            EXPECT_EQ(made, 0) << "rate " << rate << " tempo " << tempo;
+            EXPECT_EQ(made, 0) << "rate " << rate << " tempo " << tempo << " key lock " << keyLock;
         }
 #endif
 }

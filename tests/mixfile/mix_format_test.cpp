@@ -78,6 +78,27 @@ TEST(MixFile, PackDigitsFollowTheComposer) {
     EXPECT_NE(text.find(std::string("Ann\0#SKKENNUNG#:1001000\0\1", 25)), std::string::npos);
 }
 
+// Key lock rides after the pack digits, where older readers no longer look: the composer and the
+// digits read as before, and a mix without the field (every older one) loads with it off.
+TEST(MixFile, KeyLockIsStoredAndReadBackAndOffWithoutTheField) {
+    for (bool on : {true, false}) {
+        Fixture f;
+        f->mix.Settings.Composer = "Ann";
+        f->mix.Settings.KeyLock = on;
+        PlaceSample(*f, 0, 0, 2100);
+        std::vector<uint8_t> b = f.encode();
+        std::string text(b.begin(), b.end());
+        EXPECT_NE(text.find(std::string("Ann\0#SKKENNUNG#:1000000", 23)), std::string::npos);
+        EXPECT_EQ(text.find("#KEYLOCK#") != std::string::npos, on);
+        Fixture g;
+        g->mix.Settings.KeyLock = !on;
+        ASSERT_TRUE(g.decode(b));
+        EXPECT_EQ(g->mix.Settings.KeyLock, on);
+        EXPECT_EQ(g->mix.Settings.Composer.substr(0, g->mix.Settings.Composer.find('\0')), "Ann");
+        EXPECT_TRUE(g.encode() == b) << "saved again unchanged";
+    }
+}
+
 TEST(MixFile, SaveLoadSaveIsByteIdentical) {
     std::mt19937 rng(7);
     const int samples[] = {1, 2, 3, 100, 1999, 2100, 4600, 13000};

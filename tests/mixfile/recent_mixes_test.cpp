@@ -55,13 +55,13 @@ TEST(RecentMixes, SavingAndLoadingPutTheMixOnTopAndTheDiskMenuOpensIt) {
     ASSERT_EQ(r->arrangement.Tracks[2].Count, 1);
 
     RemoveFile(r.dir + "first.mix");
-    r.dialogs.ScriptedMenu.push_back(MenuPath(6));  // the second recent mix, after the five commands
+    r.dialogs.ScriptedMenu.push_back(MenuPath(7));  // the second recent mix, after the six commands
     ShowDiskMenu(*r, 0, 0);
     const auto& shown = r.dialogs.MenusShown.back().tree;
-    ASSERT_EQ(shown.size(), 7u);
-    EXPECT_EQ(shown[5].Caption.rfind("first.mix", 0), 0u);
-    EXPECT_FALSE(shown[5].Enabled) << "a missing mix is greyed";
-    EXPECT_TRUE(shown[6].Enabled);
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown[6].Caption.rfind("first.mix", 0), 0u);
+    EXPECT_FALSE(shown[6].Enabled) << "a missing mix is greyed";
+    EXPECT_TRUE(shown[7].Enabled);
     EXPECT_EQ(r->mix.MixName, "second.mix");
     EXPECT_EQ(r->arrangement.Tracks[2].Count, 0);
     EXPECT_EQ(r->mix.RecentMixes.front(), r.dir + "second.mix");

@@ -52,6 +52,9 @@ TEST(CommandLine, RenderOptions) {
     EXPECT_DOUBLE_EQ(d.NormalizeTarget, -14.0) << "the target is optional";
     EXPECT_EQ(d.Bits, 24);
     EXPECT_EQ(ParseCommandLine({"--render", "a.mix", "b.wav", "--tempo", "155"}).Tempo, 155);
+    EXPECT_EQ(ParseCommandLine({"--render", "a.mix", "b.wav"}).KeyLock, -1) << "the mix says";
+    EXPECT_EQ(ParseCommandLine({"--render", "a.mix", "b.wav", "--key-lock"}).KeyLock, 1);
+    EXPECT_EQ(ParseCommandLine({"--render", "a.mix", "b.wav", "--no-key-lock"}).KeyLock, 0);
     CommandLine s = ParseCommandLine({"--render", "a.mix", "out", "--stems", "--format", ".FLAC"});
     EXPECT_TRUE(s.Error.empty()) << s.Error;
     EXPECT_TRUE(s.Stems);
@@ -62,7 +65,7 @@ TEST(CommandLine, RenderOptions) {
         {"--render", "a.mix", "b.wav", "--format", "mp3"},  {"--render", "a.mix", "-", "--stems"},
         {"--stems"},                                        {"--normalize"},
         {"--render", "a.mix", "b.wav", "--tempo", "170"},   {"--render", "a.mix", "b.wav", "--tempo", "140.5"},
-        {"--tempo", "150"},
+        {"--tempo", "150"},                                 {"--key-lock"},
     };
     for (const auto& args : wrong) EXPECT_FALSE(ParseCommandLine(args).Error.empty()) << args.back();
 }

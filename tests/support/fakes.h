@@ -172,6 +172,7 @@ public:
     bool WaveParamSet(WaveParam param, int index, int value) const;  // the call came
     void AMitte(int t, int m) override { log("AMitte(" + std::to_string(t) + "," + std::to_string(m) + ")"); }
     void ASetPitch(int p) override { log("ASetPitch(" + std::to_string(p) + ")"); }
+    void SetKeyLock(bool on) override { log(std::string("SetKeyLock(") + (on ? "1" : "0") + ")"); }
     int ALautGet(int) override { return masterVolume; }
     void ALautSet(int v) override { log("ALautSet(" + std::to_string(v) + ")"); }
     void SetVoiceParam(VoiceParam param, int value) override {

@@ -93,6 +93,8 @@ public:
     void RWaveParam(WaveParam param, int value) { RWaveParam(param, 0, value); }
     virtual void AMitte(int track, int mode) = 0;   // 0 both, 1 left only, 2 right only, 3 silent
     virtual void ASetPitch(int p) = 0;              // PitchFromTempo(tempo), engine/audio/pitch.h
+    // Key lock: the tempo stretches time and keeps the key instead of resampling the mix.
+    virtual void SetKeyLock(bool on) { (void)on; }
     virtual int ALautGet(int n) = 0;                // master volume
     virtual void ALautSet(int v) = 0;
 

@@ -46,10 +46,11 @@ struct Stop { int64_t generation = 0; };  // fade out, drop every piece, wait
 struct TrackVolume { int track = 0, volume = 0; };  // volume 0-32767
 struct TrackMode { int track = 0, mode = 0; };      // 0 both, 1 left, 2 right, 3 silent
 struct Master { int volume = 0; };                  // 0-32767
-// PitchFromTempo(tempo): the whole mix plays at tempo / 140.
+// PitchFromTempo(tempo): the whole mix plays at tempo / 140; with keyLock in its own key.
 struct Pitch {
     int pitch = 0;
     TempoConverter* converter = nullptr;
+    bool keyLock = false;
 };
 
 // The studio voice plays a source; source names it for SourceFloor, start numbers this start

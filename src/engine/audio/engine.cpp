@@ -297,7 +297,13 @@ void Engine::AMitte(int track, int mode) {
 void Engine::ASetPitch(int p) {
     assertUi();
     pitch_ = p;
-    push(cmd::Pitch{p});
+    push(cmd::Pitch{p, nullptr, keyLock_});
+}
+
+void Engine::SetKeyLock(bool on) {
+    assertUi();
+    keyLock_ = on;
+    push(cmd::Pitch{pitch_, nullptr, keyLock_});
 }
 
 void Engine::ALautSet(int v) {

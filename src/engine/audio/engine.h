@@ -57,6 +57,7 @@ public:
     using AudioEngine::RWaveParam;
     void AMitte(int track, int mode) override;
     void ASetPitch(int p) override;
+    void SetKeyLock(bool on) override;
     int ALautGet(int) override { return masterVolume_; }
     void ALautSet(int v) override;
 
@@ -163,6 +164,7 @@ private:
     int mode_ = 0;
     int masterVolume_ = 26214;
     int pitch_ = kDefaultPitch;
+    bool keyLock_ = false;
     std::unordered_map<std::string, int64_t> lengths_;  // by path, size and time: lengths found by decoding
 
     Mixer mixer_;

@@ -24,6 +24,7 @@ struct ExportOptions {
     bool limiter = true;     // false: the master limiter is bypassed (stems)
     int soloTrack = -1;      // >= 0: only this track sounds (a stem)
     int tempo = 0;           // a render: 120-160 plays the song at this tempo, not the mix's
+    int keyLock = -1;        // a render: 0 off, 1 on instead of what the mix says (-1)
 };
 
 // EBU R128 figures of what an export wrote; valid only once an export completed.

@@ -142,13 +142,15 @@ bool Mixer::Push(const Command& command) {
     cmd::Pitch* pitchChange = std::get_if<cmd::Pitch>(&c);
     // The same tempo again (every start sends it, a slider drag sends it at each move): nothing
     // would change, so no converter is made and nothing is queued.
-    if (pitchChange && pitchChange->pitch == uiPitch_) return true;
+    if (pitchChange && pitchChange->pitch == uiPitch_ && pitchChange->keyLock == uiKeyLock_) return true;
     int pitch = pitchChange ? pitchChange->pitch : uiPitch_;
+    bool keyLock = pitchChange ? pitchChange->keyLock : uiKeyLock_;
     TempoConverter** converter = pitchChange ? &pitchChange->converter : nullptr;
     if (cmd::Start* start = std::get_if<cmd::Start>(&c)) converter = &start->converter;
-    if (converter) *converter = makeConverter(pitch);
+    if (converter) *converter = makeConverter(pitch, keyLock);
     if (queue_.Push(c)) {
         uiPitch_ = pitch;  // only once queued: a refused command is sent again
+        uiKeyLock_ = keyLock;
         return true;
     }
     if (converter && *converter) {
@@ -158,8 +160,9 @@ bool Mixer::Push(const Command& command) {
     return false;
 }
 
-TempoConverter* Mixer::makeConverter(int pitch) {
-    TempoConverter* c = TempoStage::Make(ratioFor(pitch, outputRate_), nextSerial_++);
+TempoConverter* Mixer::makeConverter(int pitch, bool keyLock) {
+    TempoConverter* c = TempoStage::Make(ratioFor(pitch, outputRate_), nextSerial_++,
+                                         keyLock ? TempoStage::kKeyLock : TempoStage::Kind::Resample, outputRate_);
     if (c) converters_.push_back(c);
     return c;
 }
@@ -187,7 +190,7 @@ void Mixer::SetOutputRate(int rate) {
     outputRate_ = rate > 0 ? rate : kTimelineRate;
     limiter_.SetRate(outputRate_);
     if (voice_.Rate() != outputRate_) voice_.SetRate(outputRate_);
-    TempoConverter* c = makeConverter(pitch_);
+    TempoConverter* c = makeConverter(pitch_, keyLock_);
     lastSerial_ = std::max(lastSerial_, TempoStage::SerialOf(c));
     tempo_.Reset(c, 1.0);
     resampling_ = running_ && !tempo_.Idle();
@@ -331,6 +334,7 @@ void Mixer::on(const cmd::Master& c) {
 
 void Mixer::on(const cmd::Pitch& c) {
     pitch_ = c.pitch;
+    keyLock_ = c.keyLock;
     lastSerial_ = std::max(lastSerial_, TempoStage::SerialOf(c.converter));
     // In mid-play the new converter cross-fades in; back at ratio 1 the stage drops out of the
     // path once the fade has played.

@@ -132,7 +132,7 @@ private:
     void publish();
     void renderVoice(float* out, int frames);
     // UI side: the converter for a pitch at the output rate, kept until the mixer lets go.
-    TempoConverter* makeConverter(int pitch);
+    TempoConverter* makeConverter(int pitch, bool keyLock);
     void freeConverters();
 
     SpscQueue<Command> queue_;
@@ -168,6 +168,7 @@ private:
     int stopFade_ = 0;       // frames left of a stop's fade-out
     int64_t stopGeneration_ = 0;
     int pitch_ = kDefaultPitch;
+    bool keyLock_ = false;
     int outputRate_ = kTimelineRate;
     bool resampling_ = false;    // the tempo stage is in the path
     TempoStage tempo_;
@@ -177,6 +178,7 @@ private:
     std::vector<TempoConverter*> converters_;  // made and not yet freed, oldest first
     int64_t nextSerial_ = 1;
     int uiPitch_ = kDefaultPitch;
+    bool uiKeyLock_ = false;
     Limiter limiter_;
     bool limiterOn_ = true;
     int solo_ = -1;

@@ -1,5 +1,6 @@
 #include "engine/audio/tempo_stage.h"
 
+#include <rubberband/RubberBandStretcher.h>
 #include <soxr.h>
 
 #include "engine/audio/float_env.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace nubo {
 
@@ -16,6 +18,11 @@ public:
     double ratio = 1.0;
     int64_t serial = 0;
     int64_t skip = 0;  // output frames made from the priming silence still inside the converter
+    TempoStage::Kind kind = TempoStage::Kind::Resample;
+    // A stretcher's: the block being gathered (planar) and room for what it gives back.
+    std::unique_ptr<RubberBand::RubberBandStretcher> rb;
+    std::vector<float> in[2], out[2];
+    int gathered = 0;
 };
 
 namespace {
@@ -53,9 +60,45 @@ int64_t primeLength(double ratio) {
 
 double TempoStage::Clamp(double ratio) { return std::clamp(ratio, 1.0 / kMaxRatio, kMaxRatio); }
 
-TempoConverter* TempoStage::Make(double ratio, int64_t serial) {
+namespace {
+
+constexpr int kStretchOut = 4096;  // frames taken from a stretcher at a time
+
+// Rubber Band's real-time mode stretches a stream as it comes: one thread, both channels together
+// (the stereo image stays put). Primed with its preferred lead-in of silence, whose output (its
+// start delay) the lane drops, so that output frame n is timeline frame n / ratio.
+TempoConverter* makeStretcher(double ratio, int64_t serial, TempoStage::Kind kind, int outputRate) {
+    using RB = RubberBand::RubberBandStretcher;
+    RB::Options o = RB::OptionProcessRealTime | RB::OptionThreadingNever | RB::OptionChannelsTogether |
+                    (kind == TempoStage::Kind::KeyLockFiner ? RB::OptionEngineFiner | RB::OptionWindowShort : RB::OptionEngineFaster);
+    const double pitch = 44100.0 / double(outputRate > 0 ? outputRate : 44100);
+    auto* c = new TempoConverter;
+    c->kind = kind;
+    c->ratio = ratio;
+    c->serial = serial;
+    c->rb = std::make_unique<RB>(44100, 2, o, ratio, pitch);
+    c->rb->setMaxProcessSize(TempoStage::kMaxInput);
+    for (int ch = 0; ch < 2; ++ch) {
+        c->in[ch].assign(TempoStage::kMaxInput, 0.0f);
+        c->out[ch].assign(kStretchOut, 0.0f);
+    }
+    const float* chans[2] = {c->in[0].data(), c->in[1].data()};
+    for (int64_t pad = int64_t(c->rb->getPreferredStartPad()); pad > 0;) {
+        int n = int(std::min<int64_t>(pad, TempoStage::kMaxInput));
+        c->rb->process(chans, size_t(n), false);
+        pad -= n;
+    }
+    c->skip = int64_t(c->rb->getStartDelay());
+    return c;
+}
+
+}  // namespace
+
+TempoConverter* TempoStage::Make(double ratio, int64_t serial, Kind kind, int outputRate) {
     StandardFloatScope standard;  // the filter is designed here
     ratio = Clamp(ratio);
+    // A stretcher runs at ratio 1 too: a tempo change then always glides on one stretcher.
+    if (kind != Kind::Resample) return makeStretcher(ratio, serial, kind, outputRate);
     if (ratio == 1.0) return nullptr;
     // HQ (20 bits): about five times as fast as libsamplerate's fastest sinc at 30 dB less distortion.
     soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -90,7 +133,7 @@ TempoConverter* TempoStage::Make(double ratio, int64_t serial) {
 
 void TempoStage::Free(TempoConverter* c) {
     if (!c) return;
-    soxr_delete(c->soxr);
+    if (c->soxr) soxr_delete(c->soxr);
     delete c;
 }
 
@@ -122,9 +165,14 @@ void TempoStage::Lane::Feed(const float* in, int frames) {
         count += n;
         return;
     }
-    size_t idone = 0, odone = 0;
-    soxr_process(conv->soxr, in, size_t(frames), &idone, o, size_t(room), &odone);
-    int made = int(odone);
+    int made = 0;
+    if (conv->rb) {
+        made = stretch(in, frames, o, room);
+    } else {
+        size_t idone = 0, odone = 0;
+        soxr_process(conv->soxr, in, size_t(frames), &idone, o, size_t(room), &odone);
+        made = int(odone);
+    }
     if (skip > 0) {
         int d = int(std::min<int64_t>(skip, made));
         std::memmove(o, o + size_t(d) * 2, size_t(made - d) * 2 * sizeof(float));
@@ -132,6 +180,39 @@ void TempoStage::Lane::Feed(const float* in, int frames) {
         skip -= d;
     }
     count += made;
+}
+
+// Gathers the input into whole blocks for the stretcher and moves what it gives back to o.
+int TempoStage::Lane::stretch(const float* in, int frames, float* o, int room) {
+    TempoConverter& c = *conv;
+    int made = 0;
+    auto drain = [&] {
+        float* outs[2] = {c.out[0].data(), c.out[1].data()};
+        while (made < room) {
+            int avail = c.rb->available();
+            if (avail <= 0) break;
+            int n = int(c.rb->retrieve(outs, size_t(std::min({avail, kStretchOut, room - made}))));
+            if (n <= 0) break;
+            float* d = o + size_t(made) * 2;
+            for (int i = 0; i < n; ++i) {
+                d[2 * i] = c.out[0][size_t(i)];
+                d[2 * i + 1] = c.out[1][size_t(i)];
+            }
+            made += n;
+        }
+    };
+    drain();  // whatever the last call had no room for
+    const float* chans[2] = {c.in[0].data(), c.in[1].data()};
+    for (int i = 0; i < frames; ++i) {
+        c.in[0][size_t(c.gathered)] = in[2 * i];
+        c.in[1][size_t(c.gathered)] = in[2 * i + 1];
+        if (++c.gathered == kMaxInput) {
+            c.rb->process(chans, size_t(kMaxInput), false);
+            c.gathered = 0;
+            drain();
+        }
+    }
+    return made;
 }
 
 TempoStage::TempoStage() {
@@ -160,7 +241,13 @@ void TempoStage::Switch(TempoConverter* c, double ratio) {
 void TempoStage::beginFade(TempoConverter* c, double ratio) {
     Lane& a = lanes_[cur_];
     double r = c ? c->ratio : Clamp(ratio);
-    if (r == a.ratio) return;  // the same tempo: keep the running converter
+    const Kind kind = c ? c->kind : Kind::Resample;
+    const Kind running = a.conv ? a.conv->kind : Kind::Resample;
+    if (r == a.ratio && kind == running) return;  // the same tempo: keep the running converter
+    if (kind == running && a.conv && a.conv->rb && c && c->rb) {
+        adopt(a, c);
+        return;
+    }
     // The new lane starts with the input from here on; the two play the same timeline frame
     // halfway through the fade (the old one at its output frame for that input, the rest follows
     // from the ratios), so they drift apart by only half as much at either end.
@@ -170,6 +257,27 @@ void TempoStage::beginFade(TempoConverter* c, double ratio) {
     fadeAt_ = std::max(at, made);
     lanes_[1 - cur_].Start(c, r);
     fading_ = true;
+}
+
+// Another tempo on a running stretcher: it glides to the new ratio by itself, where a cross-fade
+// between two stretchers could cancel (their phases differ). The lane goes on with the new
+// converter (its serial), which takes over the running stretcher; the fresh one it came with goes
+// back in the old converter, to be freed with it. Swapping moves no memory.
+void TempoStage::adopt(Lane& a, TempoConverter* c) {
+    TempoConverter& old = *a.conv;
+    std::swap(old.rb, c->rb);
+    for (int ch = 0; ch < 2; ++ch) {
+        std::swap(old.in[ch], c->in[ch]);
+        std::swap(old.out[ch], c->out[ch]);
+    }
+    std::swap(old.gathered, c->gathered);
+    c->rb->setTimeRatio(c->ratio);
+    // From here the counts start over at the new ratio, with what the stretcher still holds.
+    const int64_t held = std::max<int64_t>(0, a.fed - int64_t(std::ceil(double(a.taken) / a.ratio)));
+    a.conv = c;
+    a.ratio = c->ratio;
+    a.fed = held;
+    a.taken = 0;
 }
 
 void TempoStage::endFade() {

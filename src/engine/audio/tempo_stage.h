@@ -9,6 +9,13 @@
 // never reset, a new stream takes a new one. Every converter's output depends only on its input
 // stream, not on how that stream is split, so neither does the stage's. Process and Take never
 // allocate.
+//
+// Key lock: a converter may stretch time instead (Rubber Band, real-time mode, one thread), so the
+// mix keeps its key at any tempo. It takes the same ratio and converts the device rate on the way
+// (its pitch scale undoes the rate change). It is fed fixed blocks of kMaxInput frames, gathered
+// from whatever the calls bring, so its output too depends only on the input stream. A tempo
+// change on a running stretcher hands it the new ratio (it glides there); switching between
+// stretching and resampling cross-fades as between resamplers.
 #include <cstdint>
 #include <vector>
 
@@ -23,9 +30,14 @@ public:
     static constexpr int kFade = 128;       // output frames of a converter change (2.9 ms)
 
     // --- UI thread ------------------------------------------------------------------------------
+    enum class Kind { Resample, KeyLockFiner, KeyLockFaster };  // the stretchers: Rubber Band R3, R2
+    // Playback's: R3 with its short window costs what R2 does (bench_key_lock: ~7 % of a core at
+    // 155 BPM) and keeps a sine's pitch (-57 dB residual), where R2 drifts 8-19 cents off.
+    static constexpr Kind kKeyLock = Kind::KeyLockFiner;
     static double Clamp(double ratio);
     // A primed converter for the ratio, tagged with serial; null for ratio 1 (a plain copy).
-    static TempoConverter* Make(double ratio, int64_t serial);
+    // outputRate matters only to a stretcher (its pitch scale is 44100 / outputRate).
+    static TempoConverter* Make(double ratio, int64_t serial, Kind kind = Kind::Resample, int outputRate = 44100);
     static void Free(TempoConverter* c);
     static int64_t SerialOf(const TempoConverter* c);
 
@@ -64,9 +76,11 @@ private:
         int Avail() const { return count - read; }
         void Start(TempoConverter* c, double r);
         void Feed(const float* in, int frames);
+        int stretch(const float* in, int frames, float* o, int room);
     };
     void beginFade(TempoConverter* c, double ratio);
     void endFade();
+    void adopt(Lane& a, TempoConverter* c);
 
     Lane lanes_[2];
     int cur_ = 0;            // lane playing; while fading, the other one fades in
