@@ -17,6 +17,7 @@
 #include "platform/headless_platform.h"
 #include "program/program.h"
 #include "startup/render.h"
+#include "startup/tool_program.h"
 
 using namespace nubo;
 
@@ -25,13 +26,8 @@ int main(int argc, char** argv) {
     const std::string programDir = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
     const std::string demo = std::string(NUBO_TREE_DIR) + "/nubo/zeb/demo.mix";
     const std::string tmp = PrivateRuntimeDir() + "bench-formats/";
-    HeadlessPlatform platform;
-    Engine engine("");
-    SoftGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p(platform, engine, gfx, dialogs);
-    SetUpFoldersForTools(p, programDir);
-    LoadLibraryForTools(p);
+    ToolProgram tool(programDir, ToolProgram::Library::Load);
+    Program& p = tool.p;
 
     struct Job {
         const char* what;

@@ -19,6 +19,7 @@
 #include "platform/headless_platform.h"
 #include "program/program.h"
 #include "startup/render.h"
+#include "startup/tool_program.h"
 
 extern char** environ;
 using namespace nubo;
@@ -30,13 +31,8 @@ static double seconds(std::chrono::steady_clock::time_point a) {
 int main() {
     std::string programDir = std::string(NUBO_TREE_DIR) + "/nubo/nubo/";
     std::string tmp = PrivateRuntimeDir();
-    HeadlessPlatform platform;
-    Engine engine("");
-    SoftGraphics gfx;
-    ScriptedDialogs dialogs;
-    Program p(platform, engine, gfx, dialogs);
-    SetUpFoldersForTools(p, programDir);
-    LoadLibraryForTools(p);
+    ToolProgram tool(programDir, ToolProgram::Library::Load);
+    Program& p = tool.p;
     std::vector<int> loops;
     for (int n = 1; n < 2000; ++n)
         if (p.library.Samples.Source[size_t(n)] && p.library.Samples.Bars[size_t(n)] > 0) loops.push_back(n);
@@ -61,7 +57,7 @@ int main() {
         for (int i = 0; i < 2; ++i) {
             p.mix.Settings.Tempo = i == 0 ? 140 : 155;
             WriteMix(p, mix, false);
-            Program q(platform, engine, gfx, dialogs);
+            Program q(tool.platform, tool.engine, tool.gfx, tool.scriptedDialogs);
             SetUpFoldersForTools(q, programDir);
             LoadLibraryForTools(q);
             auto t0 = std::chrono::steady_clock::now();

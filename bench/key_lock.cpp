@@ -12,26 +12,11 @@
 #include <vector>
 
 #include "engine/audio/tempo_stage.h"
+#include "sine_fit.h"
 
 using namespace nubo;
 
 namespace {
-
-double residualDb(const std::vector<float>& x, double w) {
-    double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        double s = std::sin(w * double(i)), c = std::cos(w * double(i));
-        ss += s * s, sc += s * c, cc += c * c, xs += x[i] * s, xc += x[i] * c;
-    }
-    double det = ss * cc - sc * sc;
-    double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
-    double res = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        double e = x[i] - a * std::sin(w * double(i)) - b * std::cos(w * double(i));
-        res += e * e;
-    }
-    return 10 * std::log10(res / ((a * a + b * b) / 2 * double(x.size())));
-}
 
 // Runs `seconds` of input through a stage of the kind; returns the wall seconds and the output (left).
 double run(TempoStage::Kind kind, double ratio, int seconds, bool chord, std::vector<float>* left) {
@@ -85,7 +70,7 @@ int main(int argc, char** argv) {
         std::vector<float> mid(left.begin() + long(left.size() / 4), left.begin() + long(left.size() * 3 / 4));
         double outSeconds = seconds * ratio;
         std::printf("%-10s %14.2f %14.1f %16.1f\n", k.name, 100.0 * wall / outSeconds, outSeconds / wall,
-                    residualDb(mid, 2 * M_PI * k.hz / 44100.0));
+                    SineResidualDb(mid, 2 * M_PI * k.hz / 44100.0));
     }
     return 0;
 }

@@ -15,29 +15,11 @@
 #include <vector>
 
 #include "engine/audio/tempo_stage.h"
+#include "sine_fit.h"
 
 using namespace nubo;
 
 namespace {
-
-// Residual power after removing a*sin + b*cos at angular frequency w (radians per frame), in dB
-// relative to the fitted sine's power.
-double thdN(const std::vector<float>& x, double w) {
-    double ss = 0, sc = 0, cc = 0, xs = 0, xc = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        double s = std::sin(w * double(i)), c = std::cos(w * double(i));
-        ss += s * s, sc += s * c, cc += c * c, xs += x[i] * s, xc += x[i] * c;
-    }
-    double det = ss * cc - sc * sc;
-    double a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
-    double res = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        double e = x[i] - a * std::sin(w * double(i)) - b * std::cos(w * double(i));
-        res += e * e;
-    }
-    double sig = (a * a + b * b) / 2 * double(x.size());
-    return 10 * std::log10(res / sig);
-}
 
 }  // namespace
 
@@ -70,7 +52,7 @@ int main(int argc, char** argv) {
             std::vector<float> left;
             for (int64_t i = got / 10; i < got * 9 / 10; ++i) left.push_back(out[size_t(i) * 2]);
             double w = 2 * M_PI * hz / 44100.0 / ratio;
-            std::printf("  %5d   %7.0f   %8.1f   %11.0f   %7.2f\n", tempo, hz, thdN(left, w), seconds / secs, makeMs);
+            std::printf("  %5d   %7.0f   %8.1f   %11.0f   %7.2f\n", tempo, hz, SineResidualDb(left, w), seconds / secs, makeMs);
             TempoStage::Free(c);
         }
     }
